@@ -1,0 +1,298 @@
+#include "scene.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace modeller {
+
+namespace {
+
+// Handles carry a domain bit so that a point handle is never taken for a polygon handle, and the
+// low four bits clear, as aligned pointers would be. Scrambled handles permute the index by a
+// multiplication modulo 2^40, which is invertible, so decoding stays constant time.
+constexpr uint64_t kIndexBits = 40;
+constexpr uint64_t kIndexMask = (uint64_t(1) << kIndexBits) - 1;
+constexpr uint64_t kPointDomain = uint64_t(1) << 44;
+constexpr uint64_t kPolygonDomain = uint64_t(1) << 45;
+constexpr uint64_t kScramble = 0x9E3779B97Full;  // odd
+
+constexpr uint64_t inverseModulo40(uint64_t odd)
+{
+    // Newton's iteration for the inverse modulo a power of two
+    uint64_t inverse = odd;
+    for (int i = 0; i < 6; ++i) inverse *= 2 - odd * inverse;
+    return inverse & kIndexMask;
+}
+constexpr uint64_t kUnscramble = inverseModulo40(kScramble);
+static_assert(((kScramble * kUnscramble) & kIndexMask) == 1);
+
+uint64_t encode(HandleOrder order, uint64_t domain, uint32_t index)
+{
+    uint64_t value = order == HandleOrder::Scrambled ? (uint64_t(index) * kScramble) & kIndexMask : index;
+    return (domain | value) << 4;
+}
+
+uint32_t decode(HandleOrder order, uint64_t domain, uint64_t handle, uint32_t count)
+{
+    if (handle & 0xF) return kNone;
+    handle >>= 4;
+    if ((handle & ~kIndexMask) != domain) return kNone;
+    uint64_t value = handle & kIndexMask;
+    if (order == HandleOrder::Scrambled) value = (value * kUnscramble) & kIndexMask;
+    return value < count ? static_cast<uint32_t>(value) : kNone;
+}
+
+}  // namespace
+
+// --- VMap ---
+
+const float *VMap::pointValue(PointIndex point) const
+{
+    auto found = pointSlots.find(point);
+    return found == pointSlots.end() ? nullptr : values.data() + found->second;
+}
+
+const float *VMap::cornerValue(PointIndex point, PolygonIndex polygon) const
+{
+    auto found = cornerSlots.find(cornerKey(point, polygon));
+    return found == cornerSlots.end() ? nullptr : values.data() + found->second;
+}
+
+uint32_t VMap::takeSlot(const float *value)
+{
+    uint32_t slot;
+    if (!freeSlots.empty()) {
+        slot = freeSlots.back();
+        freeSlots.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(values.size());
+        values.resize(values.size() + static_cast<size_t>(dimension));
+    }
+    if (dimension > 0) std::memcpy(values.data() + slot, value, sizeof(float) * static_cast<size_t>(dimension));
+    return slot;
+}
+
+void VMap::freeSlot(uint32_t slot)
+{
+    if (dimension > 0) freeSlots.push_back(slot);
+}
+
+void VMap::setPointValue(PointIndex point, const float *value)
+{
+    auto found = pointSlots.find(point);
+    if (found != pointSlots.end()) {
+        if (dimension > 0) std::memcpy(values.data() + found->second, value, sizeof(float) * dimension);
+        return;
+    }
+    pointSlots.emplace(point, takeSlot(value));
+}
+
+void VMap::setCornerValue(PointIndex point, PolygonIndex polygon, const float *value)
+{
+    auto found = cornerSlots.find(cornerKey(point, polygon));
+    if (found != cornerSlots.end()) {
+        if (dimension > 0) std::memcpy(values.data() + found->second, value, sizeof(float) * dimension);
+        return;
+    }
+    cornerSlots.emplace(cornerKey(point, polygon), takeSlot(value));
+}
+
+void VMap::removePointValue(PointIndex point)
+{
+    auto found = pointSlots.find(point);
+    if (found == pointSlots.end()) return;
+    freeSlot(found->second);
+    pointSlots.erase(found);
+}
+
+void VMap::removeCornerValue(PointIndex point, PolygonIndex polygon)
+{
+    auto found = cornerSlots.find(cornerKey(point, polygon));
+    if (found == cornerSlots.end()) return;
+    freeSlot(found->second);
+    cornerSlots.erase(found);
+}
+
+// --- Object ---
+
+uint32_t Object::internText(std::string_view text)
+{
+    auto found = textIndex.find(std::string(text));
+    if (found != textIndex.end()) return found->second;
+    uint32_t index = static_cast<uint32_t>(texts.size());
+    texts.emplace_back(text);
+    textIndex.emplace(texts.back(), index);
+    return index;
+}
+
+int Object::layerIndex(int number) const
+{
+    for (size_t i = 0; i < layers.size(); ++i)
+        if (layers[i].number == number) return static_cast<int>(i);
+    return -1;
+}
+
+// --- Scene ---
+
+uint32_t Scene::addObject(std::string filename, std::string altName)
+{
+    objects_.emplace_back();
+    objects_.back().filename = std::move(filename);
+    objects_.back().altName = std::move(altName);
+    return objectCount() - 1;
+}
+
+uint32_t Scene::addLayer(uint32_t object, int number)
+{
+    Object &owner = objects_[object];
+    owner.layers.emplace_back();
+    owner.layers.back().number = number;
+    uint32_t index = static_cast<uint32_t>(owner.layers.size() - 1);
+    if (owner.foreground.empty()) owner.foreground.push_back(index);
+    return index;
+}
+
+PointIndex Scene::addPoint(uint32_t object, uint32_t layer, Vec3f position)
+{
+    PointIndex index = pointCount();
+    points_.push_back({position, object, layer, false});
+    objects_[object].layers[layer].points.push_back(index);
+    return index;
+}
+
+PolygonIndex Scene::addPolygon(uint32_t object, uint32_t layer, LWID type, std::span<const PointIndex> corners,
+                               uint16_t flags)
+{
+    PolygonIndex index = polygonCount();
+    uint32_t first = static_cast<uint32_t>(corners_.size());
+    for (PointIndex point : corners) corners_.push_back(pointHandle(point));
+    polygons_.push_back({type, flags, first, static_cast<uint32_t>(corners.size()), object, layer, false});
+    objects_[object].layers[layer].polygons.push_back(index);
+    return index;
+}
+
+std::span<const LWPntID> Scene::corners(PolygonIndex polygon) const
+{
+    const PolygonData &data = polygons_[polygon];
+    return {corners_.data() + data.firstCorner, data.cornerCount};
+}
+
+PointIndex Scene::cornerPoint(PolygonIndex polygon, uint32_t corner) const
+{
+    return pointIndex(corners(polygon)[corner]);
+}
+
+LWPntID Scene::pointHandle(PointIndex index) const
+{
+    return reinterpret_cast<LWPntID>(static_cast<uintptr_t>(encode(order_, kPointDomain, index)));
+}
+
+LWPolID Scene::polygonHandle(PolygonIndex index) const
+{
+    return reinterpret_cast<LWPolID>(static_cast<uintptr_t>(encode(order_, kPolygonDomain, index)));
+}
+
+PointIndex Scene::pointIndex(LWPntID handle) const
+{
+    return decode(order_, kPointDomain, reinterpret_cast<uintptr_t>(handle), pointCount());
+}
+
+PolygonIndex Scene::polygonIndex(LWPolID handle) const
+{
+    return decode(order_, kPolygonDomain, reinterpret_cast<uintptr_t>(handle), polygonCount());
+}
+
+TagColumn *Scene::tagColumn(LWID type)
+{
+    for (TagColumn &column : columns_)
+        if (column.type == type) return &column;
+    return nullptr;
+}
+
+const TagColumn *Scene::tagColumn(LWID type) const
+{
+    for (const TagColumn &column : columns_)
+        if (column.type == type) return &column;
+    return nullptr;
+}
+
+TagColumn &Scene::ensureTagColumn(LWID type, bool numeric)
+{
+    if (TagColumn *column = tagColumn(type)) return *column;
+    columns_.push_back({type, numeric, {}});
+    return columns_.back();
+}
+
+uint32_t Scene::tagValue(PolygonIndex polygon, LWID type) const
+{
+    const TagColumn *column = tagColumn(type);
+    if (!column || polygon >= column->values.size()) return kNone;
+    return column->values[polygon];
+}
+
+void Scene::setTagValue(PolygonIndex polygon, LWID type, uint32_t value)
+{
+    TagColumn &column = ensureTagColumn(type);
+    if (polygon >= column.values.size()) {
+        if (value == kNone) return;
+        column.values.resize(polygonCount(), kNone);
+    }
+    column.values[polygon] = value;
+}
+
+const char *Scene::tagText(PolygonIndex polygon, LWID type)
+{
+    const TagColumn *column = tagColumn(type);
+    uint32_t value = tagValue(polygon, type);
+    if (value == kNone) return nullptr;
+    if (!column->numeric) return objects_[polygons_[polygon].object].texts[value].c_str();
+    auto found = numberTextIndex_.find(value);
+    if (found != numberTextIndex_.end()) return found->second;
+    numberTexts_.push_back(std::to_string(value));
+    return numberTextIndex_.emplace(value, numberTexts_.back().c_str()).first->second;
+}
+
+void Scene::setTagText(PolygonIndex polygon, LWID type, const char *text)
+{
+    if (!text) {
+        setTagValue(polygon, type, kNone);
+        return;
+    }
+    TagColumn &column = ensureTagColumn(type);
+    uint32_t value = column.numeric ? static_cast<uint32_t>(std::strtoul(text, nullptr, 10))
+                                    : objects_[polygons_[polygon].object].internText(text);
+    setTagValue(polygon, type, value);
+}
+
+VMap *Scene::findVMap(uint32_t object, LWID type, std::string_view name)
+{
+    for (VMap &map : objects_[object].vmaps)
+        if (map.type == type && map.name == name) return &map;
+    return nullptr;
+}
+
+VMap &Scene::addVMap(uint32_t object, LWID type, std::string_view name, int dimension)
+{
+    Object &owner = objects_[object];
+    owner.vmaps.emplace_back();
+    VMap &map = owner.vmaps.back();
+    map.type = type;
+    map.name = std::string(name);
+    map.dimension = dimension;
+    return map;
+}
+
+void Scene::clearSelection()
+{
+    for (PointData &point : points_) point.selected = false;
+    for (PolygonData &polygon : polygons_) polygon.selected = false;
+}
+
+std::string lwidText(LWID code)
+{
+    std::string text(4, ' ');
+    for (int i = 0; i < 4; ++i) text[i] = static_cast<char>((code >> (24 - 8 * i)) & 0xFF);
+    return text;
+}
+
+}  // namespace modeller

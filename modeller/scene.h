@@ -1,0 +1,171 @@
+// The headless modeller's scene: objects with numbered layers, their points and polygons,
+// polygon tags, vertex maps and the selection. Points and polygons are stored scene-wide and
+// reached by index in constant time; the handles the module sees are encodings of those indices.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "host/types.h"
+
+namespace modeller {
+
+using PointIndex = uint32_t;
+using PolygonIndex = uint32_t;
+constexpr uint32_t kNone = UINT32_MAX;
+
+// How handles are numbered: by default in storage order, as a real host's pointers would be; the
+// scrambled order exists so that tests can show no code relies on the order of handles.
+enum class HandleOrder { Storage, Scrambled };
+
+struct Vec3f {
+    float x = 0, y = 0, z = 0;
+    bool operator==(const Vec3f &) const = default;
+};
+
+struct PointData {
+    Vec3f position;
+    uint32_t object;
+    uint32_t layer;  // index into the object's layers
+    bool selected = false;
+};
+
+struct PolygonData {
+    LWID type;
+    uint16_t flags;  // the six flag bits of a file's polygon, kept as read
+    uint32_t firstCorner;
+    uint32_t cornerCount;
+    uint32_t object;
+    uint32_t layer;
+    bool selected = false;
+};
+
+struct Layer {
+    int number = 0;  // the file's layer number; the modeller shows number + 1
+    std::string name;
+    uint16_t flags = 0;
+    Vec3f pivot;
+    int parent = -1;  // parent layer number, -1 for none
+    std::vector<PointIndex> points;
+    std::vector<PolygonIndex> polygons;
+};
+
+// One vertex map: per-point values and per-polygon values (the value a point takes on one
+// polygon), each a run of `dimension` floats.
+struct VMap {
+    LWID type = 0;
+    std::string name;
+    int dimension = 0;
+    std::unordered_map<PointIndex, uint32_t> pointSlots;
+    std::unordered_map<uint64_t, uint32_t> cornerSlots;  // key: point << 32 | polygon
+    std::vector<float> values;
+    std::vector<uint32_t> freeSlots;
+
+    static uint64_t cornerKey(PointIndex point, PolygonIndex polygon) { return uint64_t(point) << 32 | polygon; }
+    const float *pointValue(PointIndex point) const;
+    const float *cornerValue(PointIndex point, PolygonIndex polygon) const;
+    void setPointValue(PointIndex point, const float *value);
+    void setCornerValue(PointIndex point, PolygonIndex polygon, const float *value);
+    void removePointValue(PointIndex point);
+    void removeCornerValue(PointIndex point, PolygonIndex polygon);
+
+private:
+    uint32_t takeSlot(const float *value);
+    void freeSlot(uint32_t slot);
+};
+
+struct Object {
+    std::string filename;  // empty while the object has no file
+    std::string altName;   // the second name
+    std::deque<Layer> layers;
+    std::vector<uint32_t> foreground;  // layer indices, ascending by layer number
+    // Tag texts in the order of the object's tag list; a tag value is an index into it. Texts are
+    // only ever appended, so a text handed out stays valid for the scene's life.
+    std::deque<std::string> texts;
+    std::unordered_map<std::string, uint32_t> textIndex;  // first index of each text
+    std::deque<VMap> vmaps;                               // in the host's index order
+
+    uint32_t internText(std::string_view text);
+    int layerIndex(int number) const;  // -1 when the object has no such layer
+};
+
+// Polygon tags of one type for every polygon of the scene, indexed by polygon; kNone is no tag.
+// Text types hold an index into the owning object's texts, numeric types the number itself.
+struct TagColumn {
+    LWID type;
+    bool numeric;
+    std::vector<uint32_t> values;
+};
+
+class Scene {
+public:
+    explicit Scene(HandleOrder order = HandleOrder::Storage) : order_(order) {}
+
+    // building
+    uint32_t addObject(std::string filename, std::string altName = {});
+    uint32_t addLayer(uint32_t object, int number);
+    PointIndex addPoint(uint32_t object, uint32_t layer, Vec3f position);
+    PolygonIndex addPolygon(uint32_t object, uint32_t layer, LWID type, std::span<const PointIndex> corners,
+                            uint16_t flags = 0);
+
+    uint32_t objectCount() const { return static_cast<uint32_t>(objects_.size()); }
+    Object &object(uint32_t index) { return objects_[index]; }
+    const Object &object(uint32_t index) const { return objects_[index]; }
+    uint32_t pointCount() const { return static_cast<uint32_t>(points_.size()); }
+    uint32_t polygonCount() const { return static_cast<uint32_t>(polygons_.size()); }
+    PointData &point(PointIndex index) { return points_[index]; }
+    const PointData &point(PointIndex index) const { return points_[index]; }
+    PolygonData &polygon(PolygonIndex index) { return polygons_[index]; }
+    const PolygonData &polygon(PolygonIndex index) const { return polygons_[index]; }
+
+    // The corner handles of a polygon, in corner order.
+    std::span<const LWPntID> corners(PolygonIndex polygon) const;
+    PointIndex cornerPoint(PolygonIndex polygon, uint32_t corner) const;
+
+    // handles
+    HandleOrder handleOrder() const { return order_; }
+    LWPntID pointHandle(PointIndex index) const;
+    LWPolID polygonHandle(PolygonIndex index) const;
+    PointIndex pointIndex(LWPntID handle) const;       // kNone when not a point of this scene
+    PolygonIndex polygonIndex(LWPolID handle) const;   // kNone when not a polygon of this scene
+
+    // tags
+    TagColumn *tagColumn(LWID type);
+    const TagColumn *tagColumn(LWID type) const;
+    TagColumn &ensureTagColumn(LWID type, bool numeric = false);
+    const std::deque<TagColumn> &tagColumns() const { return columns_; }
+    uint32_t tagValue(PolygonIndex polygon, LWID type) const;  // kNone when absent
+    void setTagValue(PolygonIndex polygon, LWID type, uint32_t value);
+    // The tag as text (numbers in decimal), or null; the text stays valid for the scene's life.
+    const char *tagText(PolygonIndex polygon, LWID type);
+    // Sets the tag from text (a numeric type parses it); null removes the tag.
+    void setTagText(PolygonIndex polygon, LWID type, const char *text);
+
+    // vertex maps of an object
+    VMap *findVMap(uint32_t object, LWID type, std::string_view name);
+    VMap &addVMap(uint32_t object, LWID type, std::string_view name, int dimension);
+
+    // selection
+    void clearSelection();
+
+private:
+    HandleOrder order_;
+    std::deque<Object> objects_;
+    std::vector<PointData> points_;
+    std::vector<PolygonData> polygons_;
+    std::vector<LWPntID> corners_;
+    std::deque<TagColumn> columns_;
+    std::deque<std::string> numberTexts_;
+    std::unordered_map<uint32_t, const char *> numberTextIndex_;
+};
+
+// Writes a code as its four letters, for messages and reports.
+std::string lwidText(LWID code);
+
+}  // namespace modeller

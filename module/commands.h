@@ -1,0 +1,10 @@
+// The activation functions of the module's commands, one per server record.
+#pragma once
+
+#include "host/module.h"
+
+namespace tessivane {
+
+int activateClearSketchCol(int version, GlobalFunc global, void *local, void *serverData);
+
+}  // namespace tessivane

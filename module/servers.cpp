@@ -1,0 +1,35 @@
+#include "servers.h"
+
+#include "commands.h"
+
+namespace tessivane {
+
+namespace {
+
+// The enable condition (0x50000) and the command group (0x20000) of each command.
+const ServerTagInfo polygonsTags[] = {
+    {"pol", SRVTAG_ENABLE},
+    {"Quorvex", SRVTAG_CMDGROUP},
+    {nullptr, 0},
+};
+
+const ServerTagInfo selectedPolygonsTags[] = {
+    {"spol", SRVTAG_ENABLE},
+    {"Quorvex", SRVTAG_CMDGROUP},
+    {nullptr, 0},
+};
+
+[[maybe_unused]] const ServerTagInfo groupOnlyTags[] = {
+    {"Quorvex", SRVTAG_CMDGROUP},
+    {nullptr, 0},
+};
+
+}  // namespace
+
+// The host lists the commands in this order.
+const ServerRecord serverTable[] = {
+    {LWMESHDATAEDIT_CLASS, "Clear_SketchCol", activateClearSketchCol, polygonsTags},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+}  // namespace tessivane

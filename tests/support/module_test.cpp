@@ -1,0 +1,87 @@
+#include "support/module_test.h"
+
+namespace support {
+
+namespace {
+
+std::string &pathSetting()
+{
+    static std::string path;
+    return path;
+}
+
+}  // namespace
+
+void setModulePath(std::string path)
+{
+    pathSetting() = std::move(path);
+}
+
+const std::string &modulePath()
+{
+    return pathSetting();
+}
+
+ModuleTest::ModuleTest(modeller::HandleOrder order) : order_(order) {}
+
+void ModuleTest::SetUp()
+{
+    host = std::make_unique<modeller::Host>(order_);
+    std::string error;
+    module = modeller::ModuleLibrary::load(modulePath(), error);
+    ASSERT_TRUE(module) << error;
+    auto *install = reinterpret_cast<InstallTestAllocatorFunc *>(module->symbol(TEST_ALLOCATOR_SYMBOL));
+    counted_ = install != nullptr;
+    if (install) install(faults.allocator());
+}
+
+void ModuleTest::TearDown()
+{
+    // unloading runs the module's shutdown, which must leave nothing behind
+    module.reset();
+    host.reset();
+    if (counted_) {
+        EXPECT_EQ(faults.liveBlocks(), 0u) << "module blocks still allocated after unload";
+    }
+}
+
+int ModuleTest::run(std::string_view command, std::string_view argument)
+{
+    return host->run(*module, command, argument);
+}
+
+void ModuleTest::resetHost()
+{
+    host = std::make_unique<modeller::Host>(order_);
+}
+
+void ModuleTest::forEachFault(const std::function<void(int64_t n)> &attempt, bool hostRefusals)
+{
+    if (!counted_) GTEST_SKIP() << "the shipped module has no fault points";
+    for (int64_t n = 0; n < 100000; ++n) {
+        resetHost();
+        if (hostRefusals) host->refuse = [this](std::string_view what) { return faults.refuse(what); };
+        size_t liveBefore = faults.liveBlocks();
+        faults.failAfter(n);
+        attempt(n);
+        bool fired = faults.fired();
+        faults.failAfter(-1);
+        if (testing::Test::HasFatalFailure()) return;
+        EXPECT_EQ(faults.liveBlocks(), liveBefore) << "blocks leaked with fault " << n << " at " << faults.firedAt();
+        if (!fired) return;
+    }
+    ADD_FAILURE() << "fault loop did not end";
+}
+
+std::vector<std::string> messageTexts(const modeller::Host &host)
+{
+    std::vector<std::string> texts;
+    for (const modeller::Message &message : host.messages) {
+        std::string text = std::string(modeller::messageKindName(message.kind)) + ": " + message.line1;
+        if (message.line2) text += " / " + *message.line2;
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+}  // namespace support
