@@ -1,0 +1,41 @@
+// LWO2 object files: reading one into the scene as a new object and writing an object back.
+// Everything the scene does not model is kept byte for byte and written back in its place.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "scene.h"
+
+namespace modeller {
+
+enum class Lwo2Status {
+    Ok,
+    IoError,      // the file cannot be opened, read or written
+    NotLwo2,      // not an IFF FORM of type LWO2 (LWOB and LWO3 are named in the message)
+    Corrupt,      // a LWO2 file whose contents are wrong: sizes, counts, indices, strings, ...
+};
+
+struct Lwo2Error {
+    Lwo2Status status = Lwo2Status::Ok;
+    std::string path;
+    uint64_t offset = 0;  // byte offset in the file where the fault was found
+    std::string what;
+    // "PATH: offset N: WHAT"
+    std::string message() const;
+};
+
+// Reads a file into the scene as a new object, which becomes the scene's last object. On failure
+// the scene is left as it was.
+bool readLwo2File(Scene &scene, const std::string &path, uint32_t &object, Lwo2Error &error);
+bool readLwo2(Scene &scene, std::span<const uint8_t> bytes, const std::string &name, uint32_t &object,
+              Lwo2Error &error);
+
+// Writes an object. The file is written to a temporary file beside path and renamed into place
+// only when complete, so a failure never leaves a partial file or harms an existing one.
+bool writeLwo2File(const Scene &scene, uint32_t object, const std::string &path, Lwo2Error &error);
+bool writeLwo2(const Scene &scene, uint32_t object, std::vector<uint8_t> &bytes, Lwo2Error &error);
+
+}  // namespace modeller
