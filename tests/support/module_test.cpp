@@ -22,6 +22,27 @@ const std::string &modulePath()
     return pathSetting();
 }
 
+namespace {
+
+std::string &programFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
+}  // namespace
+
+void setProgramPath(const std::string &path)
+{
+    size_t slash = path.find_last_of("/\\");
+    programFolder() = slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+std::string fixturePath(const std::string &file)
+{
+    return programFolder() + "/" + file;
+}
+
 ModuleTest::ModuleTest(modeller::HandleOrder order) : order_(order) {}
 
 void ModuleTest::SetUp()

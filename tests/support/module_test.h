@@ -19,6 +19,9 @@ namespace support {
 
 void setModulePath(std::string path);
 const std::string &modulePath();
+// The folder of the test program, where the test fixtures' libraries are built.
+void setProgramPath(const std::string &path);
+std::string fixturePath(const std::string &file);
 
 class ModuleTest : public testing::Test {
 protected:

@@ -8,6 +8,7 @@
 int main(int argc, char **argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    support::setProgramPath(argv[0]);
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--module=", 9) == 0) support::setModulePath(argv[i] + 9);
     if (support::modulePath().empty()) {
