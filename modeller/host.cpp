@@ -70,6 +70,7 @@ void Host::clearRecords()
 
 void Host::record(std::string call, std::string detail)
 {
+    if (!journaling) return;
     journal.push_back({std::move(call), std::move(detail)});
 }
 

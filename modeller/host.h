@@ -117,7 +117,8 @@ public:
     std::deque<PanelAnswer> answers;
     std::function<std::optional<PanelAnswer>(const PanelRecord &)> responder;
 
-    // what the module did
+    // what the module did; the journal of host calls can be switched off for large meshes
+    bool journaling = true;
     std::vector<JournalEntry> journal;
     std::vector<Message> messages;
     std::vector<PanelRecord> panels;

@@ -36,17 +36,15 @@ std::string valuesText(const float *values, int dim)
     return text + ")";
 }
 
-// Every operation of the table journals itself and refuses to work on a closed edit.
-MeshEdit *openEdit(EDStateRef state, const char *call, const std::string &detail)
+// Every operation of the table journals itself and refuses to work on a closed edit. The detail
+// is only formatted when the host keeps a journal, since these calls run once per element.
+template <class Detail> MeshEdit *openEdit(EDStateRef state, const char *call, Detail detail)
 {
     MeshEdit *edit = MeshEdit::from(state);
     Host *host = Host::current();
-    if (!edit || !edit->isOpen()) {
-        if (host) host->record(call, detail + " [edit closed]");
-        return nullptr;
-    }
-    host->record(call, detail);
-    return edit;
+    bool open = edit && edit->isOpen();
+    if (host && host->journaling) host->record(call, open ? detail() : detail() + " [edit closed]");
+    return open ? edit : nullptr;
 }
 
 Scene &scene()
@@ -56,67 +54,69 @@ Scene &scene()
 
 void opDone(EDStateRef state, EDError error, int selm)
 {
-    MeshEdit *edit = openEdit(state, "done", std::to_string(error) + ", " + std::to_string(selm));
+    MeshEdit *edit = openEdit(state, "done", [&] { return std::to_string(error) + ", " + std::to_string(selm); });
     if (edit) edit->finish(error);
 }
 
 int opPointCount(EDStateRef state, int layer, int mode)
 {
-    MeshEdit *edit = openEdit(state, "pointCount", std::to_string(layer) + ", " + std::to_string(mode));
+    MeshEdit *edit = openEdit(state, "pointCount", [&] { return std::to_string(layer) + ", " + std::to_string(mode); });
     return edit ? edit->countPoints(mode == EDCOUNT_SELECT) : 0;
 }
 
 int opPolyCount(EDStateRef state, int layer, int mode)
 {
-    MeshEdit *edit = openEdit(state, "polyCount", std::to_string(layer) + ", " + std::to_string(mode));
+    MeshEdit *edit = openEdit(state, "polyCount", [&] { return std::to_string(layer) + ", " + std::to_string(mode); });
     return edit ? edit->countPolygons(mode == EDCOUNT_SELECT) : 0;
 }
 
 EDError opPointScan(EDStateRef state, EDPointScanFunc *callback, void *data, int layer)
 {
-    MeshEdit *edit = openEdit(state, "pointScan", std::to_string(layer));
+    MeshEdit *edit = openEdit(state, "pointScan", [&] { return std::to_string(layer); });
     return edit ? edit->scanPoints(callback, data) : EDERR_BADARGS;
 }
 
 EDError opPolyScan(EDStateRef state, EDPolyScanFunc *callback, void *data, int layer)
 {
-    MeshEdit *edit = openEdit(state, "polyScan", std::to_string(layer));
+    MeshEdit *edit = openEdit(state, "polyScan", [&] { return std::to_string(layer); });
     return edit ? edit->scanPolygons(callback, data) : EDERR_BADARGS;
 }
 
 EDError opFastPointScan(EDStateRef state, EDFastPointScanFunc *callback, void *data, int layer, int selectedOnly)
 {
-    MeshEdit *edit = openEdit(state, "fastPointScan", std::to_string(layer) + ", " + std::to_string(selectedOnly));
+    MeshEdit *edit =
+        openEdit(state, "fastPointScan", [&] { return std::to_string(layer) + ", " + std::to_string(selectedOnly); });
     return edit ? edit->fastScanPoints(callback, data, selectedOnly != 0) : EDERR_BADARGS;
 }
 
 EDError opFastPolyScan(EDStateRef state, EDFastPolyScanFunc *callback, void *data, int layer, int selectedOnly)
 {
-    MeshEdit *edit = openEdit(state, "fastPolyScan", std::to_string(layer) + ", " + std::to_string(selectedOnly));
+    MeshEdit *edit =
+        openEdit(state, "fastPolyScan", [&] { return std::to_string(layer) + ", " + std::to_string(selectedOnly); });
     return edit ? edit->fastScanPolygons(callback, data, selectedOnly != 0) : EDERR_BADARGS;
 }
 
 EDPointInfo *opPointInfo(EDStateRef state, LWPntID pnt)
 {
-    MeshEdit *edit = openEdit(state, "pointInfo", handleText(scene(), pnt));
+    MeshEdit *edit = openEdit(state, "pointInfo", [&] { return handleText(scene(), pnt); });
     return edit ? edit->pointInfo(pnt) : nullptr;
 }
 
 EDPolygonInfo *opPolyInfo(EDStateRef state, LWPolID pol)
 {
-    MeshEdit *edit = openEdit(state, "polyInfo", handleText(scene(), pol));
+    MeshEdit *edit = openEdit(state, "polyInfo", [&] { return handleText(scene(), pol); });
     return edit ? edit->polygonInfo(pol) : nullptr;
 }
 
 LWID opPolyType(EDStateRef state, LWPolID pol)
 {
-    MeshEdit *edit = openEdit(state, "polyType", handleText(scene(), pol));
+    MeshEdit *edit = openEdit(state, "polyType", [&] { return handleText(scene(), pol); });
     return edit ? edit->polygonType(pol) : 0;
 }
 
 int opPolyPoints(EDStateRef state, LWPolID pol, const LWPntID **points)
 {
-    MeshEdit *edit = openEdit(state, "polyPoints", handleText(scene(), pol));
+    MeshEdit *edit = openEdit(state, "polyPoints", [&] { return handleText(scene(), pol); });
     if (!edit) {
         if (points) *points = nullptr;
         return 0;
@@ -126,66 +126,71 @@ int opPolyPoints(EDStateRef state, LWPolID pol, const LWPntID **points)
 
 const char *opPolyTag(EDStateRef state, LWPolID pol, LWID tag)
 {
-    MeshEdit *edit = openEdit(state, "polyTag", handleText(scene(), pol) + ", " + lwidText(tag));
+    MeshEdit *edit = openEdit(state, "polyTag", [&] { return handleText(scene(), pol) + ", " + lwidText(tag); });
     return edit ? edit->polygonTag(pol, tag) : nullptr;
 }
 
 EDError opPolTag(EDStateRef state, LWPolID pol, LWID tag, const char *text)
 {
-    MeshEdit *edit = openEdit(state, "polTag", handleText(scene(), pol) + ", " + lwidText(tag) + ", " + quoted(text));
+    MeshEdit *edit = openEdit(state, "polTag",
+                              [&] { return handleText(scene(), pol) + ", " + lwidText(tag) + ", " + quoted(text); });
     return edit ? edit->setPolygonTag(pol, tag, text) : EDERR_BADARGS;
 }
 
 EDError opPolSurf(EDStateRef state, LWPolID pol, const char *surface)
 {
-    MeshEdit *edit = openEdit(state, "polSurf", handleText(scene(), pol) + ", " + quoted(surface));
+    MeshEdit *edit = openEdit(state, "polSurf", [&] { return handleText(scene(), pol) + ", " + quoted(surface); });
     return edit ? edit->setPolygonTag(pol, lwid("SURF"), surface) : EDERR_BADARGS;
 }
 
 void *opPointVSet(EDStateRef state, void *, LWID type, const char *name)
 {
-    MeshEdit *edit = openEdit(state, "pointVSet", lwidText(type) + ", " + quoted(name));
+    MeshEdit *edit = openEdit(state, "pointVSet", [&] { return lwidText(type) + ", " + quoted(name); });
     return edit ? edit->selectVMap(type, name) : nullptr;
 }
 
 int opPointVGet(EDStateRef state, LWPntID pnt, float *values)
 {
-    MeshEdit *edit = openEdit(state, "pointVGet", handleText(scene(), pnt));
+    MeshEdit *edit = openEdit(state, "pointVGet", [&] { return handleText(scene(), pnt); });
     return edit ? edit->readPointValue(pnt, values) : 0;
 }
 
 int opPointVPGet(EDStateRef state, LWPntID pnt, LWPolID pol, float *values)
 {
-    MeshEdit *edit = openEdit(state, "pointVPGet", handleText(scene(), pnt) + ", " + handleText(scene(), pol));
+    MeshEdit *edit =
+        openEdit(state, "pointVPGet", [&] { return handleText(scene(), pnt) + ", " + handleText(scene(), pol); });
     return edit ? edit->readCornerValue(pnt, pol, values) : 0;
 }
 
 int opPointVEval(EDStateRef state, LWPntID pnt, LWPolID pol, float *values)
 {
-    MeshEdit *edit = openEdit(state, "pointVEval", handleText(scene(), pnt) + ", " + handleText(scene(), pol));
+    MeshEdit *edit =
+        openEdit(state, "pointVEval", [&] { return handleText(scene(), pnt) + ", " + handleText(scene(), pol); });
     return edit ? edit->evaluate(pnt, pol, values) : 0;
 }
 
 EDError opPntVMap(EDStateRef state, LWPntID pnt, LWID type, const char *name, int dim, const float *values)
 {
-    MeshEdit *edit = openEdit(state, "pntVMap",
-                              handleText(scene(), pnt) + ", " + lwidText(type) + ", " + quoted(name) + ", " +
-                                  std::to_string(dim) + ", " + valuesText(values, dim));
+    MeshEdit *edit = openEdit(state, "pntVMap", [&] {
+        return handleText(scene(), pnt) + ", " + lwidText(type) + ", " + quoted(name) + ", " + std::to_string(dim) +
+               ", " + valuesText(values, dim);
+    });
     return edit ? edit->writePointValue(pnt, type, name, dim, values) : EDERR_BADARGS;
 }
 
 EDError opPntVPMap(EDStateRef state, LWPntID pnt, LWPolID pol, LWID type, const char *name, int dim,
                    const float *values)
 {
-    MeshEdit *edit = openEdit(state, "pntVPMap",
-                              handleText(scene(), pnt) + ", " + handleText(scene(), pol) + ", " + lwidText(type) +
-                                  ", " + quoted(name) + ", " + std::to_string(dim) + ", " + valuesText(values, dim));
+    MeshEdit *edit = openEdit(state, "pntVPMap", [&] {
+        return handleText(scene(), pnt) + ", " + handleText(scene(), pol) + ", " + lwidText(type) + ", " +
+               quoted(name) + ", " + std::to_string(dim) + ", " + valuesText(values, dim);
+    });
     return edit ? edit->writeCornerValue(pnt, pol, type, name, dim, values) : EDERR_BADARGS;
 }
 
 constexpr int kMaxDimension = 64;
 
-}  // namespace
+} // namespace
 
 MeshEdit::MeshEdit(Host &host, uint32_t object, int selectMode)
     : host_(host), scene_(host.scene), object_(object), selectMode_(selectMode)
@@ -217,7 +222,8 @@ MeshEdit::MeshEdit(Host &host, uint32_t object, int selectMode)
     std::sort(foreground_.begin(), foreground_.end(),
               [&](uint32_t a, uint32_t b) { return owner.layers[a].number < owner.layers[b].number; });
     inForeground_.assign(owner.layers.size(), false);
-    for (uint32_t layer : foreground_) inForeground_[layer] = true;
+    for (uint32_t layer : foreground_)
+        inForeground_[layer] = true;
 }
 
 void MeshEdit::finish(EDError error)
@@ -227,16 +233,18 @@ void MeshEdit::finish(EDError error)
     Object &owner = scene_.object(object_);
     for (auto entry = undo_.rbegin(); entry != undo_.rend(); ++entry) {
         switch (entry->kind) {
-        case UndoEntry::Kind::Tag:
-            scene_.setTagValue(entry->point, entry->map, entry->old);
-            break;
+        case UndoEntry::Kind::Tag: scene_.setTagValue(entry->point, entry->map, entry->old); break;
         case UndoEntry::Kind::PointValue:
-            if (entry->old == kNone) owner.vmaps[entry->map].removePointValue(entry->point);
-            else owner.vmaps[entry->map].setPointValue(entry->point, undoValues_.data() + entry->old);
+            if (entry->old == kNone)
+                owner.vmaps[entry->map].removePointValue(entry->point);
+            else
+                owner.vmaps[entry->map].setPointValue(entry->point, undoValues_.data() + entry->old);
             break;
         case UndoEntry::Kind::CornerValue:
-            if (entry->old == kNone) owner.vmaps[entry->map].removeCornerValue(entry->point, entry->polygon);
-            else owner.vmaps[entry->map].setCornerValue(entry->point, entry->polygon, undoValues_.data() + entry->old);
+            if (entry->old == kNone)
+                owner.vmaps[entry->map].removeCornerValue(entry->point, entry->polygon);
+            else
+                owner.vmaps[entry->map].setCornerValue(entry->point, entry->polygon, undoValues_.data() + entry->old);
             break;
         case UndoEntry::Kind::MapCreated:
             // maps made by this edit are the last ones, and are undone last-made first
@@ -461,13 +469,14 @@ EDError MeshEdit::writePointValue(LWPntID pnt, LWID type, const char *name, int 
     if (!old && !values) return EDERR_NONE;
     uint32_t mapIndex = vmapIndex(map);
     undo_.push_back({UndoEntry::Kind::PointValue, mapIndex, point, kNone, saveValues(old, map->dimension)});
-    if (values) map->setPointValue(point, values);
-    else map->removePointValue(point);
+    if (values)
+        map->setPointValue(point, values);
+    else
+        map->removePointValue(point);
     return EDERR_NONE;
 }
 
-EDError MeshEdit::writeCornerValue(LWPntID pnt, LWPolID pol, LWID type, const char *name, int dim,
-                                   const float *values)
+EDError MeshEdit::writeCornerValue(LWPntID pnt, LWPolID pol, LWID type, const char *name, int dim, const float *values)
 {
     PointIndex point = editPoint(pnt);
     PolygonIndex polygon = editPolygon(pol);
@@ -481,9 +490,11 @@ EDError MeshEdit::writeCornerValue(LWPntID pnt, LWPolID pol, LWID type, const ch
     if (!old && !values) return EDERR_NONE;
     uint32_t mapIndex = vmapIndex(map);
     undo_.push_back({UndoEntry::Kind::CornerValue, mapIndex, point, polygon, saveValues(old, map->dimension)});
-    if (values) map->setCornerValue(point, polygon, values);
-    else map->removeCornerValue(point, polygon);
+    if (values)
+        map->setCornerValue(point, polygon, values);
+    else
+        map->removeCornerValue(point, polygon);
     return EDERR_NONE;
 }
 
-}  // namespace modeller
+} // namespace modeller
