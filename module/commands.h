@@ -6,5 +6,8 @@
 namespace tessivane {
 
 int activateClearSketchCol(int version, GlobalFunc global, void *local, void *serverData);
+int activateCopyPTag(int version, GlobalFunc global, void *local, void *serverData);
+int activateSelBoneWGHT(int version, GlobalFunc global, void *local, void *serverData);
+int activateSetPTagBoneUp(int version, GlobalFunc global, void *local, void *serverData);
 
 }  // namespace tessivane

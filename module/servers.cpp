@@ -19,7 +19,7 @@ const ServerTagInfo selectedPolygonsTags[] = {
     {nullptr, 0},
 };
 
-[[maybe_unused]] const ServerTagInfo groupOnlyTags[] = {
+const ServerTagInfo groupOnlyTags[] = {
     {"Quorvex", SRVTAG_CMDGROUP},
     {nullptr, 0},
 };
@@ -29,6 +29,9 @@ const ServerTagInfo selectedPolygonsTags[] = {
 // The host lists the commands in this order.
 const ServerRecord serverTable[] = {
     {LWMESHDATAEDIT_CLASS, "Clear_SketchCol", activateClearSketchCol, polygonsTags},
+    {LWMODCOMMAND_CLASS, "Copy_PTag", activateCopyPTag, selectedPolygonsTags},
+    {LWMODCOMMAND_CLASS, "Sel_BoneWGHT", activateSelBoneWGHT, selectedPolygonsTags},
+    {LWMODCOMMAND_CLASS, "Set_PTagBoneUp", activateSetPTagBoneUp, groupOnlyTags},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
