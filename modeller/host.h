@@ -70,6 +70,18 @@ struct PanelAnswer {
 
 std::string describeAnswer(const PanelAnswer &answer);
 
+// What the kept edits of a command changed, net of values put back: per polygon tag type or per
+// vertex map, how many values were set (added or replaced) and how many removed.
+struct EditChange {
+    bool isTag = true;
+    LWID type = 0;
+    std::string map;  // the vertex map's name; empty for a tag
+    bool mapCreated = false;
+    uint32_t set = 0;
+    uint32_t removed = 0;
+    bool operator==(const EditChange &) const = default;
+};
+
 // What a panel was shown and how it ended.
 struct PanelRecord {
     enum class Service { Form, Classic };
@@ -112,6 +124,7 @@ public:
     std::set<std::string, std::less<>> withheld;           // services the host pretends to lack
     std::function<bool(std::string_view what)> refuse;     // asked at "editBegin" and "layerMesh"
     bool meshInfoHasDestroy = true;
+    int selectedCountSkew = 0;  // added to counts of selected elements: a host whose counts and scans disagree
 
     // panels: answers queued here are used first, then the responder is asked
     std::deque<PanelAnswer> answers;
@@ -122,6 +135,7 @@ public:
     std::vector<JournalEntry> journal;
     std::vector<Message> messages;
     std::vector<PanelRecord> panels;
+    std::vector<EditChange> changes;  // added to whenever an edit is closed keeping its changes
 
     void setBuild(uint32_t build) { productInfo = uintptr_t(build) << 4; }
     void clearRecords();

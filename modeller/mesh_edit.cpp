@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
+#include <tuple>
 
 #include "host.h"
 
@@ -229,7 +231,10 @@ MeshEdit::MeshEdit(Host &host, uint32_t object, int selectMode)
 void MeshEdit::finish(EDError error)
 {
     open_ = false;
-    if (error != EDERR_USERABORT) return;
+    if (error != EDERR_USERABORT) {
+        summarizeChanges();
+        return;
+    }
     Object &owner = scene_.object(object_);
     for (auto entry = undo_.rbegin(); entry != undo_.rend(); ++entry) {
         switch (entry->kind) {
@@ -254,6 +259,49 @@ void MeshEdit::finish(EDError error)
     }
     undo_.clear();
     undoValues_.clear();
+}
+
+namespace {
+
+EditChange &changeOf(std::vector<EditChange> &changes, bool isTag, LWID type, const std::string &map)
+{
+    for (EditChange &change : changes)
+        if (change.isTag == isTag && change.type == type && change.map == map) return change;
+    changes.push_back({isTag, type, map});
+    return changes.back();
+}
+
+}  // namespace
+
+// Counts what a kept edit changed, for the host's report. The first undo entry of an element holds
+// its value before the edit and the scene holds its value now; an element set back to where it was
+// changed nothing.
+void MeshEdit::summarizeChanges()
+{
+    const Object &owner = scene_.object(object_);
+    std::set<std::tuple<UndoEntry::Kind, uint32_t, PointIndex, PolygonIndex>> seen;
+    for (const UndoEntry &entry : undo_) {
+        if (!seen.insert({entry.kind, entry.map, entry.point, entry.polygon}).second) continue;
+        if (entry.kind == UndoEntry::Kind::Tag) {
+            uint32_t now = scene_.tagValue(entry.point, entry.map);
+            if (now == entry.old) continue;
+            EditChange &change = changeOf(host_.changes, true, entry.map, {});
+            ++(now == kNone ? change.removed : change.set);
+            continue;
+        }
+        const VMap &map = owner.vmaps[entry.map];
+        if (entry.kind == UndoEntry::Kind::MapCreated) {
+            changeOf(host_.changes, false, map.type, map.name).mapCreated = true;
+            continue;
+        }
+        const float *now = entry.kind == UndoEntry::Kind::PointValue ? map.pointValue(entry.point)
+                                                                     : map.cornerValue(entry.point, entry.polygon);
+        const float *before = entry.old == kNone ? nullptr : undoValues_.data() + entry.old;
+        if (!now && !before) continue;
+        if (now && before && std::equal(now, now + map.dimension, before)) continue;
+        EditChange &change = changeOf(host_.changes, false, map.type, map.name);
+        ++(now ? change.set : change.removed);
+    }
 }
 
 bool MeshEdit::inEdit(PointIndex point) const
@@ -289,7 +337,7 @@ int MeshEdit::countPoints(bool selectedOnly) const
     for (uint32_t layer : foreground_)
         for (PointIndex point : owner.layers[layer].points)
             if (!selectedOnly || scene_.point(point).selected) ++count;
-    return count;
+    return selectedOnly ? std::max(0, count + host_.selectedCountSkew) : count;
 }
 
 int MeshEdit::countPolygons(bool selectedOnly) const
@@ -299,7 +347,7 @@ int MeshEdit::countPolygons(bool selectedOnly) const
     for (uint32_t layer : foreground_)
         for (PolygonIndex polygon : owner.layers[layer].polygons)
             if (!selectedOnly || scene_.polygon(polygon).selected) ++count;
-    return count;
+    return selectedOnly ? std::max(0, count + host_.selectedCountSkew) : count;
 }
 
 EDError MeshEdit::scanPoints(EDPointScanFunc *callback, void *data)
@@ -438,7 +486,7 @@ VMap *MeshEdit::mapForWrite(LWID type, const char *name, int dim)
     if (!name || dim < 0 || dim > kMaxDimension) return nullptr;
     if (VMap *map = scene_.findVMap(object_, type, name)) return map;
     VMap &made = scene_.addVMap(object_, type, name, dim);
-    undo_.push_back({UndoEntry::Kind::MapCreated, 0, kNone, kNone, kNone});
+    undo_.push_back({UndoEntry::Kind::MapCreated, vmapIndex(&made), kNone, kNone, kNone});
     return &made;
 }
 
