@@ -56,6 +56,7 @@ private:
         uint32_t old;       // old tag value, or offset of the old values in undoValues_ (kNone: none)
     };
 
+    void summarizeChanges();
     bool inEdit(PointIndex point) const;
     bool inEditPolygon(PolygonIndex polygon) const;
     PointIndex editPoint(LWPntID pnt) const;
