@@ -9,5 +9,9 @@ int activateClearSketchCol(int version, GlobalFunc global, void *local, void *se
 int activateCopyPTag(int version, GlobalFunc global, void *local, void *serverData);
 int activateSelBoneWGHT(int version, GlobalFunc global, void *local, void *serverData);
 int activateSetPTagBoneUp(int version, GlobalFunc global, void *local, void *serverData);
+int activateClearApsl(int version, GlobalFunc global, void *local, void *serverData);
+int activateClearNorm(int version, GlobalFunc global, void *local, void *serverData);
+int activateSetNorm(int version, GlobalFunc global, void *local, void *serverData);
+int activateFixMirrorEdgeWgt(int version, GlobalFunc global, void *local, void *serverData);
 
 }  // namespace tessivane

@@ -28,9 +28,13 @@ const ServerTagInfo groupOnlyTags[] = {
 
 // The host lists the commands in this order.
 const ServerRecord serverTable[] = {
+    {LWMESHDATAEDIT_CLASS, "Clear_APSL", activateClearApsl, polygonsTags},
+    {LWMESHDATAEDIT_CLASS, "Clear_NORM", activateClearNorm, polygonsTags},
     {LWMESHDATAEDIT_CLASS, "Clear_SketchCol", activateClearSketchCol, polygonsTags},
     {LWMODCOMMAND_CLASS, "Copy_PTag", activateCopyPTag, selectedPolygonsTags},
     {LWMODCOMMAND_CLASS, "Sel_BoneWGHT", activateSelBoneWGHT, selectedPolygonsTags},
+    {LWMODCOMMAND_CLASS, "Set_NORM", activateSetNorm, polygonsTags},
+    {LWMODCOMMAND_CLASS, "FixMirrorEdgeWgt", activateFixMirrorEdgeWgt, selectedPolygonsTags},
     {LWMODCOMMAND_CLASS, "Set_PTagBoneUp", activateSetPTagBoneUp, groupOnlyTags},
     {nullptr, nullptr, nullptr, nullptr},
 };
