@@ -9,6 +9,9 @@ int activateClearSketchCol(int version, GlobalFunc global, void *local, void *se
 int activateCopyPTag(int version, GlobalFunc global, void *local, void *serverData);
 int activateSelBoneWGHT(int version, GlobalFunc global, void *local, void *serverData);
 int activateSetPTagBoneUp(int version, GlobalFunc global, void *local, void *serverData);
+int activateCopyVertCol(int version, GlobalFunc global, void *local, void *serverData);
+int activateCpyVCRGBMap(int version, GlobalFunc global, void *local, void *serverData);
+int activateCpyVCRGBAMap(int version, GlobalFunc global, void *local, void *serverData);
 int activateClearApsl(int version, GlobalFunc global, void *local, void *serverData);
 int activateClearNorm(int version, GlobalFunc global, void *local, void *serverData);
 int activateSetNorm(int version, GlobalFunc global, void *local, void *serverData);

@@ -2,6 +2,7 @@
 // commands.
 #include "host/module.h"
 #include "servers.h"
+#include "tools/vcolor/vert_color_map_choice.h"
 
 #ifdef _WIN32
 #define TESSIVANE_EXPORT __declspec(dllexport)
@@ -17,9 +18,11 @@ void *startup()
     return reinterpret_cast<void *>(static_cast<uintptr_t>(4));
 }
 
-// Called once by the host before unloading.
+// Called once by the host before unloading. The stored colour map choice owns its name; without
+// this every unload would leak it.
 void shutdown(void *)
 {
+    tessivane::forgetVertColorMapChoice();
 }
 
 }  // namespace
