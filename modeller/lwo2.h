@@ -16,6 +16,7 @@ enum class Lwo2Status {
     IoError,      // the file cannot be opened, read or written
     NotLwo2,      // not an IFF FORM of type LWO2 (LWOB and LWO3 are named in the message)
     Corrupt,      // a LWO2 file whose contents are wrong: sizes, counts, indices, strings, ...
+    Unwritable,   // the object holds what LWO2 cannot: indices above 0xFFFFFF, 1024 corners, ...
 };
 
 struct Lwo2Error {
@@ -23,7 +24,7 @@ struct Lwo2Error {
     std::string path;
     uint64_t offset = 0;  // byte offset in the file where the fault was found
     std::string what;
-    // "PATH: offset N: WHAT"
+    // "PATH: offset N: WHAT"; "PATH: WHAT" for I/O errors and what cannot be written, which have no offset
     std::string message() const;
 };
 

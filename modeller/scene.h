@@ -46,6 +46,16 @@ struct PolygonData {
     bool selected = false;
 };
 
+// A vertex map as one layer of a file held it, so that its options and an empty map survive a
+// round trip.
+struct LayerMapRecord {
+    LWID chunk = 0;  // VMAP or VMAD
+    LWID type = 0;
+    std::string name;
+    bool hasOptions = false;
+    std::vector<uint8_t> options;  // the VMPA body that came right before the map
+};
+
 struct Layer {
     int number = 0;  // the file's layer number; the modeller shows number + 1
     std::string name;
@@ -54,6 +64,15 @@ struct Layer {
     int parent = -1;  // parent layer number, -1 for none
     std::vector<PointIndex> points;
     std::vector<PolygonIndex> polygons;
+    std::vector<uint8_t> extraHeader;      // LAYR bytes after the parent field, kept as read
+    std::vector<LayerMapRecord> fileMaps;  // the maps the file had on this layer, in its order
+};
+
+// A chunk of a file that the scene does not model, kept byte for byte with its place.
+struct KeptChunk {
+    LWID id = 0;
+    std::vector<uint8_t> body;
+    uint32_t layersBefore = 0;  // how many layers the file had opened before it
 };
 
 // One vertex map: per-point values and per-polygon values (the value a point takes on one
@@ -90,6 +109,8 @@ struct Object {
     std::deque<std::string> texts;
     std::unordered_map<std::string, uint32_t> textIndex;  // first index of each text
     std::deque<VMap> vmaps;                               // in the host's index order
+    std::vector<KeptChunk> keptChunks;  // what the file held beyond the mesh, in file order
+    std::vector<LWID> tagOrder;         // polygon tag types in the order the file first used them
 
     uint32_t internText(std::string_view text);
     int layerIndex(int number) const;  // -1 when the object has no such layer

@@ -1,0 +1,134 @@
+// The byte level of LWO2 files, shared by the reader and the writer: a bounded big-endian cursor
+// over one chunk, and the encoders that append the same types to a byte buffer.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "host/types.h"
+
+namespace modeller::lwo2 {
+
+constexpr uint32_t kMaxIndex = 0xFFFFFF;      // the largest value a VX index holds
+constexpr uint32_t kLongIndexFrom = 0xFF00;   // VX values from here on take the 4-byte form
+constexpr uint32_t kMaxCorners = 1023;        // the 10 count bits of a polygon
+constexpr uint16_t kMaxPolygonFlags = 63;     // the 6 flag bits of a polygon
+
+// Reads one chunk body. Every read checks the bytes that remain first; offsets are file offsets.
+struct Cursor {
+    std::span<const uint8_t> bytes;  // the whole file
+    uint64_t position = 0;
+    uint64_t end = 0;
+
+    uint64_t remaining() const { return end - position; }
+    bool atEnd() const { return position >= end; }
+
+    bool u2(uint32_t &value)
+    {
+        if (remaining() < 2) return false;
+        value = uint32_t(bytes[position]) << 8 | bytes[position + 1];
+        position += 2;
+        return true;
+    }
+
+    bool u4(uint32_t &value)
+    {
+        if (remaining() < 4) return false;
+        value = uint32_t(bytes[position]) << 24 | uint32_t(bytes[position + 1]) << 16 |
+                uint32_t(bytes[position + 2]) << 8 | bytes[position + 3];
+        position += 4;
+        return true;
+    }
+
+    // F4 as its bits, so that the value comes back unchanged when written
+    bool f4(float &value)
+    {
+        uint32_t bits;
+        if (!u4(bits)) return false;
+        std::memcpy(&value, &bits, sizeof value);
+        return true;
+    }
+
+    bool vx(uint32_t &value)
+    {
+        if (remaining() < 1) return false;
+        if (bytes[position] != 0xFF) return u2(value);
+        if (!u4(value)) return false;
+        value &= kMaxIndex;
+        return true;
+    }
+
+    // S0: the text up to its NUL, which must lie inside the chunk, then the pad to an even count
+    bool s0(std::string &text)
+    {
+        uint64_t zero = position;
+        while (zero < end && bytes[zero] != 0) ++zero;
+        if (zero == end) return false;
+        text.assign(reinterpret_cast<const char *>(bytes.data() + position), zero - position);
+        uint64_t length = zero + 1 - position;
+        position += length + (length & 1);
+        if (position > end) position = end;  // a pad missing at the very end of the chunk
+        return true;
+    }
+};
+
+inline void putU2(std::vector<uint8_t> &out, uint32_t value)
+{
+    out.push_back(uint8_t(value >> 8));
+    out.push_back(uint8_t(value));
+}
+
+inline void putU4(std::vector<uint8_t> &out, uint32_t value)
+{
+    out.push_back(uint8_t(value >> 24));
+    out.push_back(uint8_t(value >> 16));
+    out.push_back(uint8_t(value >> 8));
+    out.push_back(uint8_t(value));
+}
+
+inline void putF4(std::vector<uint8_t> &out, float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    putU4(out, bits);
+}
+
+// False when the value does not fit a VX index.
+inline bool putVx(std::vector<uint8_t> &out, uint32_t value)
+{
+    if (value > kMaxIndex) return false;
+    if (value < kLongIndexFrom)
+        putU2(out, value);
+    else
+        putU4(out, 0xFF000000u | value);
+    return true;
+}
+
+inline void putS0(std::vector<uint8_t> &out, const std::string &text)
+{
+    out.insert(out.end(), text.begin(), text.end());
+    out.push_back(0);
+    if ((text.size() + 1) & 1) out.push_back(0);
+}
+
+// Opens a chunk: its id and a size filled in by endChunk. Returns where the chunk starts.
+inline size_t beginChunk(std::vector<uint8_t> &out, LWID id)
+{
+    size_t start = out.size();
+    putU4(out, id);
+    putU4(out, 0);
+    return start;
+}
+
+// Sets the size of the chunk opened at start and pads an odd body.
+inline void endChunk(std::vector<uint8_t> &out, size_t start)
+{
+    uint64_t size = out.size() - start - 8;
+    for (int i = 0; i < 4; ++i) out[start + 4 + i] = uint8_t(size >> (24 - 8 * i));
+    if (size & 1) out.push_back(0);
+}
+
+}  // namespace modeller::lwo2
