@@ -1,0 +1,402 @@
+// Writing an object of the scene as an LWO2 file. Per layer: LAYR, PNTS, a BBOX computed from the
+// points, the per-point maps, then for each run of one polygon type its POLS, PTAGs and per-polygon
+// maps; the chunks kept from the file follow in their place. The file is built in memory and goes
+// to disk through a temporary file that is renamed into place only when complete.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "lwo2.h"
+#include "lwo2_chunks.h"
+
+namespace modeller {
+
+namespace {
+
+using namespace lwo2;
+
+constexpr LWID kForm = lwid("FORM"), kLwo2 = lwid("LWO2"), kTags = lwid("TAGS"), kLayr = lwid("LAYR"),
+               kPnts = lwid("PNTS"), kBbox = lwid("BBOX"), kVmpa = lwid("VMPA"), kVmap = lwid("VMAP"),
+               kVmad = lwid("VMAD"), kPols = lwid("POLS"), kPtag = lwid("PTAG");
+
+struct PointEntry {
+    uint32_t layer, point, slot;  // layer and point index in the layer
+    auto operator<=>(const PointEntry &) const = default;
+};
+
+// Ordered as the modeller writes them: by polygon, then by corner.
+struct CornerEntry {
+    uint32_t layer, polygon, corner, point, slot;
+    auto operator<=>(const CornerEntry &) const = default;
+};
+
+// One map's values on the object, sorted so that each layer and each run takes the next stretch.
+struct MapEntries {
+    std::vector<PointEntry> points;
+    std::vector<CornerEntry> corners;
+    size_t nextPoint = 0, nextCorner = 0;
+};
+
+struct Writer {
+    const Scene &scene;
+    const Object &object;
+    uint32_t objectIndex;
+    std::vector<uint8_t> &out;
+    Lwo2Error &error;
+    std::vector<uint32_t> localPoint, localPolygon;  // scene index -> index in its layer
+    std::vector<MapEntries> entries;                 // by map, as object.vmaps
+    std::unordered_map<std::string, uint32_t> mapIndex;  // key: type and name
+
+    bool refuse(std::string what)
+    {
+        error.status = Lwo2Status::Unwritable;
+        error.what = std::move(what);
+        return false;
+    }
+
+    bool vx(uint32_t value, const char *what)
+    {
+        if (putVx(out, value)) return true;
+        return refuse(std::string(what) + " index " + std::to_string(value) + " is above 0xFFFFFF");
+    }
+
+    static std::string mapKey(LWID type, const std::string &name) { return lwidText(type) + name; }
+
+    bool indexObject()
+    {
+        // where each point and polygon stands in its layer
+        localPoint.assign(scene.pointCount(), kNone);
+        localPolygon.assign(scene.polygonCount(), kNone);
+        for (const Layer &layer : object.layers) {
+            for (uint32_t i = 0; i < layer.points.size(); ++i) localPoint[layer.points[i]] = i;
+            for (uint32_t i = 0; i < layer.polygons.size(); ++i) localPolygon[layer.polygons[i]] = i;
+        }
+
+        // each map's values in file order
+        entries.resize(object.vmaps.size());
+        for (uint32_t m = 0; m < object.vmaps.size(); ++m) {
+            const VMap &map = object.vmaps[m];
+            mapIndex.emplace(mapKey(map.type, map.name), m);
+            for (auto [point, slot] : map.pointSlots) {
+                if (point >= scene.pointCount() || scene.point(point).object != objectIndex)
+                    return refuse("map \"" + map.name + "\" has a value on a point of another object");
+                entries[m].points.push_back({scene.point(point).layer, localPoint[point], slot});
+            }
+            for (auto [key, slot] : map.cornerSlots) {
+                PointIndex point = static_cast<PointIndex>(key >> 32);
+                PolygonIndex polygon = static_cast<PolygonIndex>(key);
+                if (point >= scene.pointCount() || polygon >= scene.polygonCount() ||
+                    scene.point(point).object != objectIndex || scene.polygon(polygon).object != objectIndex ||
+                    scene.point(point).layer != scene.polygon(polygon).layer)
+                    return refuse("map \"" + map.name + "\" has a per-polygon value outside the polygon's layer");
+                // the first corner on that point; a value off the polygon's corners goes last
+                uint32_t corner = 0, count = scene.polygon(polygon).cornerCount;
+                while (corner < count && scene.cornerPoint(polygon, corner) != point) ++corner;
+                entries[m].corners.push_back(
+                    {scene.polygon(polygon).layer, localPolygon[polygon], corner, localPoint[point], slot});
+            }
+            std::sort(entries[m].points.begin(), entries[m].points.end());
+            std::sort(entries[m].corners.begin(), entries[m].corners.end());
+        }
+        return true;
+    }
+
+    void keptChunks(size_t &next, uint32_t layersBefore)
+    {
+        for (; next < object.keptChunks.size() && object.keptChunks[next].layersBefore <= layersBefore; ++next) {
+            const KeptChunk &chunk = object.keptChunks[next];
+            size_t start = beginChunk(out, chunk.id);
+            out.insert(out.end(), chunk.body.begin(), chunk.body.end());
+            endChunk(out, start);
+        }
+    }
+
+    bool texts()
+    {
+        if (object.texts.empty()) return true;
+        if (object.texts.size() > 0xFFFF)
+            return refuse(std::to_string(object.texts.size()) + " tag texts; LWO2 holds at most 65535");
+        size_t start = beginChunk(out, kTags);
+        for (const std::string &text : object.texts) putS0(out, text);
+        endChunk(out, start);
+        return true;
+    }
+
+    bool layerHeader(const Layer &layer)
+    {
+        if (layer.number < 0 || layer.number > 0xFFFF)
+            return refuse("layer number " + std::to_string(layer.number) + " does not fit LWO2");
+        if (layer.parent > 0xFFFF) return refuse("parent layer number " + std::to_string(layer.parent) + " does not fit LWO2");
+        size_t start = beginChunk(out, kLayr);
+        putU2(out, static_cast<uint32_t>(layer.number));
+        putU2(out, layer.flags);
+        putF4(out, layer.pivot.x), putF4(out, layer.pivot.y), putF4(out, layer.pivot.z);
+        putS0(out, layer.name);
+        // a root layer has no parent field, unless kept bytes follow it
+        if (layer.parent >= 0 || !layer.extraHeader.empty())
+            putU2(out, layer.parent >= 0 ? static_cast<uint32_t>(layer.parent) : 0xFFFF);
+        out.insert(out.end(), layer.extraHeader.begin(), layer.extraHeader.end());
+        endChunk(out, start);
+        return true;
+    }
+
+    void points(const Layer &layer)
+    {
+        size_t start = beginChunk(out, kPnts);
+        Vec3f low{}, high{};
+        for (size_t i = 0; i < layer.points.size(); ++i) {
+            const Vec3f &p = scene.point(layer.points[i]).position;
+            putF4(out, p.x), putF4(out, p.y), putF4(out, p.z);
+            if (i == 0) low = high = p;
+            low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+            high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+        }
+        endChunk(out, start);
+
+        // the box is derived from the points, so it is computed, never carried over
+        if (layer.points.empty()) return;
+        start = beginChunk(out, kBbox);
+        putF4(out, low.x), putF4(out, low.y), putF4(out, low.z);
+        putF4(out, high.x), putF4(out, high.y), putF4(out, high.z);
+        endChunk(out, start);
+    }
+
+    // One VMAP or VMAD chunk with its options; an unlisted map without entries writes nothing.
+    template <typename Entry, typename Take>
+    bool mapChunk(LWID id, uint32_t m, const LayerMapRecord *record, std::vector<Entry> &list, size_t &next,
+                  Take take)
+    {
+        const VMap &map = object.vmaps[m];
+        size_t begin = next;
+        while (next < list.size() && take(list[next])) ++next;
+        if (begin == next && !record) return true;
+        if (map.dimension < 0 || map.dimension > 0xFFFF) return refuse("map \"" + map.name + "\" has an impossible dimension");
+        if (record && record->hasOptions) {
+            size_t start = beginChunk(out, kVmpa);
+            out.insert(out.end(), record->options.begin(), record->options.end());
+            endChunk(out, start);
+        }
+        size_t start = beginChunk(out, id);
+        putU4(out, map.type);
+        putU2(out, static_cast<uint32_t>(map.dimension));
+        putS0(out, map.name);
+        for (size_t i = begin; i < next; ++i) {
+            if (!entry(list[i])) return false;
+            for (int d = 0; d < map.dimension; ++d) putF4(out, map.values[list[i].slot + d]);
+        }
+        endChunk(out, start);
+        return true;
+    }
+
+    bool entry(const PointEntry &value) { return vx(value.point, "point"); }
+    uint32_t runStart = 0;
+    bool entry(const CornerEntry &value)
+    {
+        return vx(value.point, "point") && vx(value.polygon - runStart, "polygon");
+    }
+
+    // the maps the file listed on the layer, in its order, then the others that have values here
+    template <typename Write>
+    bool maps(const Layer &layer, LWID id, Write write)
+    {
+        std::unordered_set<uint32_t> listed;
+        for (const LayerMapRecord &record : layer.fileMaps) {
+            auto found = mapIndex.find(mapKey(record.type, record.name));
+            if (record.chunk != id || found == mapIndex.end()) continue;
+            listed.insert(found->second);
+            if (!write(found->second, &record)) return false;
+        }
+        for (uint32_t m = 0; m < object.vmaps.size(); ++m)
+            if (!listed.count(m) && !write(m, nullptr)) return false;
+        return true;
+    }
+
+    bool polygons(const Layer &layer, uint32_t layerIndex, uint32_t begin, uint32_t end)
+    {
+        size_t start = beginChunk(out, kPols);
+        putU4(out, scene.polygon(layer.polygons[begin]).type);
+        for (uint32_t i = begin; i < end; ++i) {
+            PolygonIndex polygon = layer.polygons[i];
+            const PolygonData &data = scene.polygon(polygon);
+            if (data.cornerCount > kMaxCorners)
+                return refuse("polygon " + std::to_string(i) + " has " + std::to_string(data.cornerCount) +
+                              " corners; LWO2 holds at most 1023");
+            if (data.flags > kMaxPolygonFlags)
+                return refuse("polygon " + std::to_string(i) + " has flags " + std::to_string(data.flags) +
+                              "; LWO2 holds six flag bits");
+            putU2(out, data.cornerCount | uint32_t(data.flags) << 10);
+            for (uint32_t c = 0; c < data.cornerCount; ++c) {
+                PointIndex point = scene.cornerPoint(polygon, c);
+                if (point == kNone || scene.point(point).object != objectIndex || scene.point(point).layer != layerIndex)
+                    return refuse("polygon " + std::to_string(i) + " has a corner outside its layer");
+                if (!vx(localPoint[point], "point")) return false;
+            }
+        }
+        endChunk(out, start);
+        return true;
+    }
+
+    bool tags(const Layer &layer, uint32_t begin, uint32_t end)
+    {
+        // the file's tag types in its order, then the scene's other types
+        std::vector<LWID> types = object.tagOrder;
+        for (const TagColumn &column : scene.tagColumns())
+            if (std::find(object.tagOrder.begin(), object.tagOrder.end(), column.type) == object.tagOrder.end())
+                types.push_back(column.type);
+        for (LWID type : types) {
+            const TagColumn *column = scene.tagColumn(type);
+            if (!column) continue;
+            size_t start = beginChunk(out, kPtag);
+            putU4(out, type);
+            bool any = false;
+            for (uint32_t i = begin; i < end; ++i) {
+                uint32_t value = scene.tagValue(layer.polygons[i], type);
+                if (value == kNone) continue;
+                if (!column->numeric && value >= object.texts.size())
+                    return refuse("polygon " + std::to_string(i) + " has a " + lwidText(type) + " tag with no text");
+                if (value > 0xFFFF)
+                    return refuse("polygon " + std::to_string(i) + " has " + lwidText(type) + " tag " +
+                                  std::to_string(value) + "; LWO2 holds at most 65535");
+                if (!vx(i - begin, "polygon")) return false;
+                putU2(out, value);
+                any = true;
+            }
+            if (any)
+                endChunk(out, start);
+            else
+                out.resize(start);
+        }
+        return true;
+    }
+
+    bool layer(uint32_t layerIndex)
+    {
+        const Layer &layer = object.layers[layerIndex];
+        if (!layerHeader(layer)) return false;
+        points(layer);
+        if (!maps(layer, kVmap, [&](uint32_t m, const LayerMapRecord *record) {
+                return mapChunk(kVmap, m, record, entries[m].points, entries[m].nextPoint,
+                                [&](const PointEntry &value) { return value.layer == layerIndex; });
+            }))
+            return false;
+
+        // one POLS per run of one type, with the tags and per-polygon values of that run
+        for (uint32_t begin = 0, end; begin < layer.polygons.size(); begin = end) {
+            LWID type = scene.polygon(layer.polygons[begin]).type;
+            for (end = begin + 1; end < layer.polygons.size() && scene.polygon(layer.polygons[end]).type == type;) ++end;
+            if (!polygons(layer, layerIndex, begin, end) || !tags(layer, begin, end)) return false;
+            runStart = begin;
+            bool lastRun = end == layer.polygons.size();
+            if (!maps(layer, kVmad, [&](uint32_t m, const LayerMapRecord *record) {
+                    // a listed map with no values in the layer is written once, after the last run
+                    auto inRun = [&](const CornerEntry &value) { return value.layer == layerIndex && value.polygon < end; };
+                    MapEntries &list = entries[m];
+                    bool none = list.nextCorner == list.corners.size() || !inRun(list.corners[list.nextCorner]);
+                    bool writtenBefore = record && list.nextCorner > 0 && list.corners[list.nextCorner - 1].layer == layerIndex;
+                    if (record && none && (!lastRun || writtenBefore)) record = nullptr;
+                    return mapChunk(kVmad, m, record, list.corners, list.nextCorner, inRun);
+                }))
+                return false;
+        }
+        return true;
+    }
+
+    bool form()
+    {
+        size_t start = beginChunk(out, kForm);
+        putU4(out, kLwo2);
+        if (!indexObject() || !texts()) return false;
+        size_t nextKept = 0;
+        keptChunks(nextKept, 0);
+        for (uint32_t i = 0; i < object.layers.size(); ++i) {
+            if (!layer(i)) return false;
+            keptChunks(nextKept, i + 1);
+        }
+        keptChunks(nextKept, UINT32_MAX);
+        if (out.size() - start - 8 > 0xFFFFFFFFu) return refuse("the object is larger than an LWO2 file can be");
+        endChunk(out, start);
+        return true;
+    }
+};
+
+bool ioError(Lwo2Error &error, const std::string &what)
+{
+    error.status = Lwo2Status::IoError;
+    error.what = what + ": " + std::strerror(errno);
+    return false;
+}
+
+}  // namespace
+
+bool writeLwo2(const Scene &scene, uint32_t object, std::vector<uint8_t> &bytes, Lwo2Error &error)
+{
+    error = {};
+    bytes.clear();
+    if (object >= scene.objectCount()) {
+        error.status = Lwo2Status::Unwritable;
+        error.what = "no object " + std::to_string(object) + " in the scene";
+        return false;
+    }
+    error.path = scene.object(object).filename;
+    Writer writer{scene, scene.object(object), object, bytes, error, {}, {}, {}, {}};
+    if (writer.form()) return true;
+    bytes.clear();
+    return false;
+}
+
+bool writeLwo2File(const Scene &scene, uint32_t object, const std::string &path, Lwo2Error &error)
+{
+    std::vector<uint8_t> bytes;
+    bool built = writeLwo2(scene, object, bytes, error);
+    error.path = path;
+    if (!built) return false;
+
+    // a temporary file beside the target, with the target's permissions or the usual ones
+    std::string temporary = path + ".XXXXXX";
+    int file = mkstemp(temporary.data());
+    if (file < 0) return ioError(error, "cannot create a temporary file beside it");
+    struct stat existing;
+    mode_t mode;
+    if (stat(path.c_str(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    bool written = fchmod(file, mode) == 0;
+    for (size_t done = 0; written && done < bytes.size();) {
+        ssize_t count = ::write(file, bytes.data() + done, bytes.size() - done);
+        if (count < 0 && errno == EINTR) continue;
+        written = count > 0;
+        if (written) done += static_cast<size_t>(count);
+    }
+    written = written && fsync(file) == 0;
+    int saved = errno;
+    if (close(file) != 0 && written) {
+        written = false;
+        saved = errno;
+    }
+    if (!written) {
+        unlink(temporary.c_str());
+        errno = saved;
+        return ioError(error, "cannot write the file");
+    }
+
+    // only a complete file takes the target's place
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        saved = errno;
+        unlink(temporary.c_str());
+        errno = saved;
+        return ioError(error, "cannot put the written file in place");
+    }
+    return true;
+}
+
+}  // namespace modeller
