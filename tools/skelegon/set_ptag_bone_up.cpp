@@ -91,8 +91,9 @@ int activateSetPTagBoneUp(int, GlobalFunc global, void *local, void *)
 
     // lists sized by the host's counts; no point list when no point is selected
     Arena arena;
-    BoneUpScan scan = {edit, {nullptr, 0, 0, false}, {nullptr, 0, 0, false}};
-    scan.skelegons = {arena.allocate<LWPolID>(static_cast<size_t>(selectedPolygons)), selectedPolygons, 0, false};
+    BoneUpScan scan = {edit,
+                       {arena.allocate<LWPolID>(static_cast<size_t>(selectedPolygons)), selectedPolygons, 0, false},
+                       {nullptr, 0, 0, false}};
     if (scan.skelegons.ids && selectedPoints > 0)
         scan.points = {arena.allocate<LWPntID>(static_cast<size_t>(selectedPoints)), selectedPoints, 0, false};
     if (!scan.skelegons.ids || (selectedPoints > 0 && !scan.points.ids)) {
