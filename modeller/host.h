@@ -125,6 +125,9 @@ public:
     std::function<bool(std::string_view what)> refuse;     // asked at "editBegin" and "layerMesh"
     bool meshInfoHasDestroy = true;
     int selectedCountSkew = 0;  // added to counts of selected elements: a host whose counts and scans disagree
+    int pointCountSkew = 0;     // added to the count of all points, likewise
+    std::optional<const char *> reportedObjectName;  // what the state query's object() reports instead
+    std::optional<const char *> reportedLayerList;   // what its layerList() reports instead
 
     // panels: answers queued here are used first, then the responder is asked
     std::deque<PanelAnswer> answers;

@@ -337,7 +337,7 @@ int MeshEdit::countPoints(bool selectedOnly) const
     for (uint32_t layer : foreground_)
         for (PointIndex point : owner.layers[layer].points)
             if (!selectedOnly || scene_.point(point).selected) ++count;
-    return selectedOnly ? std::max(0, count + host_.selectedCountSkew) : count;
+    return std::max(0, count + (selectedOnly ? host_.selectedCountSkew : host_.pointCountSkew));
 }
 
 int MeshEdit::countPolygons(bool selectedOnly) const

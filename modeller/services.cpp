@@ -192,6 +192,7 @@ const char *queryLayerList(int which, const char *objectName)
 {
     Host &h = host();
     h.record("layerList", std::to_string(which) + ", " + quoted(objectName));
+    if (h.reportedLayerList) return *h.reportedLayerList;
     h.layerListText.clear();
     if (h.currentObject < h.scene.objectCount()) {
         const Object &object = h.scene.object(h.currentObject);
@@ -211,6 +212,7 @@ const char *queryObject()
 {
     Host &h = host();
     h.record("object");
+    if (h.reportedObjectName) return *h.reportedObjectName;
     if (h.currentObject >= h.scene.objectCount()) return nullptr;
     const Object &object = h.scene.object(h.currentObject);
     return object.filename.empty() ? object.altName.c_str() : object.filename.c_str();
