@@ -1,0 +1,62 @@
+// Set_NORM over a large grid, through the loaded module as the host would run it: the time of
+// one run, host calls included, for grids of growing size. The sort and the one binary search
+// per corner keep it close to linear in the number of corners.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "modeller/host.h"
+#include "modeller/module_loader.h"
+
+namespace {
+
+// A gently curved grid of side x side quads in one foreground layer, every quad selected.
+std::unique_ptr<modeller::Host> curvedGrid(int side)
+{
+    auto host = std::make_unique<modeller::Host>();
+    host->journaling = false;
+    modeller::Scene &scene = host->scene;
+    uint32_t object = scene.addObject("grid.lwo");
+    uint32_t layer = scene.addLayer(object, 0);
+    scene.object(object).foreground = {layer};
+    for (int y = 0; y <= side; ++y)
+        for (int x = 0; x <= side; ++x) scene.addPoint(object, layer, {float(x), float(y), float((x * y) % 7) * 0.1f});
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            modeller::PointIndex a = y * (side + 1) + x;
+            std::vector<modeller::PointIndex> corners = {a, a + 1, a + side + 2, a + side + 1};
+            modeller::PolygonIndex quad = scene.addPolygon(object, layer, lwid("FACE"), corners);
+            scene.polygon(quad).selected = true;
+        }
+    host->responder = [](const modeller::PanelRecord &) { return modeller::PanelAnswer::withText("Normals"); };
+    return host;
+}
+
+void setNorm(benchmark::State &state)
+{
+    std::string error;
+    auto module = modeller::ModuleLibrary::load(TESSIVANE_MODULE_PATH, error);
+    if (!module) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    int side = static_cast<int>(state.range(0));
+    auto host = curvedGrid(side);
+    for (auto _ : state) {
+        int result = host->run(*module, "Set_NORM");
+        if (result != 0) {
+            state.SkipWithError("Set_NORM failed");
+            break;
+        }
+        host->clearRecords();
+    }
+    state.counters["quads"] = double(side) * side;
+    state.SetItemsProcessed(state.iterations() * int64_t(side) * side);
+}
+
+// 500 x 500 is the quarter-million-quad mesh; the smaller grids show how the time grows.
+BENCHMARK(setNorm)->Arg(100)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
+
+}  // namespace
