@@ -1,0 +1,92 @@
+#include "object_info.h"
+
+#include <vector>
+
+namespace cli {
+
+namespace {
+
+// Counts kept in order of first appearance, so that the listing follows the file.
+template <typename Key>
+struct OrderedCounts {
+    std::vector<std::pair<Key, size_t>> entries;
+    void add(const Key &key)
+    {
+        for (auto &entry : entries)
+            if (entry.first == key) {
+                ++entry.second;
+                return;
+            }
+        entries.push_back({key, 1});
+    }
+};
+
+// A tag type can hold a distinct value per polygon (bone-up vectors do); the listing stops there.
+constexpr size_t kValuesShown = 8;
+
+std::string plural(size_t count, const char *one, const char *many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string layerLine(const modeller::Scene &scene, const modeller::Layer &layer)
+{
+    OrderedCounts<LWID> types;
+    for (modeller::PolygonIndex polygon : layer.polygons) types.add(scene.polygon(polygon).type);
+    std::string line = "  layer " + std::to_string(layer.number + 1);
+    if (!layer.name.empty()) line += " \"" + layer.name + "\"";
+    line += ": " + plural(layer.points.size(), "point", "points") + ", " +
+            plural(layer.polygons.size(), "polygon", "polygons");
+    for (size_t i = 0; i < types.entries.size(); ++i)
+        line += (i ? ", " : " (") + modeller::lwidText(types.entries[i].first) + " " +
+                std::to_string(types.entries[i].second);
+    return line + (types.entries.empty() ? "" : ")") + "\n";
+}
+
+}  // namespace
+
+std::string objectInfo(modeller::Scene &scene, uint32_t object)
+{
+    const modeller::Object &owner = scene.object(object);
+    std::string text;
+    size_t points = 0, polygons = 0;
+    for (const modeller::Layer &layer : owner.layers) {
+        points += layer.points.size();
+        polygons += layer.polygons.size();
+    }
+    text += (owner.filename.empty() ? owner.altName : owner.filename) + ": " +
+            plural(owner.layers.size(), "layer", "layers") + ", " + plural(points, "point", "points") + ", " +
+            plural(polygons, "polygon", "polygons") + "\n";
+    for (const modeller::Layer &layer : owner.layers) text += layerLine(scene, layer);
+
+    // polygon tags: per type, the distinct values with the number of polygons holding each
+    text += "tags:";
+    bool anyTag = false;
+    for (const modeller::TagColumn &column : scene.tagColumns()) {
+        OrderedCounts<std::string> values;
+        for (const modeller::Layer &layer : owner.layers)
+            for (modeller::PolygonIndex polygon : layer.polygons)
+                if (const char *value = scene.tagText(polygon, column.type)) values.add(value);
+        if (values.entries.empty()) continue;
+        anyTag = true;
+        text += "\n  " + modeller::lwidText(column.type) + ": " +
+                plural(values.entries.size(), "value", "values");
+        for (size_t i = 0; i < values.entries.size() && i < kValuesShown; ++i)
+            text += (i ? ", \"" : " (\"") + values.entries[i].first + "\" " + std::to_string(values.entries[i].second);
+        if (values.entries.size() > kValuesShown)
+            text += ", " + std::to_string(values.entries.size() - kValuesShown) + " more";
+        text += ")";
+    }
+    text += anyTag ? "\n" : " none\n";
+
+    // vertex maps: type, name, dimension, and how many values per point and per polygon corner
+    text += "vertex maps:";
+    for (const modeller::VMap &map : owner.vmaps)
+        text += "\n  " + modeller::lwidText(map.type) + " \"" + map.name + "\": dimension " +
+                std::to_string(map.dimension) + ", " + plural(map.pointSlots.size(), "point value", "point values") +
+                ", " + plural(map.cornerSlots.size(), "polygon value", "polygon values");
+    text += owner.vmaps.empty() ? " none\n" : "\n";
+    return text;
+}
+
+}  // namespace cli

@@ -1,0 +1,13 @@
+// What `tessivane info` tells about an object: its layers with point and polygon counts by polygon
+// type, its polygon tag types with their distinct values, and its vertex maps.
+#pragma once
+
+#include <string>
+
+#include "modeller/scene.h"
+
+namespace cli {
+
+std::string objectInfo(modeller::Scene &scene, uint32_t object);
+
+}  // namespace cli

@@ -1,0 +1,23 @@
+// The `tessivane` program: its subcommands list, info and run, its help and its version, with the
+// streams and the terminal passed in so that the whole program can be run in-process.
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+struct ProgramIo {
+    std::ostream &out;
+    std::ostream &err;
+    std::istream &in;
+    bool terminal = false;      // standard input is a terminal: panels may be asked there
+    std::string defaultModule;  // the module beside the program
+};
+
+// Runs the program on its arguments (without the program's name) and returns its exit status.
+int runProgram(const std::vector<std::string> &args, ProgramIo &io);
+
+}  // namespace cli

@@ -1,0 +1,163 @@
+#include "report.h"
+
+#include "json.h"
+
+namespace cli {
+
+namespace {
+
+std::string quote(const std::string &text)
+{
+    return "\"" + text + "\"";
+}
+
+std::string panelText(const PanelReport &panel)
+{
+    std::string text = "  panel " + quote(panel.title) + ": " + panel.control;
+    if (!panel.label.empty()) text += " " + quote(panel.label);
+    text += " (" + std::to_string(panel.entries.size()) + (panel.entries.size() == 1 ? " entry" : " entries");
+    for (size_t i = 0; i < panel.entries.size(); ++i) text += (i ? ", " : ": ") + quote(panel.entries[i]);
+    text += ")";
+    for (const AnswerReport &answer : panel.answers) text += ", " + answer.answer + " from the " + answer.source;
+    text += ", " + panel.outcome;
+    if (panel.outcome == "accepted") text += " with " + quote(panel.result);
+    return text + "\n";
+}
+
+}  // namespace
+
+std::string changeText(const modeller::EditChange &change)
+{
+    std::string text = change.isTag ? "tag " + modeller::lwidText(change.type)
+                                    : "map " + modeller::lwidText(change.type) + " " + quote(change.map);
+    std::vector<std::string> parts;
+    if (change.mapCreated) parts.push_back("created");
+    if (change.set) parts.push_back(std::to_string(change.set) + " set");
+    if (change.removed) parts.push_back(std::to_string(change.removed) + " removed");
+    for (size_t i = 0; i < parts.size(); ++i) text += (i ? ", " : ": ") + parts[i];
+    return text;
+}
+
+std::string reportText(const RunReport &report)
+{
+    std::string text;
+    for (const StepReport &step : report.steps) {
+        text += step.step + ": result " + std::to_string(step.result) + "\n";
+        for (const PanelReport &panel : step.panels) text += panelText(panel);
+        for (const modeller::Message &message : step.messages) {
+            text += "  " + std::string(modeller::messageKindName(message.kind)) + ": " + quote(message.line1);
+            if (message.line2) text += " / " + quote(*message.line2);
+            text += "\n";
+        }
+        if (step.changes.empty()) text += "  changed nothing\n";
+        for (const modeller::EditChange &change : step.changes) text += "  changed " + changeText(change) + "\n";
+    }
+    if (!report.error.empty()) text += "stopped: " + report.error + "\n";
+    if (report.written) text += "wrote " + report.output + "\n";
+    else if (!report.output.empty()) text += "nothing written to " + report.output + "\n";
+    else if (report.error.empty()) text += "nothing written (no -o given): the changes above would be kept\n";
+    return text;
+}
+
+std::string reportJson(const RunReport &report)
+{
+    JsonWriter json;
+    json.beginObject();
+    json.key("input");
+    json.value(report.input);
+    json.key("output");
+    if (report.output.empty()) json.null();
+    else json.value(report.output);
+    json.key("steps");
+    json.beginArray();
+    for (const StepReport &step : report.steps) {
+        json.beginObject();
+        json.key("step");
+        json.value(step.step);
+        json.key("result");
+        json.value(int64_t(step.result));
+        json.key("panels");
+        json.beginArray();
+        for (const PanelReport &panel : step.panels) {
+            json.beginObject();
+            json.key("title");
+            json.value(panel.title);
+            json.key("control");
+            json.value(panel.control);
+            json.key("label");
+            json.value(panel.label);
+            json.key("entries");
+            json.beginArray();
+            for (const std::string &entry : panel.entries) json.value(entry);
+            json.endArray();
+            json.key("initial");
+            json.value(panel.initial);
+            json.key("answers");
+            json.beginArray();
+            for (const AnswerReport &answer : panel.answers) {
+                json.beginObject();
+                json.key("answer");
+                json.value(answer.answer);
+                json.key("source");
+                json.value(answer.source);
+                json.endObject();
+            }
+            json.endArray();
+            json.key("outcome");
+            json.value(panel.outcome);
+            json.key("result");
+            if (panel.outcome == "accepted") json.value(panel.result);
+            else json.null();
+            json.endObject();
+        }
+        json.endArray();
+        json.key("messages");
+        json.beginArray();
+        for (const modeller::Message &message : step.messages) {
+            json.beginObject();
+            json.key("kind");
+            json.value(modeller::messageKindName(message.kind));
+            json.key("line1");
+            json.value(message.line1);
+            json.key("line2");
+            if (message.line2) json.value(*message.line2);
+            else json.null();
+            json.endObject();
+        }
+        json.endArray();
+        json.key("changes");
+        json.beginArray();
+        for (const modeller::EditChange &change : step.changes) {
+            json.beginObject();
+            json.key("what");
+            json.value(change.isTag ? "tag" : "map");
+            json.key("type");
+            json.value(modeller::lwidText(change.type));
+            if (!change.isTag) {
+                json.key("map");
+                json.value(change.map);
+                json.key("created");
+                json.value(change.mapCreated);
+            }
+            json.key("set");
+            json.value(int64_t(change.set));
+            json.key("removed");
+            json.value(int64_t(change.removed));
+            json.endObject();
+        }
+        json.endArray();
+        json.endObject();
+    }
+    json.endArray();
+    json.key("written");
+    json.value(report.written);
+    json.key("error");
+    if (report.error.empty()) json.null();
+    else json.value(report.error);
+    json.key("status");
+    json.value(int64_t(report.status));
+    json.endObject();
+    return json.text() + "\n";
+}
+
+}  // namespace cli

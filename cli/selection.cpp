@@ -1,0 +1,141 @@
+#include "selection.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace cli {
+
+namespace {
+
+bool parseNumber(std::string_view text, uint32_t &number)
+{
+    if (text.empty()) return false;
+    auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return fault == std::errc() && end == text.data() + text.size();
+}
+
+// "0,4-9": single indices and inclusive ranges, separated by commas.
+bool parseRanges(std::string_view text, std::vector<IndexRange> &ranges)
+{
+    while (true) {
+        size_t comma = text.find(',');
+        std::string_view item = text.substr(0, comma);
+        size_t dash = item.find('-');
+        IndexRange range{};
+        if (dash == std::string_view::npos) {
+            if (!parseNumber(item, range.first)) return false;
+            range.last = range.first;
+        } else if (!parseNumber(item.substr(0, dash), range.first) || !parseNumber(item.substr(dash + 1), range.last) ||
+                   range.last < range.first) {
+            return false;
+        }
+        ranges.push_back(range);
+        if (comma == std::string_view::npos) return true;
+        text.remove_prefix(comma + 1);
+    }
+}
+
+// The foreground layers in the host's order: by layer number.
+std::vector<uint32_t> foregroundLayers(const modeller::Object &object)
+{
+    std::vector<uint32_t> layers = object.foreground;
+    std::sort(layers.begin(), layers.end(),
+              [&](uint32_t a, uint32_t b) { return object.layers[a].number < object.layers[b].number; });
+    return layers;
+}
+
+bool hasTagText(modeller::Scene &scene, modeller::PolygonIndex polygon, LWID type, const std::string &name)
+{
+    const char *text = scene.tagText(polygon, type);
+    return text && name == text;
+}
+
+}  // namespace
+
+bool parseSelection(std::string_view text, SelectionSpec &spec, std::string &error)
+{
+    spec = {};
+    error = "\"" + std::string(text) +
+            "\" is no selection: use none, pol:all, pol:0,4-9, pol:type=BONE, pol:surf=NAME, pol:part=NAME, "
+            "pnt:all or pnt:0,4-9";
+    if (text == "none") return true;
+    if (text.starts_with("pol:")) spec.target = SelectionSpec::Target::Polygons;
+    else if (text.starts_with("pnt:")) spec.target = SelectionSpec::Target::Points;
+    else return false;
+    std::string_view rest = text.substr(4);
+    if (rest == "all") return true;
+    if (spec.target == SelectionSpec::Target::Polygons) {
+        if (rest.starts_with("type=")) {
+            std::string_view code = rest.substr(5);
+            if (code.size() != 4) return false;
+            spec.filter = SelectionSpec::Filter::Type;
+            spec.type = LWID_(code[0], code[1], code[2], code[3]);
+            return true;
+        }
+        for (auto [prefix, filter] : {std::pair{"surf=", SelectionSpec::Filter::Surface},
+                                      std::pair{"part=", SelectionSpec::Filter::Part}}) {
+            if (!rest.starts_with(prefix)) continue;
+            spec.filter = filter;
+            spec.name = rest.substr(5);
+            return true;
+        }
+    }
+    spec.filter = SelectionSpec::Filter::Indices;
+    return parseRanges(rest, spec.ranges);
+}
+
+bool applySelection(modeller::Scene &scene, uint32_t object, const SelectionSpec &spec, bool select,
+                    std::string &error)
+{
+    if (spec.target == SelectionSpec::Target::Nothing) {
+        scene.clearSelection();
+        return true;
+    }
+
+    // the elements in the host's order
+    const modeller::Object &owner = scene.object(object);
+    bool polygons = spec.target == SelectionSpec::Target::Polygons;
+    std::vector<uint32_t> elements;
+    for (uint32_t layer : foregroundLayers(owner)) {
+        const auto &list = polygons ? owner.layers[layer].polygons : owner.layers[layer].points;
+        elements.insert(elements.end(), list.begin(), list.end());
+    }
+
+    // indices must all be there before anything changes
+    for (const IndexRange &range : spec.ranges)
+        if (range.last >= elements.size()) {
+            error = std::string(polygons ? "polygon" : "point") + " index " + std::to_string(range.last) +
+                    " is past the last one: the foreground layers hold " + std::to_string(elements.size()) +
+                    (polygons ? " polygons" : " points");
+            return false;
+        }
+
+    auto mark = [&](uint32_t element) {
+        if (polygons) scene.polygon(element).selected = select;
+        else scene.point(element).selected = select;
+    };
+    switch (spec.filter) {
+    case SelectionSpec::Filter::All:
+        for (uint32_t element : elements) mark(element);
+        break;
+    case SelectionSpec::Filter::Indices:
+        for (const IndexRange &range : spec.ranges)
+            for (uint64_t i = range.first; i <= range.last; ++i) mark(elements[i]);
+        break;
+    case SelectionSpec::Filter::Type:
+        for (uint32_t element : elements)
+            if (scene.polygon(element).type == spec.type) mark(element);
+        break;
+    case SelectionSpec::Filter::Surface:
+        for (uint32_t element : elements)
+            if (hasTagText(scene, element, lwid("SURF"), spec.name)) mark(element);
+        break;
+    case SelectionSpec::Filter::Part:
+        for (uint32_t element : elements)
+            if (hasTagText(scene, element, lwid("PART"), spec.name)) mark(element);
+        break;
+    }
+    return true;
+}
+
+}  // namespace cli

@@ -1,0 +1,123 @@
+#include "steps.h"
+
+#include <charconv>
+
+#include "answers.h"
+
+namespace cli {
+
+namespace {
+
+bool parseInteger(const std::string &text, long long low, long long high, long long &number)
+{
+    auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return !text.empty() && fault == std::errc() && end == text.data() + text.size() && number >= low &&
+           number <= high;
+}
+
+bool parseLayers(const std::string &text, std::vector<int> &layers)
+{
+    size_t start = 0;
+    while (true) {
+        size_t comma = text.find(',', start);
+        long long number = 0;
+        if (!parseInteger(text.substr(start, comma - start), 1, 1 << 20, number)) return false;
+        layers.push_back(static_cast<int>(number));
+        if (comma == std::string::npos) return true;
+        start = comma + 1;
+    }
+}
+
+}  // namespace
+
+bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std::string &error)
+{
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        if (arg == "-h" || arg == "--help") {
+            plan.help = true;
+            return true;
+        }
+        if (arg == "--json") {
+            plan.json = true;
+            continue;
+        }
+
+        // every other option takes a value
+        bool takesValue = arg == "-o" || arg == "--output" || arg == "--module" || arg == "--layer" ||
+                          arg == "--select" || arg == "--deselect" || arg == "--mode" || arg == "--answer" ||
+                          arg == "--build";
+        if (takesValue && i + 1 == args.size()) {
+            error = arg + " needs a value";
+            return false;
+        }
+        if (!takesValue && arg.size() > 1 && arg[0] == '-') {
+            error = "unknown option " + arg;
+            return false;
+        }
+        if (!takesValue && plan.input.empty()) {
+            plan.input = arg;
+            continue;
+        }
+        if (arg == "-o" || arg == "--output") {
+            plan.output = args[++i];
+            continue;
+        }
+        if (arg == "--module") {
+            plan.module = args[++i];
+            continue;
+        }
+
+        // a step
+        Step step;
+        const std::string value = takesValue ? args[++i] : std::string();
+        step.given = takesValue ? arg + " " + value : arg;
+        if (arg == "--layer") {
+            step.kind = Step::Kind::Layer;
+            if (!parseLayers(value, step.layers)) {
+                error = "--layer takes layer numbers from 1, separated by commas: " + value;
+                return false;
+            }
+        } else if (arg == "--select" || arg == "--deselect") {
+            step.kind = arg == "--select" ? Step::Kind::Select : Step::Kind::Deselect;
+            if (!parseSelection(value, step.selection, error)) return false;
+            if (step.kind == Step::Kind::Deselect && step.selection.target == SelectionSpec::Target::Nothing) {
+                error = "--deselect none deselects nothing; --select none clears the selection";
+                return false;
+            }
+        } else if (arg == "--mode") {
+            step.kind = Step::Kind::Mode;
+            if (value == "points") step.mode = LWM_MODE_POINT;
+            else if (value == "polygons") step.mode = LWM_MODE_POLYGON;
+            else if (value == "other") step.mode = LWM_MODE_OTHER;
+            else {
+                error = "--mode is points, polygons or other, not " + value;
+                return false;
+            }
+        } else if (arg == "--answer") {
+            step.kind = Step::Kind::Answer;
+            step.answer = parseAnswer(value);
+        } else if (arg == "--build") {
+            step.kind = Step::Kind::Build;
+            long long build = 0;
+            if (!parseInteger(value, 0, 0xFFF, build)) {
+                error = "--build takes a host build from 0 to 4095, not " + value;
+                return false;
+            }
+            step.build = static_cast<uint32_t>(build);
+        } else {
+            step.kind = Step::Kind::Command;
+            size_t equals = arg.find('=');
+            step.command = arg.substr(0, equals);
+            if (equals != std::string::npos) step.argument = arg.substr(equals + 1);
+        }
+        plan.steps.push_back(std::move(step));
+    }
+    if (plan.input.empty()) {
+        error = "run needs an object file";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace cli

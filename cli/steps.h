@@ -1,0 +1,38 @@
+// The arguments of `tessivane run`: the input, the output, and the steps taken from left to right.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "modeller/host.h"
+#include "selection.h"
+
+namespace cli {
+
+struct Step {
+    enum class Kind { Layer, Select, Deselect, Mode, Answer, Build, Command };
+    Kind kind = Kind::Command;
+    std::string given;         // the step as written, for messages
+    std::vector<int> layers;   // Layer: modeller layer numbers, from 1
+    SelectionSpec selection;   // Select, Deselect
+    int mode = 0;              // Mode: LWM_MODE_*
+    modeller::PanelAnswer answer;  // Answer
+    uint32_t build = 0;        // Build
+    std::string command;       // Command: the server name
+    std::string argument;      //          and the text after '='
+};
+
+struct RunPlan {
+    std::string input;
+    std::string output;  // empty: nothing is written
+    std::string module;  // empty: the module beside the program
+    bool json = false;
+    bool help = false;
+    std::vector<Step> steps;
+};
+
+// Reads the arguments after "run". False with the reason in error on a usage fault.
+bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std::string &error);
+
+}  // namespace cli

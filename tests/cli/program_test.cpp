@@ -1,0 +1,226 @@
+// The whole `tessivane` program run in-process on the sample objects of examples/: its
+// subcommands, its usage and file errors, and the safety of its output.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cli/exit_status.h"
+#include "cli/program.h"
+#include "modeller/lwo2.h"
+#include "support/module_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kExamples = TESSIVANE_EXAMPLES_DIR;
+
+std::string fileBytes(const fs::path &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+class ProgramTest : public support::ModuleTest {
+protected:
+    void SetUp() override
+    {
+        ModuleTest::SetUp();
+        folder = fs::temp_directory_path() /
+                 ("tessivane-cli-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override
+    {
+        fs::remove_all(folder);
+        ModuleTest::TearDown();
+    }
+
+    int program(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), {"--module", support::modulePath()});
+        std::ostringstream out, err;
+        std::istringstream in;
+        cli::ProgramIo io{out, err, in, false, "/nonexistent/Tessivane.p"};
+        int status = cli::runProgram(args, io);
+        output = out.str();
+        errors = err.str();
+        return status;
+    }
+
+    // A copy of a sample in the test's own folder.
+    std::string sample(const std::string &name)
+    {
+        fs::copy_file(kExamples + "/" + name, folder / name);
+        return (folder / name).string();
+    }
+
+    fs::path folder;
+    std::string output, errors;
+};
+
+TEST_F(ProgramTest, HelpVersionAndUsageErrors)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string shown;  // in the output, or in the errors when the status is not 0
+    };
+    const std::string rig = kExamples + "/rig.lwo";
+    const Case cases[] = {
+        {{"--help"}, cli::kExitOk, "usage: tessivane [--module PATH] COMMAND"},
+        {{"list", "--help"}, cli::kExitOk, "usage: tessivane list"},
+        {{"info", "--help"}, cli::kExitOk, "usage: tessivane info FILE"},
+        {{"run", "--help"}, cli::kExitOk,
+         "(default: " + std::to_string(modeller::Host::kDefaultBuild) + ")"},
+        {{"--version"}, cli::kExitOk, "tessivane 1.0.0"},
+        {{}, cli::kExitUsage, "no command given"},
+        {{"paint"}, cli::kExitUsage, "unknown command paint"},
+        {{"run"}, cli::kExitUsage, "run needs an object file"},
+        {{"run", rig, "--bogus"}, cli::kExitUsage, "unknown option --bogus"},
+        {{"run", rig, "--select"}, cli::kExitUsage, "--select needs a value"},
+        {{"run", rig, "--select", "pol:3-1"}, cli::kExitUsage, "\"pol:3-1\" is no selection"},
+        {{"run", rig, "--select", "pol:99", "Clear_SketchCol"}, cli::kExitUsage,
+         "polygon index 99 is past the last one: the foreground layers hold 3 polygons"},
+        {{"run", rig, "--mode", "edges"}, cli::kExitUsage, "--mode is points, polygons or other"},
+        {{"run", rig, "--build", "5000"}, cli::kExitUsage, "--build takes a host build from 0 to 4095"},
+        {{"run", rig, "Clear_Everything"}, cli::kExitUsage, "the module has no command Clear_Everything"},
+        {{"info"}, cli::kExitUsage, "info takes one object file"},
+        {{"info", kExamples + "/missing.lwo"}, cli::kExitFile, "missing.lwo"},
+        {{"info", kExamples + "/make_examples.cpp"}, cli::kExitFile, "make_examples.cpp"},
+        {{"run", kExamples + "/missing.lwo", "Clear_SketchCol"}, cli::kExitFile, "missing.lwo"},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(testing::PrintToString(test.args));
+        EXPECT_EQ(program(test.args), test.status);
+        const std::string &where = test.status == cli::kExitOk ? output : errors;
+        EXPECT_NE(where.find(test.shown), std::string::npos) << where;
+    }
+}
+
+TEST_F(ProgramTest, ModuleBesideTheProgramIsTheDefaultAndAMissingOneIsAFileError)
+{
+    std::ostringstream out, err;
+    std::istringstream in;
+    cli::ProgramIo io{out, err, in, false, "/nonexistent/Tessivane.p"};
+    EXPECT_EQ(cli::runProgram({"list"}, io), cli::kExitFile);
+    EXPECT_NE(err.str().find("cannot load the module /nonexistent/Tessivane.p"), std::string::npos) << err.str();
+}
+
+TEST_F(ProgramTest, ListShowsEveryCommandWithClassGroupAndCondition)
+{
+    ASSERT_EQ(program({"list"}), cli::kExitOk) << errors;
+    std::istringstream lines(output);
+    std::string line;
+    std::getline(lines, line);  // the heading
+    for (const modeller::ServerInfo &server : module->servers()) {
+        ASSERT_TRUE(std::getline(lines, line)) << server.name;
+        std::istringstream words(line);
+        std::string name, className, group, condition;
+        words >> name >> className >> group >> condition;
+        EXPECT_EQ(name, server.name);
+        EXPECT_EQ(className, server.className);
+        EXPECT_EQ(group, "Quorvex");
+        EXPECT_EQ(condition, server.enableCondition.empty() ? "always" : server.enableCondition);
+    }
+    EXPECT_FALSE(std::getline(lines, line)) << line;
+}
+
+TEST_F(ProgramTest, InfoTellsLayersTagsAndMapsOfTheSamples)
+{
+    struct Case {
+        const char *file;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"rig.lwo",
+         {"rig.lwo: 2 layers, 20 points, 15 polygons", "  layer 1 \"Skeleton\": 4 points, 3 polygons (BONE 3)",
+          "  layer 2 \"Skin\": 16 points, 12 polygons (FACE 12)",
+          "  BNWT: 3 values (\"Upper\" 1, \"Fore\" 1, \"Hand\" 1)", "  COLR: 1 value (\"DkBlu\" 3)",
+          "  WGHT \"Fore\": dimension 1, 8 point values, 0 polygon values"}},
+        {"tile.lwo",
+         {"tile.lwo: 1 layer, 9 points, 4 polygons", "  SURF: 2 values (\"Stone\" 2, \"Moss\" 2)",
+          "  RGB  \"Paint\": dimension 3, 9 point values, 0 polygon values",
+          "  RGBA \"Glow\": dimension 4, 2 point values, 0 polygon values",
+          "  NORM \"Normals\": dimension 3, 0 point values, 16 polygon values",
+          "  WGHT \"Edge Weight\": dimension 1, 0 point values, 16 polygon values"}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.file);
+        ASSERT_EQ(program({"info", kExamples + "/" + test.file}), cli::kExitOk) << errors;
+        for (const std::string &line : test.lines) EXPECT_NE(output.find(line + "\n"), std::string::npos) << line;
+    }
+}
+
+TEST_F(ProgramTest, RunWritesTheResultOnlyWhenAskedTo)
+{
+    std::string rig = sample("rig.lwo"), out = (folder / "rig-up.lwo").string();
+    const std::string before = fileBytes(rig);
+
+    // without -o the report tells what would change and nothing is written
+    ASSERT_EQ(program({"run", rig, "--select", "pol:type=BONE", "Set_PTagBoneUp=Z"}), cli::kExitOk) << errors;
+    EXPECT_NE(output.find("Set_PTagBoneUp=Z: result 0\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("  info: \"Set +Z to BNUP.\"\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("  changed tag BNUP: 3 set\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("nothing written (no -o given)"), std::string::npos) << output;
+    EXPECT_EQ(fileBytes(rig), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+
+    // with -o the result reads back with the tags set, and the input is as it was
+    ASSERT_EQ(program({"run", rig, "--select", "pol:type=BONE", "Set_PTagBoneUp=Z", "-o", out}), cli::kExitOk)
+        << errors;
+    EXPECT_NE(output.find("wrote " + out + "\n"), std::string::npos) << output;
+    EXPECT_EQ(fileBytes(rig), before);
+    modeller::Scene scene;
+    uint32_t object = 0;
+    modeller::Lwo2Error error;
+    ASSERT_TRUE(modeller::readLwo2File(scene, out, object, error)) << error.message();
+    const modeller::Layer &bones = scene.object(object).layers[0];
+    ASSERT_EQ(bones.polygons.size(), 3u);
+    for (modeller::PolygonIndex bone : bones.polygons) EXPECT_NE(scene.tagText(bone, lwid("BNUP")), nullptr);
+}
+
+TEST_F(ProgramTest, FailingStepLeavesTheInputIntactEvenWhenItIsTheOutput)
+{
+    struct Case {
+        std::vector<std::string> steps;
+        int status;
+    };
+    const Case cases[] = {
+        // the first Clear_NORM changes the mesh, the second has no answer
+        {{"--select", "pol:all", "--answer", "Normals", "Clear_NORM", "Clear_NORM"}, cli::kExitNoAnswer},
+        {{"--select", "pol:all", "Clear_SketchCol", "--answer", "#7", "Clear_NORM"}, cli::kExitUsage},
+        {{"--select", "pol:all", "--answer", "Normals", "Clear_NORM", "--layer", "2"}, cli::kExitUsage},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(testing::PrintToString(test.steps));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        std::string tile = sample("tile.lwo");
+        const std::string before = fileBytes(tile);
+        std::vector<std::string> args = {"run", tile};
+        args.insert(args.end(), test.steps.begin(), test.steps.end());
+        args.insert(args.end(), {"-o", tile});
+        EXPECT_EQ(program(args), test.status);
+        EXPECT_NE(output.find("stopped: "), std::string::npos) << output;
+        EXPECT_NE(output.find("nothing written to " + tile), std::string::npos) << output;
+        EXPECT_EQ(fileBytes(tile), before);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    }
+}
+
+TEST_F(ProgramTest, OutputThatCannotBeWrittenIsAFileError)
+{
+    std::string tile = sample("tile.lwo");
+    std::string out = (folder / "no-such-folder" / "tile.lwo").string();
+    EXPECT_EQ(program({"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "-o", out}), cli::kExitFile);
+    EXPECT_NE(output.find("FixMirrorEdgeWgt: result 0\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("stopped: " + out), std::string::npos) << output;
+    EXPECT_FALSE(fs::exists(out));
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// The arguments of `tessivane run` read into steps, and the answers of --answer.
+#include <gtest/gtest.h>
+
+#include "cli/answers.h"
+#include "cli/steps.h"
+
+namespace {
+
+using cli::Step;
+using modeller::PanelAnswer;
+
+TEST(RunArguments, StepsInTheOrderGiven)
+{
+    cli::RunPlan plan;
+    std::string error;
+    ASSERT_TRUE(cli::parseRunArguments({"--json", "head.lwo", "--layer", "2,1", "--select", "pol:surf=Skin", "--mode",
+                                        "points", "--deselect", "pnt:3", "--build", "997", "--answer", "#2",
+                                        "Set_NORM", "-o", "out.lwo", "Copy_PTag=5", "--answer", "cancel"},
+                                       plan, error))
+        << error;
+    EXPECT_EQ(plan.input, "head.lwo");
+    EXPECT_EQ(plan.output, "out.lwo");
+    EXPECT_TRUE(plan.json);
+    ASSERT_EQ(plan.steps.size(), 9u);
+    EXPECT_EQ(plan.steps[0].kind, Step::Kind::Layer);
+    EXPECT_EQ(plan.steps[0].layers, (std::vector<int>{2, 1}));
+    EXPECT_EQ(plan.steps[1].kind, Step::Kind::Select);
+    EXPECT_EQ(plan.steps[1].selection.filter, cli::SelectionSpec::Filter::Surface);
+    EXPECT_EQ(plan.steps[1].selection.name, "Skin");
+    EXPECT_EQ(plan.steps[2].mode, LWM_MODE_POINT);
+    EXPECT_EQ(plan.steps[3].kind, Step::Kind::Deselect);
+    EXPECT_EQ(plan.steps[3].selection.target, cli::SelectionSpec::Target::Points);
+    EXPECT_EQ(plan.steps[4].build, 997u);
+    EXPECT_EQ(plan.steps[5].answer.kind, PanelAnswer::Kind::Index);
+    EXPECT_EQ(plan.steps[5].answer.number, 1);
+    EXPECT_EQ(plan.steps[6].command, "Set_NORM");
+    EXPECT_EQ(plan.steps[6].argument, "");
+    EXPECT_EQ(plan.steps[7].command, "Copy_PTag");
+    EXPECT_EQ(plan.steps[7].argument, "5");
+    EXPECT_EQ(plan.steps[7].given, "Copy_PTag=5");
+    EXPECT_EQ(plan.steps[8].answer.kind, PanelAnswer::Kind::Cancel);
+}
+
+TEST(RunArguments, UsageFaults)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{}, "run needs an object file"},
+        {{"--layer", "1"}, "run needs an object file"},
+        {{"a.lwo", "--layer", "0"}, "--layer takes layer numbers from 1, separated by commas: 0"},
+        {{"a.lwo", "--layer", "1,"}, "--layer takes layer numbers from 1, separated by commas: 1,"},
+        {{"a.lwo", "--deselect", "none"}, "--deselect none deselects nothing; --select none clears the selection"},
+        {{"a.lwo", "--select", "pol:type=BON"}, "\"pol:type=BON\" is no selection"},
+        {{"a.lwo", "--select", "pnt:surf=Skin"}, "\"pnt:surf=Skin\" is no selection"},
+        {{"a.lwo", "--build", "-1"}, "--build takes a host build from 0 to 4095, not -1"},
+        {{"a.lwo", "--mode", "edges"}, "--mode is points, polygons or other, not edges"},
+        {{"a.lwo", "-o"}, "-o needs a value"},
+        {{"a.lwo", "-x"}, "unknown option -x"},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(testing::PrintToString(test.args));
+        cli::RunPlan plan;
+        std::string error;
+        EXPECT_FALSE(cli::parseRunArguments(test.args, plan, error));
+        EXPECT_EQ(error.substr(0, test.error.size()), test.error);
+    }
+}
+
+TEST(Answers, ReadAndNamed)
+{
+    struct Case {
+        const char *given;
+        PanelAnswer::Kind kind;
+        int number;
+        std::string text;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"smooth", PanelAnswer::Kind::Text, 0, "smooth", "text \"smooth\""},
+        {"#1", PanelAnswer::Kind::Index, 0, "", "entry #1"},
+        {"#12", PanelAnswer::Kind::Index, 11, "", "entry #12"},
+        {"#0", PanelAnswer::Kind::Text, 0, "#0", "text \"#0\""},  // entries count from 1
+        {"#2a", PanelAnswer::Kind::Text, 0, "#2a", "text \"#2a\""},
+        {"cancel", PanelAnswer::Kind::Cancel, 0, "", "cancel"},
+        {"", PanelAnswer::Kind::Text, 0, "", "text \"\""},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.given);
+        PanelAnswer answer = cli::parseAnswer(test.given);
+        EXPECT_EQ(answer.kind, test.kind);
+        EXPECT_EQ(answer.number, test.number);
+        EXPECT_EQ(answer.text, test.text);
+        EXPECT_EQ(cli::answerText(answer), test.named);
+    }
+}
+
+}  // namespace
