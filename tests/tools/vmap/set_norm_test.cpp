@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -132,7 +133,7 @@ TEST_F(SetNormTest, SmoothNormalsOfSmallMeshes)
              auto tilted = scene.face({b, e, f, c}, false);
              EXPECT_EQ(runSetNorm(), 0);
              // the shared edge takes the bisector of the two faces, 22.5 degrees off +z
-             Normal shared{-std::sin(M_PI / 8), 0, std::cos(M_PI / 8)};
+             Normal shared{-std::sin(std::numbers::pi / 8), 0, std::cos(std::numbers::pi / 8)};
              expectNormal(*host, a, flat, {0, 0, 1});
              expectNormal(*host, b, flat, shared);
              expectNormal(*host, c, flat, shared);
