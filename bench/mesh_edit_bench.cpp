@@ -1,0 +1,80 @@
+// The headless modeller's per-element operations cost the same on a small and on a large mesh:
+// each benchmark runs over grids of growing size and reports the time per operation.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "modeller/host.h"
+
+namespace {
+
+const LWID FACE = lwid("FACE"), COLR = lwid("COLR"), NORM = lwid("NORM");
+
+// A grid of side x side quads in one layer, every quad selected.
+std::unique_ptr<modeller::Host> grid(int side)
+{
+    auto host = std::make_unique<modeller::Host>();
+    host->journaling = false;
+    modeller::Scene &scene = host->scene;
+    uint32_t object = scene.addObject("grid.lwo");
+    uint32_t layer = scene.addLayer(object, 0);
+    for (int y = 0; y <= side; ++y)
+        for (int x = 0; x <= side; ++x) scene.addPoint(object, layer, {float(x), float(y), 0});
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            modeller::PointIndex a = y * (side + 1) + x;
+            std::vector<modeller::PointIndex> corners = {a, a + 1, a + side + 2, a + side + 1};
+            modeller::PolygonIndex quad = scene.addPolygon(object, layer, FACE, corners);
+            scene.polygon(quad).selected = true;
+        }
+    return host;
+}
+
+void tagWrites(benchmark::State &state)
+{
+    auto host = grid(static_cast<int>(state.range(0)));
+    MeshEditOp *edit = host->beginEdit(2);
+    uint32_t count = host->scene.polygonCount(), i = 0;
+    for (auto _ : state) {
+        LWPolID pol = host->scene.polygonHandle(i++ % count);
+        edit->polTag(edit->state, pol, COLR, (i & 1) ? "Red" : nullptr);
+        benchmark::DoNotOptimize(edit->polyTag(edit->state, pol, COLR));
+    }
+    edit->done(edit->state, EDERR_NONE, 0);
+}
+
+void cornerValueWrites(benchmark::State &state)
+{
+    auto host = grid(static_cast<int>(state.range(0)));
+    MeshEditOp *edit = host->beginEdit(2);
+    edit->pointVSet(edit->state, nullptr, NORM, "normals");
+    uint32_t count = host->scene.polygonCount(), i = 0;
+    const float up[3] = {0, 0, 1};
+    float value[3];
+    for (auto _ : state) {
+        modeller::PolygonIndex polygon = i++ % count;
+        LWPolID pol = host->scene.polygonHandle(polygon);
+        LWPntID pnt = host->scene.corners(polygon)[0];
+        edit->pntVPMap(edit->state, pnt, pol, NORM, "normals", 3, up);
+        benchmark::DoNotOptimize(edit->pointVPGet(edit->state, pnt, pol, value));
+    }
+    edit->done(edit->state, EDERR_NONE, 0);
+}
+
+void polygonInfo(benchmark::State &state)
+{
+    auto host = grid(static_cast<int>(state.range(0)));
+    MeshEditOp *edit = host->beginEdit(2);
+    uint32_t count = host->scene.polygonCount(), i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(edit->polyInfo(edit->state, host->scene.polygonHandle(i++ % count)));
+    }
+    edit->done(edit->state, EDERR_NONE, 0);
+}
+
+BENCHMARK(tagWrites)->Arg(32)->Arg(256)->Arg(1024);
+BENCHMARK(cornerValueWrites)->Arg(32)->Arg(256)->Arg(1024);
+BENCHMARK(polygonInfo)->Arg(32)->Arg(256)->Arg(1024);
+
+}  // namespace
