@@ -122,7 +122,7 @@ public:
 
     // switches for tests
     std::set<std::string, std::less<>> withheld;           // services the host pretends to lack
-    std::function<bool(std::string_view what)> refuse;     // asked at "editBegin" and "layerMesh"
+    std::function<bool(std::string_view what)> refuse;     // asked at "editBegin", "layerMesh", "addControl"
     bool meshInfoHasDestroy = true;
     int selectedCountSkew = 0;  // added to counts of selected elements: a host whose counts and scans disagree
     int pointCountSkew = 0;     // added to the count of all points, likewise

@@ -90,6 +90,10 @@ int pickVertColorMap(GlobalFunc global, LWID type, int32_t dimension)
     LWPanControlDesc popup;
     popup.choice = {LWT_CHOICE, names, kPopupWidth};
     panelData.control = panels->addControl(panel, "PopupControl", &popup, "");
+    if (!panelData.control) {
+        panels->destroy(panel);
+        return 0;
+    }
     LWValue first;
     first.intv = {LWT_INTEGER, 0};
     panelData.control->set(panelData.control, CTL_VALUE, &first);

@@ -241,6 +241,19 @@ TEST_F(PickVertColorMapTest, MissingServices)
     }
 }
 
+// A host that cannot add the popup gets its panel back and no choice is made.
+TEST_F(PickVertColorMapTest, PanelWithoutItsPopupIsGivenUp)
+{
+    build();
+    host->refuse = [](std::string_view what) { return what == "addControl"; };
+    EXPECT_EQ(pick("CpyVC_RGBMap", PanelAnswer::untouched()), 0);
+    EXPECT_EQ(host->count("panel.open"), 0u);
+    EXPECT_EQ(host->count("panel.destroy"), 1u);
+    EXPECT_TRUE(host->messages.empty());
+    host->refuse = nullptr;
+    EXPECT_EQ(storedChoice(), "need VertColorMap Select.");
+}
+
 // The list and the stored name are the picker's two blocks; either failing shows "err" and keeps
 // the earlier choice, and replacing the choice leaves exactly one name behind.
 TEST_F(PickVertColorMapTest, EveryAllocationFailureKeepsTheEarlierChoice)
