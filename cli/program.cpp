@@ -190,7 +190,8 @@ int runObject(ProgramIo &io, const std::vector<std::string> &args, const std::st
         }
     }
     io.out << (plan.json ? reportJson(report) : reportText(report));
-    if (!report.error.empty()) io.err << "tessivane: " << report.error << "\n";
+    // the text report says why it stopped; beside JSON a person reading the terminal is told too
+    if (!report.error.empty() && plan.json) io.err << "tessivane: " << report.error << "\n";
     return report.status;
 }
 

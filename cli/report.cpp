@@ -55,7 +55,8 @@ std::string reportText(const RunReport &report)
     if (!report.error.empty()) text += "stopped: " + report.error + "\n";
     if (report.written) text += "wrote " + report.output + "\n";
     else if (!report.output.empty()) text += "nothing written to " + report.output + "\n";
-    else if (report.error.empty()) text += "nothing written (no -o given): the changes above would be kept\n";
+    else if (!report.error.empty()) text += "nothing written\n";
+    else text += "nothing written (no -o given): the changes above would be kept\n";
     return text;
 }
 
