@@ -32,6 +32,45 @@ TEST(Descriptor, CarriesTheValuesTheHostChecks)
     ASSERT_NE(descriptor.shutdown, nullptr);
 }
 
+struct ExpectedServer {
+    const char *className;
+    const char *name;
+    const char *enable;  // null: the command group only
+};
+
+const ExpectedServer expectedServers[] = {
+    {"MeshDataEdit", "Clear_APSL", "pol"},           {"MeshDataEdit", "Clear_NORM", "pol"},
+    {"MeshDataEdit", "Clear_SketchCol", "pol"},      {"CommandSequence", "Copy_PTag", "spol"},
+    {"CommandSequence", "Sel_BoneWGHT", "spol"},     {"CommandSequence", "Set_NORM", "pol"},
+    {"CommandSequence", "Copy_VertCol", nullptr},    {"CommandSequence", "CpyVC_RGBMap", nullptr},
+    {"CommandSequence", "CpyVC_RGBAMap", nullptr},   {"CommandSequence", "FixMirrorEdgeWgt", "spol"},
+    {"CommandSequence", "Set_PTagBoneUp", nullptr},
+};
+
+// The host lists exactly these eleven servers, in this order, then the all-null record.
+TEST(Descriptor, ServerTableHoldsTheElevenCommandsInOrder)
+{
+    std::string error;
+    auto module = load(support::modulePath(), error);
+    ASSERT_TRUE(module) << error;
+    const ServerRecord *table = module->descriptor().serverDefs;
+    for (size_t i = 0; i < std::size(expectedServers); ++i) {
+        const ExpectedServer &expected = expectedServers[i];
+        SCOPED_TRACE(expected.name);
+        ASSERT_NE(table[i].name, nullptr);
+        EXPECT_STREQ(table[i].className, expected.className);
+        EXPECT_STREQ(table[i].name, expected.name);
+        EXPECT_NE(table[i].activate, nullptr);
+        const modeller::ServerInfo *server = module->server(expected.name);
+        ASSERT_NE(server, nullptr);
+        EXPECT_EQ(server->group, "Quorvex");
+        EXPECT_EQ(server->enableCondition, expected.enable ? expected.enable : "");
+    }
+    const ServerRecord &last = table[std::size(expectedServers)];
+    EXPECT_TRUE(!last.className && !last.name && !last.activate && !last.tagInfo);
+    EXPECT_EQ(module->servers().size(), std::size(expectedServers));
+}
+
 TEST(Descriptor, TagListsAreSharedAndClosed)
 {
     std::string error;
