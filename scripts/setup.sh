@@ -3,6 +3,9 @@
 set -euo pipefail
 
 packages=(g++ cmake make binutils libgtest-dev libgmock-dev libbenchmark-dev)
+# the Windows build: the cross compiler, GoogleTest's sources to build for it, and Wine to run it
+# (64-bit Wine alone runs the 64-bit programs; the 32-bit half and the i386 architecture are not needed)
+packages+=(g++-mingw-w64-x86-64 googletest wine wine64)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the Linux build, then the same suite once more under
-# AddressSanitizer and UndefinedBehaviorSanitizer (leaks included).
+# AddressSanitizer and UndefinedBehaviorSanitizer (leaks included), then the Windows build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -20,3 +20,8 @@ cmake -S . -B build-sanitize -DTESSIVANE_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build-sanitize -j"$jobs"
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j"$jobs")
+
+echo "== Windows build under Wine"
+cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DTESSIVANE_WERROR=ON >/dev/null
+cmake --build build-windows -j"$jobs"
+scripts/wine-test.sh build-windows
