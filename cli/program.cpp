@@ -164,7 +164,7 @@ int runObject(ProgramIo &io, const std::vector<std::string> &args, const std::st
     RunPlan plan;
     std::string error;
     if (!parseRunArguments(args, plan, error)) return usage(io, error);
-    auto module = loadModule(io, plan.module.empty() ? modulePath : plan.module);
+    auto module = loadModule(io, modulePath);
     if (!module) return kExitFile;
 
     // every command must be the module's before anything runs

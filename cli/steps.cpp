@@ -44,7 +44,7 @@ bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std:
         }
 
         // every other option takes a value
-        bool takesValue = arg == "-o" || arg == "--output" || arg == "--module" || arg == "--layer" ||
+        bool takesValue = arg == "-o" || arg == "--output" || arg == "--layer" ||
                           arg == "--select" || arg == "--deselect" || arg == "--mode" || arg == "--answer" ||
                           arg == "--build";
         if (takesValue && i + 1 == args.size()) {
@@ -61,10 +61,6 @@ bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std:
         }
         if (arg == "-o" || arg == "--output") {
             plan.output = args[++i];
-            continue;
-        }
-        if (arg == "--module") {
-            plan.module = args[++i];
             continue;
         }
 

@@ -26,7 +26,6 @@ struct Step {
 struct RunPlan {
     std::string input;
     std::string output;  // empty: nothing is written
-    std::string module;  // empty: the module beside the program
     bool json = false;
     bool help = false;
     std::vector<Step> steps;

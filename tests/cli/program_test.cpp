@@ -222,4 +222,27 @@ TEST_F(ProgramTest, OutputThatCannotBeWrittenIsAFileError)
     EXPECT_FALSE(fs::exists(out));
 }
 
+TEST_F(ProgramTest, InfoAndRunOnTheFilesOfOtherWriters)
+{
+    const fs::path samples = "/usr/share/assimp/models/LWO/LWO2";
+    if (!fs::is_directory(samples)) GTEST_SKIP() << samples << " is absent (package assimp-testmodels)";
+    std::string out = (folder / "out.lwo").string();
+    for (const fs::directory_entry &entry : fs::recursive_directory_iterator(samples)) {
+        if (entry.path().extension() != ".lwo") continue;
+        SCOPED_TRACE(entry.path().string());
+        std::string path = entry.path().string();
+        EXPECT_EQ(program({"info", path}), cli::kExitOk) << errors;
+        EXPECT_NE(output.find(" layer"), std::string::npos) << output;
+        ASSERT_EQ(program({"run", path, "--select", "pol:all", "--select", "pnt:all", "Clear_SketchCol", "Copy_PTag=7",
+                           "--answer", "cancel", "Clear_NORM", "FixMirrorEdgeWgt", "--mode", "points", "Copy_VertCol",
+                           "-o", out}),
+                  cli::kExitOk)
+            << output << errors;
+        modeller::Scene scene;
+        uint32_t object = 0;
+        modeller::Lwo2Error error;
+        EXPECT_TRUE(modeller::readLwo2File(scene, out, object, error)) << error.message();
+    }
+}
+
 }  // namespace
