@@ -1,31 +1,11 @@
 #!/usr/bin/env bash
 # The main job on a fresh machine: installs what is missing, builds, and runs a short session of the
-# tessivane program on the sample objects of examples/, writing its results to build/demo/
-# (TESSIVANE_BUILD names another build folder, which then holds the demo's results).
+# tessivane program on the sample objects of examples/ (scripts/demo_session.sh), writing its
+# results to build/demo/. TESSIVANE_BUILD names another build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${TESSIVANE_BUILD:-build}
 scripts/setup.sh >/dev/null
 cmake -S . -B "$build" >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
-rm -rf "$build/demo"
-mkdir -p "$build/demo"
-
-# Shows each command before its output, and its exit status when it is not 0. Standard input is
-# not a terminal here, so a panel without an --answer stops its run.
-tessivane() {
-  echo "\$ tessivane $*"
-  local status=0
-  "$build/tessivane" "$@" </dev/null 2>&1 || status=$?
-  [ "$status" -eq 0 ] || echo "(exit status $status)"
-  echo
-}
-
-tessivane list
-tessivane info examples/rig.lwo
-tessivane run examples/rig.lwo --select pol:type=BONE Set_PTagBoneUp=Z --select none --select pol:1 Sel_BoneWGHT \
-  --layer 2 --select pol:0-3 Copy_PTag=7 -o "$build"/demo/rig-up.lwo
-tessivane run examples/tile.lwo --select pol:surf=Moss --answer Normals Clear_NORM --answer Paint CpyVC_RGBMap \
-  --select pol:all Copy_VertCol FixMirrorEdgeWgt --answer Smooth Set_NORM -o "$build"/demo/tile-fixed.lwo
-tessivane info "$build"/demo/tile-fixed.lwo
-tessivane run examples/tile.lwo --select pol:all Set_NORM -o "$build"/demo/tile-normals.lwo
+scripts/demo_session.sh "$build"
