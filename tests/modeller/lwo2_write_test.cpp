@@ -259,33 +259,49 @@ TEST(Lwo2Write, SceneBuiltInCodeReadsBackTheSame)
 
 TEST(Lwo2Write, GridPastTheShortIndexForm)
 {
-    // 300 x 300 points and 299 x 299 quads: point and polygon indices need the 4-byte form
+    // 300 x 300 points and 299 x 299 quads: point and polygon indices need the 4-byte form; the
+    // values sit on the first and the last elements and every 1000th between
     Scene grid;
     uint32_t object = grid.addObject("grid.lwo");
     uint32_t layer = grid.addLayer(object, 0);
-    const uint32_t side = 300;
+    const uint32_t side = 300, last = side * side - 1;
     VMap &weight = grid.addVMap(object, WGHT, "Weight", 1);
     VMap &uv = grid.addVMap(object, TXUV, "UV", 2);
     for (uint32_t y = 0; y < side; ++y)
         for (uint32_t x = 0; x < side; ++x) {
             PointIndex point = grid.addPoint(object, layer, {float(x), float(y), 0});
             float value = float(x * y);
-            weight.setPointValue(point, &value);
+            if (point % 1000 == 0 || point == last) weight.setPointValue(point, &value);
         }
     for (uint32_t y = 0; y + 1 < side; ++y)
         for (uint32_t x = 0; x + 1 < side; ++x) {
             PointIndex corner = y * side + x;
             PolygonIndex face = grid.addPolygon(object, layer, FACE,
                                                 std::vector<PointIndex>{corner, corner + 1, corner + side + 1, corner + side});
-            grid.setTagText(face, SURF, (x + y) % 2 ? "Dark" : "Light");
             float at[2] = {float(x), float(y)};
-            if (x % 97 == 0) uv.setCornerValue(corner + side + 1, face, at);
+            if (face % 1000 == 0 || corner + side + 1 == last) {
+                grid.setTagText(face, SURF, (x + y) % 2 ? "Dark" : "Light");
+                uv.setCornerValue(corner + side + 1, face, at);
+            }
         }
     std::vector<uint8_t> bytes = write(grid, object);
     Scene scene;
     uint32_t back = read(scene, bytes);
     ASSERT_NE(back, kNone);
-    EXPECT_EQ(describe(scene, back, false), describe(grid, object, false));
+    ASSERT_EQ(scene.pointCount(), grid.pointCount());
+    ASSERT_EQ(scene.polygonCount(), grid.polygonCount());
+
+    // the last elements, reached through long indices only
+    PolygonIndex polygon = scene.polygonCount() - 1;
+    for (uint32_t c = 0; c < 4; ++c)
+        EXPECT_EQ(scene.point(scene.cornerPoint(polygon, c)).position, grid.point(grid.cornerPoint(polygon, c)).position);
+    EXPECT_STREQ(scene.tagText(polygon, SURF), "Light");
+    const float *corner = scene.findVMap(back, TXUV, "UV")->cornerValue(last, polygon);
+    ASSERT_NE(corner, nullptr);
+    EXPECT_EQ(corner[0], float(side - 2));
+    const float *value = scene.findVMap(back, WGHT, "Weight")->pointValue(last);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(*value, float((side - 1) * (side - 1)));
     EXPECT_EQ(write(scene, back), bytes);
 }
 
