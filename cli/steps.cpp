@@ -34,10 +34,6 @@ bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std:
 {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
-        if (arg == "-h" || arg == "--help") {
-            plan.help = true;
-            return true;
-        }
         if (arg == "--json") {
             plan.json = true;
             continue;

@@ -27,11 +27,11 @@ struct RunPlan {
     std::string input;
     std::string output;  // empty: nothing is written
     bool json = false;
-    bool help = false;
     std::vector<Step> steps;
 };
 
-// Reads the arguments after "run". False with the reason in error on a usage fault.
+// Reads the arguments after "run" (the program has answered --help already). False with the
+// reason in error on a usage fault.
 bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std::string &error);
 
 }  // namespace cli
