@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "cli/exit_status.h"
@@ -28,8 +29,9 @@ protected:
     void SetUp() override
     {
         ModuleTest::SetUp();
+        // the suite runs against both modules at once: each run has folders of its own
         folder = fs::temp_directory_path() /
-                 ("tessivane-cli-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                 ("tessivane-cli-" + std::to_string(std::random_device()()) + "-" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
