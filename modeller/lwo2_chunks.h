@@ -12,14 +12,14 @@
 
 namespace modeller::lwo2 {
 
-constexpr uint32_t kMaxIndex = 0xFFFFFF;      // the largest value a VX index holds
-constexpr uint32_t kLongIndexFrom = 0xFF00;   // VX values from here on take the 4-byte form
-constexpr uint32_t kMaxCorners = 1023;        // the 10 count bits of a polygon
-constexpr uint16_t kMaxPolygonFlags = 63;     // the 6 flag bits of a polygon
+constexpr uint32_t kMaxIndex = 0xFFFFFF;    // the largest value a VX index holds
+constexpr uint32_t kLongIndexFrom = 0xFF00; // VX values from here on take the 4-byte form
+constexpr uint32_t kMaxCorners = 1023;      // the 10 count bits of a polygon
+constexpr uint16_t kMaxPolygonFlags = 63;   // the 6 flag bits of a polygon
 
 // Reads one chunk body. Every read checks the bytes that remain first; offsets are file offsets.
 struct Cursor {
-    std::span<const uint8_t> bytes;  // the whole file
+    std::span<const uint8_t> bytes; // the whole file
     uint64_t position = 0;
     uint64_t end = 0;
 
@@ -65,12 +65,13 @@ struct Cursor {
     bool s0(std::string &text)
     {
         uint64_t zero = position;
-        while (zero < end && bytes[zero] != 0) ++zero;
+        while (zero < end && bytes[zero] != 0)
+            ++zero;
         if (zero == end) return false;
         text.assign(reinterpret_cast<const char *>(bytes.data() + position), zero - position);
         uint64_t length = zero + 1 - position;
         position += length + (length & 1);
-        if (position > end) position = end;  // a pad missing at the very end of the chunk
+        if (position > end) position = end; // a pad missing at the very end of the chunk
         return true;
     }
 };
@@ -127,8 +128,9 @@ inline size_t beginChunk(std::vector<uint8_t> &out, LWID id)
 inline void endChunk(std::vector<uint8_t> &out, size_t start)
 {
     uint64_t size = out.size() - start - 8;
-    for (int i = 0; i < 4; ++i) out[start + 4 + i] = uint8_t(size >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+        out[start + 4 + i] = uint8_t(size >> (24 - 8 * i));
     if (size & 1) out.push_back(0);
 }
 
-}  // namespace modeller::lwo2
+} // namespace modeller::lwo2

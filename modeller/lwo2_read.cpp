@@ -1,7 +1,7 @@
 // Reading an LWO2 file into the scene. The file is parsed and checked completely into plain
 // records first; only a file that passed every check is added to the scene, so a bad file leaves
 // the scene as it was. Every buffer grows with the bytes actually read, never with a count field.
-#include <cstdio>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <unordered_map>
@@ -47,26 +47,26 @@ struct ReadPolygon {
 
 struct ReadTag {
     LWID type;
-    uint32_t polygon;  // in the layer
+    uint32_t polygon; // in the layer
     uint32_t value;
 };
 
 struct ReadValue {
     uint32_t map;
-    uint32_t point;    // in the layer
-    uint32_t polygon;  // in the layer, kNone for a per-point value
+    uint32_t point;   // in the layer
+    uint32_t polygon; // in the layer, kNone for a per-point value
     uint32_t firstFloat;
 };
 
 struct ReadLayer {
-    Layer header;  // everything but the points and polygons
+    Layer header; // everything but the points and polygons
     uint64_t offset = 0;
     std::vector<Vec3f> points;
     std::vector<ReadPolygon> polygons;
-    std::vector<uint32_t> corners;  // point indices in the layer
+    std::vector<uint32_t> corners; // point indices in the layer
     std::vector<ReadTag> tags;
     std::vector<ReadValue> values;
-    std::unordered_set<std::string> listedMaps;  // chunk, type and name of each fileMaps record
+    std::unordered_set<std::string> listedMaps; // chunk, type and name of each fileMaps record
     // the most recent PNTS and POLS chunks, which the indices of later chunks count from
     bool hasPoints = false, hasPolygons = false;
     uint32_t pointBase = 0, pointCount = 0;
@@ -83,7 +83,7 @@ struct ReadObject {
     std::vector<ReadLayer> layers;
     std::vector<std::string> texts;
     std::vector<ReadMap> maps;
-    std::unordered_map<std::string, uint32_t> mapIndex;  // key: type and name
+    std::unordered_map<std::string, uint32_t> mapIndex; // key: type and name
     std::vector<float> floats;
     std::vector<KeptChunk> kept;
     std::vector<LWID> tagOrder;
@@ -107,7 +107,10 @@ struct Reader {
         return false;
     }
     bool corrupt(uint64_t offset, std::string what) { return fail(Lwo2Status::Corrupt, offset, std::move(what)); }
-    bool cutShort(const Cursor &cursor, LWID id) { return corrupt(cursor.position, lwidText(id) + " chunk ends inside an entry"); }
+    bool cutShort(const Cursor &cursor, LWID id)
+    {
+        return corrupt(cursor.position, lwidText(id) + " chunk ends inside an entry");
+    }
 
     // geometry before the first LAYR goes into an implied layer 0
     ReadLayer &currentLayer(uint64_t offset)
@@ -168,7 +171,9 @@ struct Reader {
         layer.points.reserve(layer.points.size() + layer.pointCount);
         while (!body.atEnd()) {
             Vec3f point;
-            body.f4(point.x), body.f4(point.y), body.f4(point.z);
+            body.f4(point.x);
+            body.f4(point.y);
+            body.f4(point.z);
             layer.points.push_back(point);
         }
         return true;
@@ -177,7 +182,8 @@ struct Reader {
     bool readBoundingBox(Cursor body, uint64_t offset)
     {
         // derived from the points: the writer computes it afresh
-        if (body.remaining() != 24) return corrupt(offset, "BBOX size " + std::to_string(body.remaining()) + " is not 24");
+        if (body.remaining() != 24)
+            return corrupt(offset, "BBOX size " + std::to_string(body.remaining()) + " is not 24");
         currentLayer(offset);
         return true;
     }
@@ -199,12 +205,14 @@ struct Reader {
         // the map: one (type, name) has one dimension throughout the file
         uint32_t type, dimension;
         std::string name;
-        if (!body.u4(type) || !body.u2(dimension)) return corrupt(body.position, lwidText(id) + " chunk too short for its header");
+        if (!body.u4(type) || !body.u2(dimension))
+            return corrupt(body.position, lwidText(id) + " chunk too short for its header");
         if (!body.s0(name)) return corrupt(body.position, lwidText(id) + " name without its terminating zero");
         if (dimension == 0 && needsValues(type))
             return corrupt(offset, lwidText(id) + " \"" + name + "\" of type " + lwidText(type) + " has dimension 0");
         if (dimension > kMaxDimension)
-            return corrupt(offset, lwidText(id) + " \"" + name + "\" has implausible dimension " + std::to_string(dimension));
+            return corrupt(offset,
+                           lwidText(id) + " \"" + name + "\" has implausible dimension " + std::to_string(dimension));
         std::string key = lwidText(type) + name;
         auto [found, added] = object.mapIndex.emplace(key, static_cast<uint32_t>(object.maps.size()));
         if (added) object.maps.push_back({type, name, dimension});
@@ -332,9 +340,9 @@ struct Reader {
         uint64_t length = bytes.size();
         Cursor header{bytes, 0, length};
         uint32_t form = 0, size = 0, type = 0;
-        if (length >= 4 && (header.u4(form), form != kForm))
-            return fail(Lwo2Status::NotLwo2, 0, "not LWO2: no IFF FORM header");
-        if (!header.u4(size) || !header.u4(type)) return corrupt(length, "file ends inside the FORM header");
+        bool complete = header.u4(form) && header.u4(size) && header.u4(type);
+        if (length >= 4 && form != kForm) return fail(Lwo2Status::NotLwo2, 0, "not LWO2: no IFF FORM header");
+        if (!complete) return corrupt(length, "file ends inside the FORM header");
         if (type == kLwob || type == kLwlo)
             return fail(Lwo2Status::NotLwo2, 8, "not LWO2: an LWOB file (the older object format)");
         if (type == kLwo3) return fail(Lwo2Status::NotLwo2, 8, "not LWO2: an LWO3 file (the newer object format)");
@@ -373,7 +381,8 @@ struct Reader {
 void resolveParents(std::vector<ReadLayer> &layers)
 {
     std::unordered_map<int, uint32_t> byNumber;
-    for (uint32_t i = 0; i < layers.size(); ++i) byNumber.emplace(layers[i].header.number, i);
+    for (uint32_t i = 0; i < layers.size(); ++i)
+        byNumber.emplace(layers[i].header.number, i);
     auto parentOf = [&](uint32_t layer) -> uint32_t {
         auto found = byNumber.find(layers[layer].header.parent);
         return layers[layer].header.parent < 0 || found == byNumber.end() ? kNone : found->second;
@@ -395,7 +404,8 @@ void resolveParents(std::vector<ReadLayer> &layers)
             }
             layer = parent;
         }
-        for (layer = start; layer != kNone && state[layer] == OnPath; layer = parentOf(layer)) state[layer] = Done;
+        for (layer = start; layer != kNone && state[layer] == OnPath; layer = parentOf(layer))
+            state[layer] = Done;
     }
 }
 
@@ -422,13 +432,16 @@ uint32_t addToScene(Scene &scene, ReadObject &read, const std::string &name)
         header.fileMaps = std::move(layerRead.header.fileMaps);
 
         PointIndex pointBase = scene.pointCount();
-        for (const Vec3f &point : layerRead.points) scene.addPoint(object, layer, point);
+        for (const Vec3f &point : layerRead.points)
+            scene.addPoint(object, layer, point);
         PolygonIndex polygonBase = scene.polygonCount();
-        for (uint32_t &corner : layerRead.corners) corner += pointBase;
+        for (uint32_t &corner : layerRead.corners)
+            corner += pointBase;
         for (const ReadPolygon &polygon : layerRead.polygons)
-            scene.addPolygon(object, layer, polygon.type,
-                             std::span<const PointIndex>(layerRead.corners).subspan(polygon.firstCorner, polygon.cornerCount),
-                             polygon.flags);
+            scene.addPolygon(
+                object, layer, polygon.type,
+                std::span<const PointIndex>(layerRead.corners).subspan(polygon.firstCorner, polygon.cornerCount),
+                polygon.flags);
         for (const ReadTag &tag : layerRead.tags) {
             scene.ensureTagColumn(tag.type, numericTag(scene, tag.type));
             scene.setTagValue(polygonBase + tag.polygon, tag.type, tag.value);
@@ -446,7 +459,7 @@ uint32_t addToScene(Scene &scene, ReadObject &read, const std::string &name)
     return object;
 }
 
-}  // namespace
+} // namespace
 
 std::string Lwo2Error::message() const
 {
@@ -454,8 +467,7 @@ std::string Lwo2Error::message() const
     return path + ": offset " + std::to_string(offset) + ": " + what;
 }
 
-bool readLwo2(Scene &scene, std::span<const uint8_t> bytes, const std::string &name, uint32_t &object,
-              Lwo2Error &error)
+bool readLwo2(Scene &scene, std::span<const uint8_t> bytes, const std::string &name, uint32_t &object, Lwo2Error &error)
 {
     error = {};
     error.path = name;
@@ -485,4 +497,4 @@ bool readLwo2File(Scene &scene, const std::string &path, uint32_t &object, Lwo2E
     return readLwo2(scene, bytes, path, object, error);
 }
 
-}  // namespace modeller
+} // namespace modeller

@@ -26,7 +26,7 @@ constexpr LWID kForm = lwid("FORM"), kLwo2 = lwid("LWO2"), kTags = lwid("TAGS"),
                kVmad = lwid("VMAD"), kPols = lwid("POLS"), kPtag = lwid("PTAG");
 
 struct PointEntry {
-    uint32_t layer, point, slot;  // layer and point index in the layer
+    uint32_t layer, point, slot; // layer and point index in the layer
     auto operator<=>(const PointEntry &) const = default;
 };
 
@@ -49,9 +49,9 @@ struct Writer {
     uint32_t objectIndex;
     std::vector<uint8_t> &out;
     Lwo2Error &error;
-    std::vector<uint32_t> localPoint, localPolygon;  // scene index -> index in its layer
-    std::vector<MapEntries> entries;                 // by map, as object.vmaps
-    std::unordered_map<std::string, uint32_t> mapIndex;  // key: type and name
+    std::vector<uint32_t> localPoint, localPolygon;     // scene index -> index in its layer
+    std::vector<MapEntries> entries;                    // by map, as object.vmaps
+    std::unordered_map<std::string, uint32_t> mapIndex; // key: type and name
 
     bool refuse(std::string what)
     {
@@ -74,8 +74,10 @@ struct Writer {
         localPoint.assign(scene.pointCount(), kNone);
         localPolygon.assign(scene.polygonCount(), kNone);
         for (const Layer &layer : object.layers) {
-            for (uint32_t i = 0; i < layer.points.size(); ++i) localPoint[layer.points[i]] = i;
-            for (uint32_t i = 0; i < layer.polygons.size(); ++i) localPolygon[layer.polygons[i]] = i;
+            for (uint32_t i = 0; i < layer.points.size(); ++i)
+                localPoint[layer.points[i]] = i;
+            for (uint32_t i = 0; i < layer.polygons.size(); ++i)
+                localPolygon[layer.polygons[i]] = i;
         }
 
         // each map's values in file order
@@ -97,7 +99,8 @@ struct Writer {
                     return refuse("map \"" + map.name + "\" has a per-polygon value outside the polygon's layer");
                 // the first corner on that point; a value off the polygon's corners goes last
                 uint32_t corner = 0, count = scene.polygon(polygon).cornerCount;
-                while (corner < count && scene.cornerPoint(polygon, corner) != point) ++corner;
+                while (corner < count && scene.cornerPoint(polygon, corner) != point)
+                    ++corner;
                 entries[m].corners.push_back(
                     {scene.polygon(polygon).layer, localPolygon[polygon], corner, localPoint[point], slot});
             }
@@ -123,7 +126,8 @@ struct Writer {
         if (object.texts.size() > 0xFFFF)
             return refuse(std::to_string(object.texts.size()) + " tag texts; LWO2 holds at most 65535");
         size_t start = beginChunk(out, kTags);
-        for (const std::string &text : object.texts) putS0(out, text);
+        for (const std::string &text : object.texts)
+            putS0(out, text);
         endChunk(out, start);
         return true;
     }
@@ -132,7 +136,8 @@ struct Writer {
     {
         if (layer.number < 0 || layer.number > 0xFFFF)
             return refuse("layer number " + std::to_string(layer.number) + " does not fit LWO2");
-        if (layer.parent > 0xFFFF) return refuse("parent layer number " + std::to_string(layer.parent) + " does not fit LWO2");
+        if (layer.parent > 0xFFFF)
+            return refuse("parent layer number " + std::to_string(layer.parent) + " does not fit LWO2");
         size_t start = beginChunk(out, kLayr);
         putU2(out, static_cast<uint32_t>(layer.number));
         putU2(out, layer.flags);
@@ -169,14 +174,15 @@ struct Writer {
 
     // One VMAP or VMAD chunk with its options; an unlisted map without entries writes nothing.
     template <typename Entry, typename Take>
-    bool mapChunk(LWID id, uint32_t m, const LayerMapRecord *record, std::vector<Entry> &list, size_t &next,
-                  Take take)
+    bool mapChunk(LWID id, uint32_t m, const LayerMapRecord *record, std::vector<Entry> &list, size_t &next, Take take)
     {
         const VMap &map = object.vmaps[m];
         size_t begin = next;
-        while (next < list.size() && take(list[next])) ++next;
+        while (next < list.size() && take(list[next]))
+            ++next;
         if (begin == next && !record) return true;
-        if (map.dimension < 0 || map.dimension > 0xFFFF) return refuse("map \"" + map.name + "\" has an impossible dimension");
+        if (map.dimension < 0 || map.dimension > 0xFFFF)
+            return refuse("map \"" + map.name + "\" has an impossible dimension");
         if (record && record->hasOptions) {
             size_t start = beginChunk(out, kVmpa);
             out.insert(out.end(), record->options.begin(), record->options.end());
@@ -188,7 +194,8 @@ struct Writer {
         putS0(out, map.name);
         for (size_t i = begin; i < next; ++i) {
             if (!entry(list[i])) return false;
-            for (int d = 0; d < map.dimension; ++d) putF4(out, map.values[list[i].slot + d]);
+            for (int d = 0; d < map.dimension; ++d)
+                putF4(out, map.values[list[i].slot + d]);
         }
         endChunk(out, start);
         return true;
@@ -196,14 +203,10 @@ struct Writer {
 
     bool entry(const PointEntry &value) { return vx(value.point, "point"); }
     uint32_t runStart = 0;
-    bool entry(const CornerEntry &value)
-    {
-        return vx(value.point, "point") && vx(value.polygon - runStart, "polygon");
-    }
+    bool entry(const CornerEntry &value) { return vx(value.point, "point") && vx(value.polygon - runStart, "polygon"); }
 
     // the maps the file listed on the layer, in its order, then the others that have values here
-    template <typename Write>
-    bool maps(const Layer &layer, LWID id, Write write)
+    template <typename Write> bool maps(const Layer &layer, LWID id, Write write)
     {
         std::unordered_set<uint32_t> listed;
         for (const LayerMapRecord &record : layer.fileMaps) {
@@ -233,7 +236,8 @@ struct Writer {
             putU2(out, data.cornerCount | uint32_t(data.flags) << 10);
             for (uint32_t c = 0; c < data.cornerCount; ++c) {
                 PointIndex point = scene.cornerPoint(polygon, c);
-                if (point == kNone || scene.point(point).object != objectIndex || scene.point(point).layer != layerIndex)
+                if (point == kNone || scene.point(point).object != objectIndex ||
+                    scene.point(point).layer != layerIndex)
                     return refuse("polygon " + std::to_string(i) + " has a corner outside its layer");
                 if (!vx(localPoint[point], "point")) return false;
             }
@@ -289,16 +293,20 @@ struct Writer {
         // one POLS per run of one type, with the tags and per-polygon values of that run
         for (uint32_t begin = 0, end; begin < layer.polygons.size(); begin = end) {
             LWID type = scene.polygon(layer.polygons[begin]).type;
-            for (end = begin + 1; end < layer.polygons.size() && scene.polygon(layer.polygons[end]).type == type;) ++end;
+            for (end = begin + 1; end < layer.polygons.size() && scene.polygon(layer.polygons[end]).type == type;)
+                ++end;
             if (!polygons(layer, layerIndex, begin, end) || !tags(layer, begin, end)) return false;
             runStart = begin;
             bool lastRun = end == layer.polygons.size();
             if (!maps(layer, kVmad, [&](uint32_t m, const LayerMapRecord *record) {
                     // a listed map with no values in the layer is written once, after the last run
-                    auto inRun = [&](const CornerEntry &value) { return value.layer == layerIndex && value.polygon < end; };
+                    auto inRun = [&](const CornerEntry &value) {
+                        return value.layer == layerIndex && value.polygon < end;
+                    };
                     MapEntries &list = entries[m];
                     bool none = list.nextCorner == list.corners.size() || !inRun(list.corners[list.nextCorner]);
-                    bool writtenBefore = record && list.nextCorner > 0 && list.corners[list.nextCorner - 1].layer == layerIndex;
+                    bool writtenBefore =
+                        record && list.nextCorner > 0 && list.corners[list.nextCorner - 1].layer == layerIndex;
                     if (record && none && (!lastRun || writtenBefore)) record = nullptr;
                     return mapChunk(kVmad, m, record, list.corners, list.nextCorner, inRun);
                 }))
@@ -332,7 +340,7 @@ bool ioError(Lwo2Error &error, const std::string &what)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 bool writeLwo2(const Scene &scene, uint32_t object, std::vector<uint8_t> &bytes, Lwo2Error &error)
 {
@@ -399,4 +407,4 @@ bool writeLwo2File(const Scene &scene, uint32_t object, const std::string &path,
     return true;
 }
 
-}  // namespace modeller
+} // namespace modeller

@@ -14,8 +14,7 @@ namespace {
 
 using namespace modeller;
 
-const LWID FACE = lwid("FACE"), SURF = lwid("SURF"), SMGP = lwid("SMGP"), TXUV = lwid("TXUV"),
-           WGHT = lwid("WGHT");
+const LWID FACE = lwid("FACE"), SURF = lwid("SURF"), SMGP = lwid("SMGP"), TXUV = lwid("TXUV"), WGHT = lwid("WGHT");
 
 // A chunk body, written big-endian as the format stores it.
 struct Body {
@@ -57,7 +56,8 @@ Chunk chunk(const char *id, const Body &body, bool pad = true)
 std::vector<uint8_t> form(const std::vector<Chunk> &chunks, const char *type = "LWO2")
 {
     Body file;
-    for (const Chunk &part : chunks) file.bytes.insert(file.bytes.end(), part.begin(), part.end());
+    for (const Chunk &part : chunks)
+        file.bytes.insert(file.bytes.end(), part.begin(), part.end());
     Body header;
     header.id("FORM").u4(uint32_t(file.bytes.size() + 4)).id(type);
     header.bytes.insert(header.bytes.end(), file.bytes.begin(), file.bytes.end());
@@ -67,14 +67,16 @@ std::vector<uint8_t> form(const std::vector<Chunk> &chunks, const char *type = "
 uint64_t chunkOffset(const std::vector<Chunk> &chunks, size_t index)
 {
     uint64_t offset = 12;
-    for (size_t i = 0; i < index; ++i) offset += chunks[i].size();
+    for (size_t i = 0; i < index; ++i)
+        offset += chunks[i].size();
     return offset;
 }
 
 Chunk tags(std::initializer_list<std::string> texts)
 {
     Body body;
-    for (const std::string &text : texts) body.s0(text);
+    for (const std::string &text : texts)
+        body.s0(text);
     return chunk("TAGS", body);
 }
 
@@ -83,12 +85,16 @@ Body layerHeader(uint32_t number, const std::string &name = "")
     return Body().u2(number).u2(0).f4(0).f4(0).f4(0).s0(name);
 }
 
-Chunk layer(uint32_t number = 0) { return chunk("LAYR", layerHeader(number)); }
+Chunk layer(uint32_t number = 0)
+{
+    return chunk("LAYR", layerHeader(number));
+}
 
 Chunk points(int count)
 {
     Body body;
-    for (int i = 0; i < count; ++i) body.f4(float(i % 2)).f4(float(i / 2)).f4(0.5f * float(i));
+    for (int i = 0; i < count; ++i)
+        body.f4(float(i % 2)).f4(float(i / 2)).f4(0.5f * float(i));
     return chunk("PNTS", body);
 }
 
@@ -99,7 +105,8 @@ Chunk polygons(std::initializer_list<std::initializer_list<uint32_t>> list, cons
     body.id(type);
     for (auto corners : list) {
         body.u2(uint32_t(corners.size()));
-        for (uint32_t point : corners) body.u2(point);
+        for (uint32_t point : corners)
+            body.u2(point);
     }
     return chunk("POLS", body);
 }
@@ -114,7 +121,8 @@ std::vector<Chunk> validChunks()
         points(4),
         chunk("BBOX", Body().f4(0).f4(0).f4(0).f4(1).f4(1).f4(1.5f)),
         chunk("VMPA", Body().u4(0).u4(6)),
-        chunk("VMAP", Body().id("TXUV").u2(2).s0("UV").u2(0).f4(0).f4(0).u2(1).f4(1).f4(0).u2(2).f4(1).f4(1).u2(3).f4(0).f4(1)),
+        chunk("VMAP",
+              Body().id("TXUV").u2(2).s0("UV").u2(0).f4(0).f4(0).u2(1).f4(1).f4(0).u2(2).f4(1).f4(1).u2(3).f4(0).f4(1)),
         polygons({{0, 1, 2, 3}, {0, 2, 3}}),
         chunk("PTAG", Body().id("SURF").u2(0).u2(0).u2(1).u2(0)),
         chunk("PTAG", Body().id("SMGP").u2(1).u2(7)),
@@ -260,7 +268,8 @@ TEST(Lwo2Read, OddChunksAndUnknownBytesAreKept)
     EXPECT_EQ(read.keptChunks[0].body, (std::vector<uint8_t>{0, 0, 0, 1, 0, 0, 0, 6}));
     EXPECT_EQ(read.keptChunks[1].body, (std::vector<uint8_t>{7, 8, 9}));
     EXPECT_EQ(read.keptChunks[2].body, (std::vector<uint8_t>{5}));
-    for (const KeptChunk &kept : read.keptChunks) EXPECT_EQ(kept.layersBefore, 1u);
+    for (const KeptChunk &kept : read.keptChunks)
+        EXPECT_EQ(kept.layersBefore, 1u);
 }
 
 TEST(Lwo2Read, ParentsThatNameNoLayerOrFormACycleMeanNone)
@@ -268,7 +277,7 @@ TEST(Lwo2Read, ParentsThatNameNoLayerOrFormACycleMeanNone)
     constexpr uint32_t kNoField = 0x10000;
     struct Case {
         const char *name;
-        std::vector<std::pair<uint32_t, uint32_t>> layers;  // number, parent field
+        std::vector<std::pair<uint32_t, uint32_t>> layers; // number, parent field
         std::vector<int> parents;
     };
     const Case cases[] = {
@@ -292,7 +301,8 @@ TEST(Lwo2Read, ParentsThatNameNoLayerOrFormACycleMeanNone)
         Lwo2Error error;
         ASSERT_TRUE(readLwo2(scene, form(chunks), "layers.lwo", object, error)) << error.message();
         std::vector<int> parents;
-        for (const Layer &layer : scene.object(object).layers) parents.push_back(layer.parent);
+        for (const Layer &layer : scene.object(object).layers)
+            parents.push_back(layer.parent);
         EXPECT_EQ(parents, test.parents);
     }
 }
@@ -351,7 +361,8 @@ TEST(Lwo2Read, BadFormHeadersAreRefused)
     std::vector<uint8_t> sizeBelowFour = {'F', 'O', 'R', 'M', 0, 0, 0, 2, 'L', 'W', 'O', '2'};
     std::vector<uint8_t> sizePastEnd = valid;
     uint32_t size = uint32_t(valid.size() - 8 + 2);
-    for (int i = 0; i < 4; ++i) sizePastEnd[4 + i] = uint8_t(size >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+        sizePastEnd[4 + i] = uint8_t(size >> (24 - 8 * i));
     std::vector<uint8_t> trailing = valid;
     trailing.insert(trailing.end(), {0, 0, 0});
     const Corruption cases[] = {
@@ -361,7 +372,8 @@ TEST(Lwo2Read, BadFormHeadersAreRefused)
         {"size past the end", sizePastEnd, 4, "runs past the end of the file"},
         {"trailing bytes", trailing, valid.size(), "3 bytes after the end of the FORM"},
     };
-    for (const Corruption &test : cases) expectRefused(test);
+    for (const Corruption &test : cases)
+        expectRefused(test);
 }
 
 TEST(Lwo2Read, CorruptChunksAreRefusedWithTheirOffset)
@@ -369,61 +381,114 @@ TEST(Lwo2Read, CorruptChunksAreRefusedWithTheirOffset)
     struct Case {
         const char *name;
         std::vector<Chunk> chunks;
-        size_t chunk;    // the chunk where the fault lies
-        uint64_t delta;  // the fault's offset from the start of that chunk
+        size_t chunk;   // the chunk where the fault lies
+        uint64_t delta; // the fault's offset from the start of that chunk
         const char *what;
     };
     auto map = [](const char *type, uint32_t dimension, const char *name) {
         return Body().id(type).u2(dimension).s0(name);
     };
     const Case cases[] = {
-        {"chunk size wraps 32 bits", {tags({"A"}), Body().id("PNTS").u4(0xFFFFFFF8).bytes}, 1, 0,
+        {"chunk size wraps 32 bits",
+         {tags({"A"}), Body().id("PNTS").u4(0xFFFFFFF8).bytes},
+         1,
+         0,
          "PNTS chunk size 4294967288 runs past the end of the FORM"},
         {"chunk id not printable", {tags({"A"}), chunk("P\x01TS", Body())}, 1, 0, "not printable"},
         {"chunk header cut", {tags({"A"}), Body().id("PNTS").bytes}, 1, 0, "truncated chunk header"},
-        {"points not a multiple of 12", {layer(), chunk("PNTS", Body().f4(0).f4(0).f4(0).raw({1}))}, 1, 0,
+        {"points not a multiple of 12",
+         {layer(), chunk("PNTS", Body().f4(0).f4(0).f4(0).raw({1}))},
+         1,
+         0,
          "PNTS size 13 is not a multiple of 12"},
         {"box of the wrong size", {layer(), points(1), chunk("BBOX", Body().f4(0).f4(0).f4(0))}, 2, 0, "BBOX size 12"},
         {"layer header short", {chunk("LAYR", Body().u2(0).u2(0))}, 0, 12, "LAYR chunk too short"},
-        {"layer name unterminated", {chunk("LAYR", Body().u2(0).u2(0).f4(0).f4(0).f4(0).raw({'a', 'b'}))}, 0, 24,
+        {"layer name unterminated",
+         {chunk("LAYR", Body().u2(0).u2(0).f4(0).f4(0).f4(0).raw({'a', 'b'}))},
+         0,
+         24,
          "LAYR name without its terminating zero"},
-        {"tag text unterminated", {chunk("TAGS", Body().s0("Default").raw({'a', 'b', 'c'}))}, 0, 16,
+        {"tag text unterminated",
+         {chunk("TAGS", Body().s0("Default").raw({'a', 'b', 'c'}))},
+         0,
+         16,
          "TAGS text without its terminating zero"},
-        {"polygon point out of range", {layer(), points(3), polygons({{0, 1, 3}})}, 2, 12,
+        {"polygon point out of range",
+         {layer(), points(3), polygons({{0, 1, 3}})},
+         2,
+         12,
          "POLS point index 3 out of range (3 points)"},
-        {"polygon count past the data", {layer(), points(3), chunk("POLS", Body().id("FACE").u2(5).u2(0).u2(1))}, 2, 12,
+        {"polygon count past the data",
+         {layer(), points(3), chunk("POLS", Body().id("FACE").u2(5).u2(0).u2(1))},
+         2,
+         12,
          "POLS polygon of 5 corners runs past the end of the chunk"},
-        {"long index cut", {layer(), points(3), chunk("POLS", Body().id("FACE").u2(1).raw({0xFF, 0}))}, 2, 14,
+        {"long index cut",
+         {layer(), points(3), chunk("POLS", Body().id("FACE").u2(1).raw({0xFF, 0}))},
+         2,
+         14,
          "POLS chunk ends inside an entry"},
         {"polygons before points", {layer(), polygons({{0}})}, 1, 0, "POLS before any PNTS"},
         {"map before points", {layer(), chunk("VMAP", map("WGHT", 1, "W"))}, 1, 0, "VMAP before any PNTS"},
-        {"per-polygon map before polygons", {layer(), points(2), chunk("VMAD", map("TXUV", 2, "UV"))}, 2, 0,
+        {"per-polygon map before polygons",
+         {layer(), points(2), chunk("VMAD", map("TXUV", 2, "UV"))},
+         2,
+         0,
          "VMAD before any POLS"},
-        {"tags before polygons", {tags({"A"}), layer(), points(2), chunk("PTAG", Body().id("SURF"))}, 3, 0,
+        {"tags before polygons",
+         {tags({"A"}), layer(), points(2), chunk("PTAG", Body().id("SURF"))},
+         3,
+         0,
          "PTAG before any POLS"},
-        {"map point out of range", {layer(), points(4), chunk("VMAP", map("WGHT", 1, "W").u2(9).f4(1))}, 2, 16,
+        {"map point out of range",
+         {layer(), points(4), chunk("VMAP", map("WGHT", 1, "W").u2(9).f4(1))},
+         2,
+         16,
          "VMAP point index 9 out of range (4 points)"},
-        {"map entry cut", {layer(), points(4), chunk("VMAP", map("TXUV", 2, "UV").u2(1).f4(1))}, 2, 20,
+        {"map entry cut",
+         {layer(), points(4), chunk("VMAP", map("TXUV", 2, "UV").u2(1).f4(1))},
+         2,
+         20,
          "VMAP chunk ends inside an entry"},
-        {"map name unterminated", {layer(), points(4), chunk("VMAP", Body().id("WGHT").u2(1).raw({'W', 'x'}))}, 2, 14,
+        {"map name unterminated",
+         {layer(), points(4), chunk("VMAP", Body().id("WGHT").u2(1).raw({'W', 'x'}))},
+         2,
+         14,
          "VMAP name without its terminating zero"},
         {"per-polygon polygon out of range",
          {layer(), points(4), polygons({{0, 1, 2}}), chunk("VMAD", map("TXUV", 2, "UV").u2(1).u2(1).f4(0).f4(0))},
-         3, 18, "VMAD polygon index 1 out of range (1 polygons)"},
-        {"dimension 0 where values are needed", {layer(), points(4), chunk("VMAP", map("TXUV", 0, "UV"))}, 2, 0,
+         3,
+         18,
+         "VMAD polygon index 1 out of range (1 polygons)"},
+        {"dimension 0 where values are needed",
+         {layer(), points(4), chunk("VMAP", map("TXUV", 0, "UV"))},
+         2,
+         0,
          "VMAP \"UV\" of type TXUV has dimension 0"},
-        {"implausible dimension", {layer(), points(4), chunk("VMAP", map("ZZZZ", 5000, "Z"))}, 2, 0,
+        {"implausible dimension",
+         {layer(), points(4), chunk("VMAP", map("ZZZZ", 5000, "Z"))},
+         2,
+         0,
          "implausible dimension 5000"},
         {"one map with two dimensions",
-         {layer(), points(4), chunk("VMAP", map("WGHT", 1, "W")), chunk("VMAP", map("WGHT", 2, "W"))}, 3,
-         0, "has dimension 2, elsewhere 1"},
+         {layer(), points(4), chunk("VMAP", map("WGHT", 1, "W")), chunk("VMAP", map("WGHT", 2, "W"))},
+         3,
+         0,
+         "has dimension 2, elsewhere 1"},
         {"tag text index out of range",
-         {tags({"A"}), layer(), points(3), polygons({{0, 1, 2}}), chunk("PTAG", Body().id("SURF").u2(0).u2(5))}, 4, 12,
+         {tags({"A"}), layer(), points(3), polygons({{0, 1, 2}}), chunk("PTAG", Body().id("SURF").u2(0).u2(5))},
+         4,
+         12,
          "PTAG SURF tag index 5 out of range (1 TAGS texts)"},
         {"tag polygon out of range",
-         {tags({"A"}), layer(), points(3), polygons({{0, 1, 2}}), chunk("PTAG", Body().id("SMGP").u2(1).u2(5))}, 4, 12,
+         {tags({"A"}), layer(), points(3), polygons({{0, 1, 2}}), chunk("PTAG", Body().id("SMGP").u2(1).u2(5))},
+         4,
+         12,
          "PTAG polygon index 1 out of range (1 polygons)"},
-        {"tag entry cut", {layer(), points(3), polygons({{0, 1, 2}}), chunk("PTAG", Body().id("SMGP").u2(0))}, 3, 14,
+        {"tag entry cut",
+         {layer(), points(3), polygons({{0, 1, 2}}), chunk("PTAG", Body().id("SMGP").u2(0))},
+         3,
+         14,
          "PTAG chunk ends inside an entry"},
     };
     for (const Case &test : cases)
@@ -438,25 +503,28 @@ TEST(Lwo2Read, EveryPrefixOfAFileIsSafe)
     std::vector<Chunk> chunks = validChunks();
     std::vector<uint8_t> whole = form(chunks);
     std::vector<uint64_t> starts;
-    for (size_t i = 0; i <= chunks.size(); ++i) starts.push_back(chunkOffset(chunks, i));
+    for (size_t i = 0; i <= chunks.size(); ++i)
+        starts.push_back(chunkOffset(chunks, i));
     for (size_t length = 0; length < whole.size(); ++length) {
         SCOPED_TRACE(length);
         std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
         std::vector<std::vector<uint8_t>> variants = {cut};
         if (length >= 12) {
             uint32_t size = uint32_t(length - 8);
-            for (int i = 0; i < 4; ++i) cut[4 + i] = uint8_t(size >> (24 - 8 * i));
+            for (int i = 0; i < 4; ++i)
+                cut[4 + i] = uint8_t(size >> (24 - 8 * i));
             variants.push_back(cut);
             size_t chunk = std::upper_bound(starts.begin(), starts.end(), length) - starts.begin() - 1;
             if (length >= starts[chunk] + 8) {
                 uint32_t body = uint32_t(length - starts[chunk] - 8);
-                for (int i = 0; i < 4; ++i) cut[starts[chunk] + 4 + i] = uint8_t(body >> (24 - 8 * i));
+                for (int i = 0; i < 4; ++i)
+                    cut[starts[chunk] + 4 + i] = uint8_t(body >> (24 - 8 * i));
                 variants.push_back(cut);
             }
         }
         bool atChunkBoundary = length >= 12 && std::binary_search(starts.begin(), starts.end(), length);
         for (size_t v = 0; v < variants.size(); ++v) {
-            std::vector<uint8_t> exact(variants[v]);  // a buffer of exactly this size
+            std::vector<uint8_t> exact(variants[v]); // a buffer of exactly this size
             Populated populated;
             uint32_t object = kNone;
             Lwo2Error error;
@@ -488,4 +556,4 @@ TEST(Lwo2Read, MissingFileIsAnInputError)
     EXPECT_EQ(scene.objectCount(), 0u);
 }
 
-}  // namespace
+} // namespace

@@ -33,7 +33,8 @@ std::string hex(const std::vector<uint8_t> &bytes)
 {
     std::string text;
     char digits[4];
-    for (uint8_t byte : bytes) std::snprintf(digits, sizeof digits, "%02x", byte), text += digits;
+    for (uint8_t byte : bytes)
+        std::snprintf(digits, sizeof digits, "%02x", byte), text += digits;
     return text;
 }
 
@@ -53,14 +54,16 @@ std::string describe(Scene &scene, uint32_t objectIndex, bool fileRecords)
     std::string text;
     std::vector<uint32_t> localPoint(scene.pointCount(), kNone), localPolygon(scene.polygonCount(), kNone);
     for (const Layer &layer : object.layers) {
-        for (uint32_t i = 0; i < layer.points.size(); ++i) localPoint[layer.points[i]] = i;
-        for (uint32_t i = 0; i < layer.polygons.size(); ++i) localPolygon[layer.polygons[i]] = i;
+        for (uint32_t i = 0; i < layer.points.size(); ++i)
+            localPoint[layer.points[i]] = i;
+        for (uint32_t i = 0; i < layer.polygons.size(); ++i)
+            localPolygon[layer.polygons[i]] = i;
     }
     auto local = [&](PointIndex point) { return std::to_string(localPoint[point]); };
     for (const Layer &layer : object.layers) {
-        text += "layer " + std::to_string(layer.number) + " \"" + layer.name + "\" flags " + std::to_string(layer.flags) +
-                " pivot " + exact(layer.pivot.x) + " " + exact(layer.pivot.y) + " " + exact(layer.pivot.z) +
-                " parent " + std::to_string(layer.parent) + "\n";
+        text += "layer " + std::to_string(layer.number) + " \"" + layer.name + "\" flags " +
+                std::to_string(layer.flags) + " pivot " + exact(layer.pivot.x) + " " + exact(layer.pivot.y) + " " +
+                exact(layer.pivot.z) + " parent " + std::to_string(layer.parent) + "\n";
         if (fileRecords) {
             text += " extra " + hex(layer.extraHeader) + "\n";
             for (const LayerMapRecord &record : layer.fileMaps)
@@ -74,13 +77,15 @@ std::string describe(Scene &scene, uint32_t objectIndex, bool fileRecords)
         for (PolygonIndex polygon : layer.polygons) {
             const PolygonData &data = scene.polygon(polygon);
             text += " polygon " + lwidText(data.type) + " flags " + std::to_string(data.flags) + " corners";
-            for (uint32_t c = 0; c < data.cornerCount; ++c) text += " " + local(scene.cornerPoint(polygon, c));
+            for (uint32_t c = 0; c < data.cornerCount; ++c)
+                text += " " + local(scene.cornerPoint(polygon, c));
             std::vector<std::string> tags;
             for (const TagColumn &column : scene.tagColumns())
                 if (const char *value = scene.tagText(polygon, column.type))
                     tags.push_back(lwidText(column.type) + (column.numeric ? "#" : "=") + value);
             std::sort(tags.begin(), tags.end());
-            for (const std::string &tag : tags) text += " " + tag;
+            for (const std::string &tag : tags)
+                text += " " + tag;
             text += "\n";
         }
     }
@@ -89,7 +94,8 @@ std::string describe(Scene &scene, uint32_t objectIndex, bool fileRecords)
         std::vector<std::string> values;
         auto numbers = [&](uint32_t slot) {
             std::string list;
-            for (int d = 0; d < map.dimension; ++d) list += " " + exact(map.values[slot + d]);
+            for (int d = 0; d < map.dimension; ++d)
+                list += " " + exact(map.values[slot + d]);
             return list;
         };
         for (auto [point, slot] : map.pointSlots)
@@ -102,19 +108,23 @@ std::string describe(Scene &scene, uint32_t objectIndex, bool fileRecords)
                              " polygon " + std::to_string(localPolygon[polygon]) + ":" + numbers(slot));
         }
         std::sort(values.begin(), values.end());
-        std::string entry = "map " + lwidText(map.type) + " \"" + map.name + "\" dim " + std::to_string(map.dimension) + "\n";
-        for (const std::string &value : values) entry += value + "\n";
+        std::string entry =
+            "map " + lwidText(map.type) + " \"" + map.name + "\" dim " + std::to_string(map.dimension) + "\n";
+        for (const std::string &value : values)
+            entry += value + "\n";
         maps.push_back(entry);
     }
     std::sort(maps.begin(), maps.end());
-    for (const std::string &map : maps) text += map;
+    for (const std::string &map : maps)
+        text += map;
     text += "texts";
-    for (const std::string &tagText : object.texts) text += " \"" + tagText + "\"";
+    for (const std::string &tagText : object.texts)
+        text += " \"" + tagText + "\"";
     text += "\n";
     if (fileRecords)
         for (const KeptChunk &chunk : object.keptChunks)
-            text += "kept " + lwidText(chunk.id) + " after " + std::to_string(chunk.layersBefore) + " layers: " +
-                    hex(chunk.body) + "\n";
+            text += "kept " + lwidText(chunk.id) + " after " + std::to_string(chunk.layersBefore) +
+                    " layers: " + hex(chunk.body) + "\n";
     return text;
 }
 
@@ -176,12 +186,15 @@ struct RichScene {
         o.layers[empty].extraHeader = {9, 8, 7};
 
         std::vector<PointIndex> p;
-        for (int i = 0; i < 8; ++i) p.push_back(scene.addPoint(object, root, {float(i), float(i * i) / 3, -float(i)}));
+        for (int i = 0; i < 8; ++i)
+            p.push_back(scene.addPoint(object, root, {float(i), float(i * i) / 3, -float(i)}));
         PointIndex q[3];
-        for (int i = 0; i < 3; ++i) q[i] = scene.addPoint(object, child, {1e-7f * float(i), 2, 3});
+        for (int i = 0; i < 3; ++i)
+            q[i] = scene.addPoint(object, child, {1e-7f * float(i), 2, 3});
 
         // runs FACE, BONE, FACE, then one polygon of every other type
-        PolygonIndex faces[2] = {polygon(root, FACE, {p[0], p[1], p[2], p[3]}), polygon(root, FACE, {p[3], p[2], p[4]})};
+        PolygonIndex faces[2] = {polygon(root, FACE, {p[0], p[1], p[2], p[3]}),
+                                 polygon(root, FACE, {p[3], p[2], p[4]})};
         PolygonIndex bone = polygon(root, BONE, {p[5], p[6]});
         PolygonIndex later = polygon(root, FACE, {p[6], p[7], p[0]});
         polygon(root, CURV, {p[1], p[2], p[3]}, 3);
@@ -211,17 +224,18 @@ struct RichScene {
         pick.setPointValue(q[2], v);
         scene.addVMap(object, WGHT, "Weight", 1).setPointValue(p[3], v);
         VMap &uv = scene.addVMap(object, TXUV, "UV", 2);
-        for (PointIndex point : p) uv.setPointValue(point, v);
+        for (PointIndex point : p)
+            uv.setPointValue(point, v);
         uv.setCornerValue(p[3], faces[1], v + 1);
         uv.setCornerValue(p[0], later, v + 2);
         VMap &colour = scene.addVMap(object, RGB, "Colour", 3);
         colour.setPointValue(q[0], v);
         colour.setCornerValue(q[1], childFace, v + 1);
         scene.addVMap(object, RGBA, "Paint", 4).setPointValue(p[7], v);
-        VMap &normals = scene.addVMap(object, NORM, "Normals", 3);  // per polygon only
+        VMap &normals = scene.addVMap(object, NORM, "Normals", 3); // per polygon only
         normals.setCornerValue(p[2], faces[0], v);
         normals.setCornerValue(p[5], bone, v + 1);
-        scene.addVMap(object, APSL, "Unused", 1);                  // no values at all
+        scene.addVMap(object, APSL, "Unused", 1); // no values at all
 
         o.keptChunks = {{lwid("DESC"), {'h', 'i', 0}, 0},
                         {lwid("ZQ01"), {1, 2, 3, 4, 5}, 2},
@@ -276,8 +290,8 @@ TEST(Lwo2Write, GridPastTheShortIndexForm)
     for (uint32_t y = 0; y + 1 < side; ++y)
         for (uint32_t x = 0; x + 1 < side; ++x) {
             PointIndex corner = y * side + x;
-            PolygonIndex face = grid.addPolygon(object, layer, FACE,
-                                                std::vector<PointIndex>{corner, corner + 1, corner + side + 1, corner + side});
+            PolygonIndex face = grid.addPolygon(
+                object, layer, FACE, std::vector<PointIndex>{corner, corner + 1, corner + side + 1, corner + side});
             float at[2] = {float(x), float(y)};
             if (face % 1000 == 0 || corner + side + 1 == last) {
                 grid.setTagText(face, SURF, (x + y) % 2 ? "Dark" : "Light");
@@ -294,7 +308,8 @@ TEST(Lwo2Write, GridPastTheShortIndexForm)
     // the last elements, reached through long indices only
     PolygonIndex polygon = scene.polygonCount() - 1;
     for (uint32_t c = 0; c < 4; ++c)
-        EXPECT_EQ(scene.point(scene.cornerPoint(polygon, c)).position, grid.point(grid.cornerPoint(polygon, c)).position);
+        EXPECT_EQ(scene.point(scene.cornerPoint(polygon, c)).position,
+                  grid.point(grid.cornerPoint(polygon, c)).position);
     EXPECT_STREQ(scene.tagText(polygon, SURF), "Light");
     const float *corner = scene.findVMap(back, TXUV, "UV")->cornerValue(last, polygon);
     ASSERT_NE(corner, nullptr);
@@ -321,18 +336,16 @@ TEST(Lwo2Write, SmallObjectHasTheExactLayout)
     scene.addVMap(object, WGHT, "W", 1).setPointValue(b, &weight);
 
     static const uint8_t expected[] = {
-        'F', 'O', 'R', 'M', 0, 0, 0, 182, 'L', 'W', 'O', '2',
-        'T', 'A', 'G', 'S', 0, 0, 0, 8, 'D', 'e', 'f', 'a', 'u', 'l', 't', 0,
-        'L', 'A', 'Y', 'R', 0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'a', 'b', 0, 0,
-        'P', 'N', 'T', 'S', 0, 0, 0, 36,
-        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0x3F, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0, 0, 0, 0, 0x3F, 0x80, 0, 0, 0xBF, 0x80, 0, 0,
-        'B', 'B', 'O', 'X', 0, 0, 0, 24,
-        0, 0, 0, 0, 0, 0, 0, 0, 0xBF, 0x80, 0, 0, 0x3F, 0x80, 0, 0, 0x3F, 0x80, 0, 0, 0, 0, 0, 0,
-        'V', 'M', 'A', 'P', 0, 0, 0, 14, 'W', 'G', 'H', 'T', 0, 1, 'W', 0, 0, 1, 0x3F, 0x80, 0, 0,
-        'P', 'O', 'L', 'S', 0, 0, 0, 12, 'F', 'A', 'C', 'E', 0, 3, 0, 0, 0, 1, 0, 2,
-        'P', 'T', 'A', 'G', 0, 0, 0, 8, 'S', 'U', 'R', 'F', 0, 0, 0, 0,
+        'F',  'O',  'R',  'M',  0,   0,   0,    182,  'L', 'W', 'O',  '2',  'T', 'A', 'G', 'S', 0,    0,    0,
+        8,    'D',  'e',  'f',  'a', 'u', 'l',  't',  0,   'L', 'A',  'Y',  'R', 0,   0,   0,   20,   0,    0,
+        0,    0,    0,    0,    0,   0,   0,    0,    0,   0,   0,    0,    0,   0,   'a', 'b', 0,    0,    'P',
+        'N',  'T',  'S',  0,    0,   0,   36,   0,    0,   0,   0,    0,    0,   0,   0,   0,   0,    0,    0,
+        0x3F, 0x80, 0,    0,    0,   0,   0,    0,    0,   0,   0,    0,    0,   0,   0,   0,   0x3F, 0x80, 0,
+        0,    0xBF, 0x80, 0,    0,   'B', 'B',  'O',  'X', 0,   0,    0,    24,  0,   0,   0,   0,    0,    0,
+        0,    0,    0xBF, 0x80, 0,   0,   0x3F, 0x80, 0,   0,   0x3F, 0x80, 0,   0,   0,   0,   0,    0,    'V',
+        'M',  'A',  'P',  0,    0,   0,   14,   'W',  'G', 'H', 'T',  0,    1,   'W', 0,   0,   1,    0x3F, 0x80,
+        0,    0,    'P',  'O',  'L', 'S', 0,    0,    0,   12,  'F',  'A',  'C', 'E', 0,   3,   0,    0,    0,
+        1,    0,    2,    'P',  'T', 'A', 'G',  0,    0,   0,   8,    'S',  'U', 'R', 'F', 0,   0,    0,    0,
     };
     EXPECT_EQ(write(scene, object), std::vector<uint8_t>(std::begin(expected), std::end(expected)));
 }
@@ -387,7 +400,8 @@ ImportCounts importCounts(const std::string &path)
     if (!pipe) return counts;
     std::string output;
     char buffer[4096];
-    while (size_t count = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, count);
+    while (size_t count = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, count);
     pclose(pipe);
     auto number = [&](const char *label) {
         size_t at = output.find(label);
@@ -424,7 +438,8 @@ TEST(Lwo2Write, WrittenFilesImportElsewhereWithTheSameCounts)
     uint32_t object = faces.addObject("faces.lwo");
     uint32_t layer = faces.addLayer(object, 0);
     uint32_t corners = 0;
-    for (int i = 0; i < 6; ++i) faces.addPoint(object, layer, {float(i), float(i % 2), 0});
+    for (int i = 0; i < 6; ++i)
+        faces.addPoint(object, layer, {float(i), float(i % 2), 0});
     for (uint32_t first = 0; first + 3 <= 6; ++first) {
         std::vector<PointIndex> polygon{first, first + 1, first + 2};
         if (first % 2 == 0) polygon.push_back((first + 3) % 6);
@@ -460,7 +475,8 @@ TEST(Lwo2Write, RefusesWhatTheFormatCannotHold)
         {"1024 corners",
          [](Scene &scene, uint32_t object, uint32_t layer) {
              std::vector<PointIndex> corners;
-             for (int i = 0; i < 1024; ++i) corners.push_back(scene.addPoint(object, layer, {float(i), 0, 0}));
+             for (int i = 0; i < 1024; ++i)
+                 corners.push_back(scene.addPoint(object, layer, {float(i), 0, 0}));
              scene.addPolygon(object, layer, FACE, corners);
          },
          "1024 corners; LWO2 holds at most 1023"},
@@ -472,7 +488,8 @@ TEST(Lwo2Write, RefusesWhatTheFormatCannotHold)
          "flags 64"},
         {"65536 tag texts",
          [](Scene &scene, uint32_t object, uint32_t) {
-             for (int i = 0; i <= 65535; ++i) scene.object(object).internText("t" + std::to_string(i));
+             for (int i = 0; i <= 65535; ++i)
+                 scene.object(object).internText("t" + std::to_string(i));
          },
          "65536 tag texts; LWO2 holds at most 65535"},
         {"numeric tag above 65535",
@@ -490,8 +507,8 @@ TEST(Lwo2Write, RefusesWhatTheFormatCannotHold)
              scene.addPolygon(object, other, FACE, std::vector<PointIndex>{point});
          },
          "corner outside its layer"},
-        {"layer number past U2",
-         [](Scene &scene, uint32_t object, uint32_t) { scene.addLayer(object, 70000); }, "layer number 70000"},
+        {"layer number past U2", [](Scene &scene, uint32_t object, uint32_t) { scene.addLayer(object, 70000); },
+         "layer number 70000"},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
@@ -514,10 +531,8 @@ TEST(Lwo2Write, IndexEncodingSwitchesFormAndStopsAtTwentyFourBits)
         uint32_t value;
         std::vector<uint8_t> bytes;
     };
-    const Case cases[] = {{0, {0, 0}},
-                          {0xFEFF, {0xFE, 0xFF}},
-                          {0xFF00, {0xFF, 0x00, 0xFF, 0x00}},
-                          {0xFFFFFF, {0xFF, 0xFF, 0xFF, 0xFF}}};
+    const Case cases[] = {
+        {0, {0, 0}}, {0xFEFF, {0xFE, 0xFF}}, {0xFF00, {0xFF, 0x00, 0xFF, 0x00}}, {0xFFFFFF, {0xFF, 0xFF, 0xFF, 0xFF}}};
     for (const Case &test : cases) {
         std::vector<uint8_t> out;
         EXPECT_TRUE(lwo2::putVx(out, test.value));
@@ -544,7 +559,8 @@ protected:
     std::vector<std::string> folderFiles() const
     {
         std::vector<std::string> names;
-        for (const fs::directory_entry &entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+        for (const fs::directory_entry &entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -592,4 +608,4 @@ TEST_F(Lwo2WriteFile, FailureLeavesTheTargetAsItWas)
     EXPECT_EQ(error.message().rfind(missing + ": ", 0), 0u) << error.message();
 }
 
-}  // namespace
+} // namespace
