@@ -172,15 +172,16 @@ struct Writer {
         endChunk(out, start);
     }
 
-    // One VMAP or VMAD chunk with its options; an unlisted map without entries writes nothing.
+    // One VMAP or VMAD chunk with its options; without entries it is written only when `always`.
     template <typename Entry, typename Take>
-    bool mapChunk(LWID id, uint32_t m, const LayerMapRecord *record, std::vector<Entry> &list, size_t &next, Take take)
+    bool mapChunk(LWID id, uint32_t m, const LayerMapRecord *record, bool always, std::vector<Entry> &list,
+                  size_t &next, Take take)
     {
         const VMap &map = object.vmaps[m];
         size_t begin = next;
         while (next < list.size() && take(list[next]))
             ++next;
-        if (begin == next && !record) return true;
+        if (begin == next && !always) return true;
         if (map.dimension < 0 || map.dimension > 0xFFFF)
             return refuse("map \"" + map.name + "\" has an impossible dimension");
         if (record && record->hasOptions) {
@@ -285,7 +286,10 @@ struct Writer {
         if (!layerHeader(layer)) return false;
         points(layer);
         if (!maps(layer, kVmap, [&](uint32_t m, const LayerMapRecord *record) {
-                return mapChunk(kVmap, m, record, entries[m].points, entries[m].nextPoint,
+                // a map with no values anywhere still exists: the first layer carries it, empty
+                MapEntries &list = entries[m];
+                bool always = record || (layerIndex == 0 && list.points.empty() && list.corners.empty());
+                return mapChunk(kVmap, m, record, always, list.points, list.nextPoint,
                                 [&](const PointEntry &value) { return value.layer == layerIndex; });
             }))
             return false;
@@ -307,8 +311,8 @@ struct Writer {
                     bool none = list.nextCorner == list.corners.size() || !inRun(list.corners[list.nextCorner]);
                     bool writtenBefore =
                         record && list.nextCorner > 0 && list.corners[list.nextCorner - 1].layer == layerIndex;
-                    if (record && none && (!lastRun || writtenBefore)) record = nullptr;
-                    return mapChunk(kVmad, m, record, list.corners, list.nextCorner, inRun);
+                    bool always = record && !(none && (!lastRun || writtenBefore));
+                    return mapChunk(kVmad, m, record, always, list.corners, list.nextCorner, inRun);
                 }))
                 return false;
         }

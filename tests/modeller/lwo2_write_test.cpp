@@ -255,11 +255,7 @@ TEST(Lwo2Write, SceneBuiltInCodeReadsBackTheSame)
     Scene scene;
     uint32_t object = read(scene, bytes);
     ASSERT_NE(object, kNone);
-    // a map without values is no part of the file
     std::string expected = describe(rich.scene, rich.object, false);
-    size_t unused = expected.find("map APSL \"Unused\" dim 1\n");
-    ASSERT_NE(unused, std::string::npos);
-    expected.erase(unused, std::strlen("map APSL \"Unused\" dim 1\n"));
     EXPECT_EQ(describe(scene, object, false), expected);
     const Object &back = scene.object(object);
     ASSERT_EQ(back.keptChunks.size(), 3u);
