@@ -188,11 +188,15 @@ struct Reader {
         return true;
     }
 
-    // the dimension a known map type cannot do without
-    static bool needsValues(LWID type)
+    // The dimension a known map type has by definition, 0 for types of any dimension. Hosts and
+    // commands read such maps into buffers of that size, so a file must not claim another.
+    static uint32_t standardDimension(LWID type)
     {
-        return type == kWght || type == kMnvw || type == kApsl || type == kTxuv || type == kRgb || type == kRgba ||
-               type == kMorf || type == kSpot || type == kNorm;
+        if (type == kWght || type == kMnvw || type == kApsl) return 1;
+        if (type == kTxuv) return 2;
+        if (type == kRgb || type == kMorf || type == kSpot || type == kNorm) return 3;
+        if (type == kRgba) return 4;
+        return 0;
     }
 
     bool readMap(LWID id, Cursor body, uint64_t offset)
@@ -208,8 +212,10 @@ struct Reader {
         if (!body.u4(type) || !body.u2(dimension))
             return corrupt(body.position, lwidText(id) + " chunk too short for its header");
         if (!body.s0(name)) return corrupt(body.position, lwidText(id) + " name without its terminating zero");
-        if (dimension == 0 && needsValues(type))
-            return corrupt(offset, lwidText(id) + " \"" + name + "\" of type " + lwidText(type) + " has dimension 0");
+        uint32_t standard = standardDimension(type);
+        if (standard != 0 && dimension != standard)
+            return corrupt(offset, lwidText(id) + " \"" + name + "\" of type " + lwidText(type) + " has dimension " +
+                                       std::to_string(dimension) + ", not " + std::to_string(standard));
         if (dimension > kMaxDimension)
             return corrupt(offset,
                            lwidText(id) + " \"" + name + "\" has implausible dimension " + std::to_string(dimension));
