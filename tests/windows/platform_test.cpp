@@ -38,7 +38,7 @@ TEST(Platform, ConvertsNonAsciiNamesToTheAnsiCodePage)
     int tried = 0;
     for (const AnsiName &name : ansiNames) {
         if (name.codePage != codePage) continue;
-        SCOPED_TRACE(name.ansi);
+        SCOPED_TRACE(name.utf8);
         ++tried;
         char out[64];
         ASSERT_TRUE(convertUtf8ToAnsi(name.utf8, out, sizeof out));
@@ -75,7 +75,8 @@ TEST(Platform, RefusesNamesThatDoNotFit)
 }
 
 // In code page 932 the comparison goes by characters, not bytes: a double-byte character (lead
-// byte 0x81 to 0x9F) is one unit and sorts after every single-byte one, half-width katakana too.
+// byte 0x81 to 0x9F or 0xE0 to 0xFC) is one unit and sorts after every single-byte one, half-width
+// katakana too.
 TEST(Platform, ComparesByTheSystemsMultibyteRules)
 {
     struct Case {
