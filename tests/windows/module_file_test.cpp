@@ -1,6 +1,7 @@
 // The module as a Windows file: a 64-bit library whose tables and version record are what the
 // host and the user see. The tables are read from the file's bytes, so that a library the system
 // could not even load still gets a clear answer.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -175,8 +176,7 @@ TEST(ModuleFile, ImportsOnlyWindowsSystemLibraries)
     std::vector<std::string> imported = module.importedLibraries();
     EXPECT_FALSE(imported.empty());
     for (const std::string &library : imported)
-        EXPECT_NE(std::find(system.begin(), system.end(), lowerCase(library)), system.end())
-            << "the module needs " << library;
+        EXPECT_THAT(lowerCase(library), testing::AnyOfArray(system)) << "the module needs " << library;
 }
 
 // What Windows shows in the file's properties, read back through the system's own calls.
