@@ -42,7 +42,9 @@ std::string moduleBesideProgram(const char *argv0)
 bool inputIsTerminal()
 {
 #ifdef _WIN32
-    return _isatty(_fileno(stdin)) != 0;
+    // _isatty is also true for NUL; only a console answers for its mode
+    DWORD mode;
+    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 #else
     return isatty(STDIN_FILENO) == 1;
 #endif

@@ -367,13 +367,13 @@ TEST(Lwo2Write, SampleFilesReadWriteAndReadBack)
     ASSERT_FALSE(files.empty());
     for (const fs::path &path : files) {
         SCOPED_TRACE(path.string());
-        std::vector<uint8_t> original = fileBytes(path);
+        std::vector<uint8_t> original = fileBytes(path.string());
         Scene scene;
         uint32_t object;
         Lwo2Error error;
         ASSERT_TRUE(readLwo2(scene, original, path.string(), object, error)) << error.message();
         std::vector<uint8_t> bytes = write(scene, object);
-        bool identical = std::find(rewritten.begin(), rewritten.end(), path.filename()) == rewritten.end();
+        bool identical = std::find(rewritten.begin(), rewritten.end(), path.filename().string()) == rewritten.end();
         EXPECT_EQ(bytes == original, identical);
         Scene again;
         uint32_t back = read(again, bytes);
@@ -556,7 +556,7 @@ protected:
     {
         std::vector<std::string> names;
         for (const fs::directory_entry &entry : fs::directory_iterator(folder))
-            names.push_back(entry.path().filename());
+            names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
