@@ -2,7 +2,9 @@
 # Installs what the build and the tests need, where it is missing (Debian packages).
 set -euo pipefail
 
-packages=(g++ cmake make binutils libgtest-dev libgmock-dev libbenchmark-dev)
+packages=(g++ cmake make binutils libgtest-dev libgmock-dev libbenchmark-dev python3)
+# files of other writers to read, and another reader to import ours
+packages+=(assimp-testmodels assimp-utils)
 # the Windows build: the cross compiler, GoogleTest's sources to build for it, and Wine to run it
 # (64-bit Wine alone runs the 64-bit programs; the 32-bit half and the i386 architecture are not needed)
 packages+=(g++-mingw-w64-x86-64 googletest wine wine64)
