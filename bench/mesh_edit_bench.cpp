@@ -5,13 +5,13 @@
 #include <memory>
 #include <vector>
 
+#include "grid.h"
 #include "modeller/host.h"
 
 namespace {
 
-const LWID FACE = lwid("FACE"), COLR = lwid("COLR"), NORM = lwid("NORM");
+const LWID COLR = lwid("COLR"), NORM = lwid("NORM");
 
-// A grid of side x side quads in one layer, every quad selected.
 std::unique_ptr<modeller::Host> grid(int side)
 {
     auto host = std::make_unique<modeller::Host>();
@@ -19,15 +19,7 @@ std::unique_ptr<modeller::Host> grid(int side)
     modeller::Scene &scene = host->scene;
     uint32_t object = scene.addObject("grid.lwo");
     uint32_t layer = scene.addLayer(object, 0);
-    for (int y = 0; y <= side; ++y)
-        for (int x = 0; x <= side; ++x) scene.addPoint(object, layer, {float(x), float(y), 0});
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            modeller::PointIndex a = y * (side + 1) + x;
-            std::vector<modeller::PointIndex> corners = {a, a + 1, a + side + 2, a + side + 1};
-            modeller::PolygonIndex quad = scene.addPolygon(object, layer, FACE, corners);
-            scene.polygon(quad).selected = true;
-        }
+    bench::addQuadGrid(scene, object, layer, side, false);
     return host;
 }
 

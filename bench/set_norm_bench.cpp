@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "modeller/host.h"
+#include "grid.h"
 #include "modeller/module_loader.h"
 
 namespace {
@@ -21,15 +22,7 @@ std::unique_ptr<modeller::Host> curvedGrid(int side)
     uint32_t object = scene.addObject("grid.lwo");
     uint32_t layer = scene.addLayer(object, 0);
     scene.object(object).foreground = {layer};
-    for (int y = 0; y <= side; ++y)
-        for (int x = 0; x <= side; ++x) scene.addPoint(object, layer, {float(x), float(y), float((x * y) % 7) * 0.1f});
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            modeller::PointIndex a = y * (side + 1) + x;
-            std::vector<modeller::PointIndex> corners = {a, a + 1, a + side + 2, a + side + 1};
-            modeller::PolygonIndex quad = scene.addPolygon(object, layer, lwid("FACE"), corners);
-            scene.polygon(quad).selected = true;
-        }
+    bench::addQuadGrid(scene, object, layer, side, true);
     host->responder = [](const modeller::PanelRecord &) { return modeller::PanelAnswer::withText("Normals"); };
     return host;
 }
