@@ -15,6 +15,11 @@ size_t utf8Length(std::string_view text, size_t at)
     if (length == 0 || at + length > text.size()) return 0;
     for (size_t i = 1; i < length; ++i)
         if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 0;
+    // overlong forms, surrogates and code points past U+10FFFF are not UTF-8: parsers refuse them
+    unsigned char second = length > 1 ? static_cast<unsigned char>(text[at + 1]) : 0;
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
+        (lead == 0xF4 && second > 0x8F))
+        return 0;
     return length;
 }
 
