@@ -111,10 +111,18 @@ PolygonIndex meshPolygon(LWMeshInfoID mesh, LWPolID pol)
     return data.object == record->object && data.layer == record->layer ? polygon : kNone;
 }
 
+// The per-element calls journal themselves only when the host keeps a journal, as they run once
+// per corner.
+std::string elementText(const char *kind, uint32_t index)
+{
+    return index == kNone ? std::string(kind) + " ?" : std::string(kind) + " " + std::to_string(index);
+}
+
 void meshBasePosition(LWMeshInfoID mesh, LWPntID pnt, float position[3])
 {
     MeshInfoRecord *record = recordOf(mesh);
     PointIndex point = host().scene.pointIndex(pnt);
+    if (host().journaling) host().record("pntBasePos", elementText("pnt", point));
     position[0] = position[1] = position[2] = 0.0f;
     if (!meshLayer(mesh) || point == kNone) return;
     const PointData &data = host().scene.point(point);
@@ -126,12 +134,15 @@ void meshBasePosition(LWMeshInfoID mesh, LWPntID pnt, float position[3])
 
 int meshPolygonSize(LWMeshInfoID mesh, LWPolID pol)
 {
+    if (host().journaling) host().record("polSize", elementText("pol", host().scene.polygonIndex(pol)));
     PolygonIndex polygon = meshPolygon(mesh, pol);
     return polygon == kNone ? 0 : static_cast<int>(host().scene.polygon(polygon).cornerCount);
 }
 
 LWPntID meshPolygonVertex(LWMeshInfoID mesh, LWPolID pol, int corner)
 {
+    if (host().journaling)
+        host().record("polVertex", elementText("pol", host().scene.polygonIndex(pol)) + ", " + std::to_string(corner));
     PolygonIndex polygon = meshPolygon(mesh, pol);
     if (polygon == kNone || corner < 0 || static_cast<uint32_t>(corner) >= host().scene.polygon(polygon).cornerCount)
         return nullptr;
