@@ -102,14 +102,9 @@ int activateSetPTagBoneUp(int, GlobalFunc global, void *local, void *)
         return 0;
     }
 
-    // scan the skelegons
+    // scan the skelegons; any the host delivers beyond its count are not stored
     if (fast) edit->fastPolyScan(edit->state, collectSkelegonFast, &scan, OPLYR_FG, 1);
     else edit->polyScan(edit->state, collectSkelegonPlain, &scan, OPLYR_FG);
-    // a scan that delivered more than the host counted cannot be paired safely: change nothing
-    if (scan.skelegons.overflow) {
-        edit->done(edit->state, EDERR_USERABORT, 0);
-        return 0;
-    }
     int32_t skelegons = scan.skelegons.count;
     if (skelegons == 0) {
         edit->done(edit->state, EDERR_USERABORT, 0);
@@ -117,14 +112,10 @@ int activateSetPTagBoneUp(int, GlobalFunc global, void *local, void *)
         return 0;
     }
 
-    // scan the points
+    // scan the points, likewise bounded by the host's count
     if (selectedPoints > 0) {
         if (fast) edit->fastPointScan(edit->state, collectPointFast, &scan, OPLYR_FG, 1);
         else edit->pointScan(edit->state, collectPointPlain, &scan, OPLYR_FG);
-        if (scan.points.overflow) {
-            edit->done(edit->state, EDERR_USERABORT, 0);
-            return 0;
-        }
     }
     int32_t points = scan.points.count;
 

@@ -257,23 +257,23 @@ TEST_F(SetPTagBoneUpTest, SkelegonsThatCannotBeReadAreSkipped)
     }
 }
 
-// A host whose scans disagree with its counts: no list is written past its count, a scan that
-// delivered more than counted changes nothing and says nothing, and points counted but not
-// delivered leave the axis.
+// A host whose scans disagree with its counts: what a scan delivers beyond the count is not
+// stored and the command goes on with the rest, so an extra skelegon keeps its tag and an extra
+// point turns a pairing into one point for all; points counted but not delivered leave the axis.
 TEST_F(SetPTagBoneUpTest, ScanThatDisagreesWithTheCount)
 {
     struct Case {
         const char *what;
         int skelegons, faces, points, skew;
         std::vector<std::string> messages;
-        const char *expected;
+        std::vector<std::string> expected;  // per skelegon, in the order made
         const char *done;
     };
     const Case cases[] = {
-        {"more skelegons than counted", 2, 0, 0, -1, {}, "-", "4, 0"},
-        {"more points than counted", 2, 1, 2, -1, {}, "-", "4, 0"},
-        {"points counted, none delivered", 1, 0, 0, 1, {"info: Set +Y to BNUP."}, kUpFromX, "0, 0"},
-        {"polygons counted, none delivered", 0, 0, 0, 2, {"warning: need skelegon"}, "-", "4, 0"},
+        {"more skelegons than counted", 2, 0, 0, -1, {"info: Set +Y to BNUP."}, {kUpFromX, "-"}, "0, 0"},
+        {"more points than counted", 2, 1, 2, -1, {"info: Set 1UpVec to BNUP. / done."}, {kUpFromX, kUpFromX}, "0, 0"},
+        {"points counted, none delivered", 1, 0, 0, 1, {"info: Set +Y to BNUP."}, {kUpFromX}, "0, 0"},
+        {"polygons counted, none delivered", 0, 0, 0, 2, {"warning: need skelegon"}, {}, "4, 0"},
     };
     for (uint32_t hostBuild : {997u, 998u}) {
         for (const Case &test : cases) {
@@ -286,7 +286,9 @@ TEST_F(SetPTagBoneUpTest, ScanThatDisagreesWithTheCount)
             for (int i = 0; i < test.faces; ++i) scene.face({scene.point(0, 0, 1), scene.point(1, 0, 1), scene.point(0, 1, 1)}, true);
             for (int i = 0; i < test.points; ++i) scene.point(2.0f * i, 5, 0, true);
             EXPECT_EQ(run("Set_PTagBoneUp"), 0);
-            for (PolygonIndex bone : bones) EXPECT_EQ(boneUp(bone), test.expected);
+            std::vector<std::string> written;
+            for (PolygonIndex bone : bones) written.push_back(boneUp(bone));
+            EXPECT_EQ(written, test.expected);
             EXPECT_EQ(support::messageTexts(*host), test.messages);
             EXPECT_EQ(doneDetail(), test.done);
         }
