@@ -274,7 +274,14 @@ int classicOpen(LWPanelID panel, int flags)
             accepted = 1;
             break;
         }
-        if (answer->kind == PanelAnswer::Kind::Index && popup) popup->value = answer->number;
+        if (answer->kind == PanelAnswer::Kind::Index) {
+            // a popup holds one of its entries: an index past them is no answer it can take
+            if (answer->number < 0 || static_cast<size_t>(answer->number) >= record.entries.size()) {
+                record.unanswered = true;
+                break;
+            }
+            if (popup) popup->value = answer->number;
+        }
         if (answer->kind == PanelAnswer::Kind::Text) {
             auto found = std::find(record.entries.begin(), record.entries.end(), answer->text);
             if (found == record.entries.end()) {

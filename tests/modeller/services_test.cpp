@@ -10,6 +10,7 @@
 namespace {
 
 using modeller::Host;
+using modeller::PanelAnswer;
 using modeller::PointIndex;
 using modeller::PolygonIndex;
 using support::SceneBuilder;
@@ -62,6 +63,47 @@ TEST(Services, LayerMeshTakesTheStateQueryNumberLessOneAndJournalsEveryCall)
     EXPECT_EQ(host.count("polSize"), 2u);
     EXPECT_EQ(host.count("polVertex"), 2u);
     EXPECT_EQ(host.count("pntBasePos"), 2u);
+}
+
+// A popup list takes one of its entries or nothing: what names none leaves the panel unanswered.
+TEST(Services, PopupPanelTakesOnlyAnswersThatNameOneOfItsEntries)
+{
+    struct Case {
+        PanelAnswer answer;
+        int opened;
+        int value;
+        bool unanswered;
+    };
+    const Case cases[] = {
+        {PanelAnswer::withIndex(2), 1, 2, false},   {PanelAnswer::withIndex(3), 0, 1, true},
+        {PanelAnswer::withIndex(-1), 0, 1, true},   {PanelAnswer::withText("Moss"), 1, 0, false},
+        {PanelAnswer::withText("Sand"), 0, 1, true}, {PanelAnswer::untouched(), 1, 1, false},
+        {PanelAnswer::cancel(), 0, 1, false},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(modeller::describeAnswer(test.answer));
+        Host host;
+        auto *panels = static_cast<LWPanelFuncs *>(host.global(LWPANELFUNCS_GLOBAL));
+        ASSERT_NE(panels, nullptr);
+        const char *items[] = {"Moss", "Stone", "Clay", nullptr};
+        LWPanControlDesc desc;
+        desc.choice = {LWT_CHOICE, items, 100};
+        LWPanelID panel = panels->create("Pick", nullptr);
+        LWControl *popup = panels->addControl(panel, "PopupControl", &desc, "map");
+        ASSERT_NE(popup, nullptr);
+        LWValue value;
+        value.intv = {LWT_INTEGER, 1};
+        popup->set(popup, CTL_VALUE, &value);
+        host.answers.push_back(test.answer);
+
+        EXPECT_EQ(panels->open(panel, PANF_BLOCKING | PANF_CANCEL), test.opened);
+        value.intv = {LWT_INTEGER, -7};
+        popup->get(popup, CTL_VALUE, &value);
+        EXPECT_EQ(value.intv.value, test.value);
+        EXPECT_EQ(host.panels.at(0).unanswered, test.unanswered);
+        EXPECT_EQ(host.panels.at(0).accepted, test.opened == 1);
+        panels->destroy(panel);
+    }
 }
 
 }  // namespace
