@@ -127,9 +127,9 @@ void copyColour(const MeshEditOp *edit, const LWMessageFuncs *messages, const Ve
     // scan
     scanSelected(edit, &elements, fast);
 
-    // a scan that disagrees with the count either lost the source (the last delivered was not
-    // stored) or left nothing to copy to: leave the mesh as it was
-    if (elements.overflow || elements.count < 2) {
+    // a scan that delivered more than the count lost the source (the last delivered was not
+    // stored), one that delivered nothing has none: leave the mesh as it was
+    if (elements.overflow || elements.count < 1) {
         edit->done(edit->state, EDERR_USERABORT, 0);
         return;
     }

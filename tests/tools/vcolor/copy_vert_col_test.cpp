@@ -350,15 +350,17 @@ MeshEditOp *beginMiscountingEdit(int pntBuf, int polBuf, int selectMode)
     return &miscountingEdit;
 }
 
-// More delivered than counted loses the source, none or one delivered leaves nothing to copy:
-// the edit is abandoned. Fewer than counted, but two or more, is copied as delivered.
+// More delivered than counted loses the source and none delivered has none: the edit is
+// abandoned. Fewer than counted is taken as delivered: one is a source without targets, so the
+// edit is kept with nothing written and the map is named.
 TEST_F(CopyVertColTest, ScanThatDisagreesWithTheCount)
 {
     struct Case {
         int claimed;
         int selected;  // of the source and the two targets, in that order
         bool copies;
-    } cases[] = {{2, 3, false}, {5, 3, true}, {3, 0, false}, {3, 1, false}};
+        bool kept;
+    } cases[] = {{2, 3, false, false}, {5, 3, true, true}, {3, 0, false, false}, {3, 1, false, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.claimed) + " counted, " + std::to_string(c.selected) + " selected");
         resetHost();
@@ -373,8 +375,8 @@ TEST_F(CopyVertColTest, ScanThatDisagreesWithTheCount)
         Values copied = {0.25f, 0.5f, 0.75f};
         EXPECT_EQ(pointValue(kTint, points[0]), c.copies ? copied : kOldRgb);
         EXPECT_EQ(pointValue(kTint, points[2]), c.copies ? copied : kOldRgb);
-        EXPECT_EQ(detailOf("done"), c.copies ? "0, 1" : "4, 0");
-        EXPECT_EQ(messageTexts(*host), c.copies ? std::vector<std::string>{"info: Tint"} : std::vector<std::string>{});
+        EXPECT_EQ(detailOf("done"), c.kept ? "0, 1" : "4, 0");
+        EXPECT_EQ(messageTexts(*host), c.kept ? std::vector<std::string>{"info: Tint"} : std::vector<std::string>{});
     }
 }
 
