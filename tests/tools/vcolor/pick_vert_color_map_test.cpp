@@ -154,6 +154,61 @@ TEST_F(PickVertColorMapTest, OnlyAnAcceptedPickReplacesTheChoice)
     }
 }
 
+// A host whose popup hands back claimedIndex as its value, whatever was chosen: the module's
+// control wraps the host's and passes everything else through.
+LWControl *(*hostAddControl)(LWPanelID, const char *, LWPanControlDesc *, const char *) = nullptr;
+LWControl *hostPopup = nullptr;
+LWControl misreportingPopup;
+int claimedIndex = 0;
+
+void getClaimedIndex(LWControl *, int tag, LWValue *value)
+{
+    hostPopup->get(hostPopup, tag, value);
+    if (tag == CTL_VALUE) value->intv = {LWT_INTEGER, claimedIndex};
+}
+
+void setThroughToHost(LWControl *, int tag, LWValue *value)
+{
+    hostPopup->set(hostPopup, tag, value);
+}
+
+LWControl *addMisreportingPopup(LWPanelID panel, const char *type, LWPanControlDesc *desc, const char *label)
+{
+    hostPopup = hostAddControl(panel, type, desc, label);
+    if (!hostPopup) return nullptr;
+    misreportingPopup = {hostPopup->priv, getClaimedIndex, setThroughToHost};
+    return &misreportingPopup;
+}
+
+// An accepted panel whose value lies outside the list of three names names no map: nothing is
+// stored or shown, and nothing is read beyond the list.
+TEST_F(PickVertColorMapTest, AcceptedIndexOutsideTheListStoresNothing)
+{
+    struct Case {
+        int index;
+        const char *stored;
+    } cases[] = {{1, "RGB , \"alpha\", 3, (0 1 0)"},
+                 {-1, "need VertColorMap Select."},
+                 {3, "need VertColorMap Select."},
+                 {4, "need VertColorMap Select."},
+                 {1000, "need VertColorMap Select."}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.index);
+        reloadModule();
+        resetHost();
+        build();
+        hostAddControl = host->panelFuncs.addControl;
+        host->panelFuncs.addControl = addMisreportingPopup;
+        claimedIndex = c.index;
+        EXPECT_EQ(pick("CpyVC_RGBMap", PanelAnswer::untouched()), 0);
+        EXPECT_TRUE(panel().accepted);
+        EXPECT_EQ(host->count("panel.destroy"), 1u);
+        bool named = c.index == 1;
+        EXPECT_EQ(messageTexts(*host), named ? std::vector<std::string>{"info: alpha"} : std::vector<std::string>{});
+        EXPECT_EQ(storedChoice(), c.stored);
+    }
+}
+
 TEST_F(PickVertColorMapTest, EnterAndDCloseThePanelOtherKeysAreLeftToTheHost)
 {
     struct Case {
