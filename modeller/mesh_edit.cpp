@@ -1,11 +1,10 @@
 #include "mesh_edit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
-#include <set>
 #include <string>
-#include <tuple>
 
 #include "host.h"
 
@@ -279,9 +278,30 @@ EditChange &changeOf(std::vector<EditChange> &changes, bool isTag, LWID type, co
 void MeshEdit::summarizeChanges()
 {
     const Object &owner = scene_.object(object_);
-    std::set<std::tuple<UndoEntry::Kind, uint32_t, PointIndex, PolygonIndex>> seen;
-    for (const UndoEntry &entry : undo_) {
-        if (!seen.insert({entry.kind, entry.map, entry.point, entry.polygon}).second) continue;
+    // an open-addressed table of entry numbers finds each element's first entry without a node
+    // per entry
+    const size_t capacity = std::bit_ceil(undo_.size() * 2 + 1);
+    std::vector<uint32_t> firstOf(capacity, kNone);
+    auto isFirst = [&](uint32_t number) {
+        const UndoEntry &entry = undo_[number];
+        uint64_t hash = (uint64_t(entry.point) << 32 | entry.polygon) ^ (uint64_t(entry.map) * 0x9E3779B97F4A7C15ull) ^
+                        uint64_t(entry.kind);
+        hash = (hash ^ hash >> 31) * 0xBF58476D1CE4E5B9ull;  // spreads the key over the low bits
+        hash ^= hash >> 29;
+        for (size_t slot = hash & (capacity - 1);; slot = (slot + 1) & (capacity - 1)) {
+            if (firstOf[slot] == kNone) {
+                firstOf[slot] = number;
+                return true;
+            }
+            const UndoEntry &other = undo_[firstOf[slot]];
+            if (other.kind == entry.kind && other.map == entry.map && other.point == entry.point &&
+                other.polygon == entry.polygon)
+                return false;
+        }
+    };
+    for (uint32_t number = 0; number < undo_.size(); ++number) {
+        const UndoEntry &entry = undo_[number];
+        if (!isFirst(number)) continue;
         if (entry.kind == UndoEntry::Kind::Tag) {
             uint32_t now = scene_.tagValue(entry.point, entry.map);
             if (now == entry.old) continue;
@@ -513,11 +533,14 @@ EDError MeshEdit::writePointValue(LWPntID pnt, LWID type, const char *name, int 
     VMap *map = values ? mapForWrite(type, name, dim) : scene_.findVMap(object_, type, name);
     if (!map) return values ? EDERR_BADARGS : EDERR_NONE;
     if (values && dim < map->dimension) return EDERR_BADARGS;
-    const float *old = map->pointValue(point);
+    float *old = map->pointValue(point);
     if (!old && !values) return EDERR_NONE;
     uint32_t mapIndex = vmapIndex(map);
     undo_.push_back({UndoEntry::Kind::PointValue, mapIndex, point, kNone, saveValues(old, map->dimension)});
-    if (values)
+    // a value already there is replaced where it lies, saving a second look-up
+    if (values && old)
+        std::memcpy(old, values, sizeof(float) * static_cast<size_t>(map->dimension));
+    else if (values)
         map->setPointValue(point, values);
     else
         map->removePointValue(point);
@@ -534,11 +557,14 @@ EDError MeshEdit::writeCornerValue(LWPntID pnt, LWPolID pol, LWID type, const ch
     VMap *map = values ? mapForWrite(type, name, dim) : scene_.findVMap(object_, type, name);
     if (!map) return values ? EDERR_BADARGS : EDERR_NONE;
     if (values && dim < map->dimension) return EDERR_BADARGS;
-    const float *old = map->cornerValue(point, polygon);
+    float *old = map->cornerValue(point, polygon);
     if (!old && !values) return EDERR_NONE;
     uint32_t mapIndex = vmapIndex(map);
     undo_.push_back({UndoEntry::Kind::CornerValue, mapIndex, point, polygon, saveValues(old, map->dimension)});
-    if (values)
+    // a value already there is replaced where it lies, saving a second look-up
+    if (values && old)
+        std::memcpy(old, values, sizeof(float) * static_cast<size_t>(map->dimension));
+    else if (values)
         map->setCornerValue(point, polygon, values);
     else
         map->removeCornerValue(point, polygon);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace modeller {
 
@@ -77,24 +78,30 @@ void VMap::freeSlot(uint32_t slot)
     if (dimension > 0) freeSlots.push_back(slot);
 }
 
+// writable views of the same look-ups, for replacing a value where it lies
+float *VMap::pointValue(PointIndex point)
+{
+    return const_cast<float *>(std::as_const(*this).pointValue(point));
+}
+
+float *VMap::cornerValue(PointIndex point, PolygonIndex polygon)
+{
+    return const_cast<float *>(std::as_const(*this).cornerValue(point, polygon));
+}
+
+// One look-up per write: the slot is taken only when the key is new.
 void VMap::setPointValue(PointIndex point, const float *value)
 {
-    auto found = pointSlots.find(point);
-    if (found != pointSlots.end()) {
-        if (dimension > 0) std::memcpy(values.data() + found->second, value, sizeof(float) * dimension);
-        return;
-    }
-    pointSlots.emplace(point, takeSlot(value));
+    auto [slot, added] = pointSlots.try_emplace(point, 0);
+    if (added) slot->second = takeSlot(value);
+    else if (dimension > 0) std::memcpy(values.data() + slot->second, value, sizeof(float) * dimension);
 }
 
 void VMap::setCornerValue(PointIndex point, PolygonIndex polygon, const float *value)
 {
-    auto found = cornerSlots.find(cornerKey(point, polygon));
-    if (found != cornerSlots.end()) {
-        if (dimension > 0) std::memcpy(values.data() + found->second, value, sizeof(float) * dimension);
-        return;
-    }
-    cornerSlots.emplace(cornerKey(point, polygon), takeSlot(value));
+    auto [slot, added] = cornerSlots.try_emplace(cornerKey(point, polygon), 0);
+    if (added) slot->second = takeSlot(value);
+    else if (dimension > 0) std::memcpy(values.data() + slot->second, value, sizeof(float) * dimension);
 }
 
 void VMap::removePointValue(PointIndex point)

@@ -89,6 +89,8 @@ struct VMap {
     static uint64_t cornerKey(PointIndex point, PolygonIndex polygon) { return uint64_t(point) << 32 | polygon; }
     const float *pointValue(PointIndex point) const;
     const float *cornerValue(PointIndex point, PolygonIndex polygon) const;
+    float *pointValue(PointIndex point);
+    float *cornerValue(PointIndex point, PolygonIndex polygon);
     void setPointValue(PointIndex point, const float *value);
     void setCornerValue(PointIndex point, PolygonIndex polygon, const float *value);
     void removePointValue(PointIndex point);

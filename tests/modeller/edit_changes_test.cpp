@@ -48,10 +48,11 @@ TEST(EditChanges, KeptEditCountsNetChangesPerTagTypeAndMap)
     edit->polTag(edit->state, mesh.pol(mesh.second), COLR, "Blue");
     edit->polTag(edit->state, mesh.pol(mesh.first), SURF, "Bone");
     edit->polTag(edit->state, mesh.pol(mesh.first), SURF, "Skin");
-    // weights: a replaced, b added; normals: a's corner written with its own value, c's removed
+    // weights: a replaced, b added (and written again); normals: a's corner written with its own value, c's removed
     // where it had none, and a new map made with one corner value
     edit->pntVMap(edit->state, mesh.pnt(mesh.a), WGHT, "Edge Weight", 1, weight);
     edit->pntVMap(edit->state, mesh.pnt(mesh.b), WGHT, "Edge Weight", 1, weight);
+    edit->pntVMap(edit->state, mesh.pnt(mesh.b), WGHT, "Edge Weight", 1, up);
     edit->pntVPMap(edit->state, mesh.pnt(mesh.a), mesh.pol(mesh.first), NORM, "normals", 3, keep);
     edit->pntVPMap(edit->state, mesh.pnt(mesh.c), mesh.pol(mesh.first), NORM, "normals", 3, nullptr);
     edit->pntVPMap(edit->state, mesh.pnt(mesh.d), mesh.pol(mesh.second), NORM, "smooth", 3, up);
