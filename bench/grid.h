@@ -1,15 +1,22 @@
-// The benchmarks' mesh: a grid of side x side quads in one layer, every quad selected.
+// The benchmarks' mesh: a grid of side x side quads in one layer, every quad selected, in a host
+// that keeps no journal.
 #pragma once
 
+#include <memory>
 #include <vector>
 
-#include "modeller/scene.h"
+#include "modeller/host.h"
 
 namespace bench {
 
 // `curved` lifts the points a little so that face normals differ.
-inline void addQuadGrid(modeller::Scene &scene, uint32_t object, uint32_t layer, int side, bool curved)
+inline std::unique_ptr<modeller::Host> gridHost(int side, bool curved)
 {
+    auto host = std::make_unique<modeller::Host>();
+    host->journaling = false;
+    modeller::Scene &scene = host->scene;
+    uint32_t object = scene.addObject("grid.lwo");
+    uint32_t layer = scene.addLayer(object, 0);
     for (int y = 0; y <= side; ++y)
         for (int x = 0; x <= side; ++x)
             scene.addPoint(object, layer, {float(x), float(y), curved ? float((x * y) % 7) * 0.1f : 0.0f});
@@ -20,6 +27,7 @@ inline void addQuadGrid(modeller::Scene &scene, uint32_t object, uint32_t layer,
             modeller::PolygonIndex quad = scene.addPolygon(object, layer, lwid("FACE"), corners);
             scene.polygon(quad).selected = true;
         }
+    return host;
 }
 
 }  // namespace bench

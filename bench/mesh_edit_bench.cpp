@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <vector>
 
 #include "grid.h"
 #include "modeller/host.h"
@@ -12,20 +11,9 @@ namespace {
 
 const LWID COLR = lwid("COLR"), NORM = lwid("NORM");
 
-std::unique_ptr<modeller::Host> grid(int side)
-{
-    auto host = std::make_unique<modeller::Host>();
-    host->journaling = false;
-    modeller::Scene &scene = host->scene;
-    uint32_t object = scene.addObject("grid.lwo");
-    uint32_t layer = scene.addLayer(object, 0);
-    bench::addQuadGrid(scene, object, layer, side, false);
-    return host;
-}
-
 void tagWrites(benchmark::State &state)
 {
-    auto host = grid(static_cast<int>(state.range(0)));
+    auto host = bench::gridHost(static_cast<int>(state.range(0)), false);
     MeshEditOp *edit = host->beginEdit(2);
     uint32_t count = host->scene.polygonCount(), i = 0;
     for (auto _ : state) {
@@ -38,7 +26,7 @@ void tagWrites(benchmark::State &state)
 
 void cornerValueWrites(benchmark::State &state)
 {
-    auto host = grid(static_cast<int>(state.range(0)));
+    auto host = bench::gridHost(static_cast<int>(state.range(0)), false);
     MeshEditOp *edit = host->beginEdit(2);
     edit->pointVSet(edit->state, nullptr, NORM, "normals");
     uint32_t count = host->scene.polygonCount(), i = 0;
@@ -56,7 +44,7 @@ void cornerValueWrites(benchmark::State &state)
 
 void polygonInfo(benchmark::State &state)
 {
-    auto host = grid(static_cast<int>(state.range(0)));
+    auto host = bench::gridHost(static_cast<int>(state.range(0)), false);
     MeshEditOp *edit = host->beginEdit(2);
     uint32_t count = host->scene.polygonCount(), i = 0;
     for (auto _ : state) {

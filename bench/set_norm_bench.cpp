@@ -5,27 +5,11 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "modeller/host.h"
 #include "grid.h"
 #include "modeller/module_loader.h"
 
 namespace {
-
-// A gently curved grid of side x side quads in one foreground layer, every quad selected.
-std::unique_ptr<modeller::Host> curvedGrid(int side)
-{
-    auto host = std::make_unique<modeller::Host>();
-    host->journaling = false;
-    modeller::Scene &scene = host->scene;
-    uint32_t object = scene.addObject("grid.lwo");
-    uint32_t layer = scene.addLayer(object, 0);
-    scene.object(object).foreground = {layer};
-    bench::addQuadGrid(scene, object, layer, side, true);
-    host->responder = [](const modeller::PanelRecord &) { return modeller::PanelAnswer::withText("Normals"); };
-    return host;
-}
 
 void setNorm(benchmark::State &state)
 {
@@ -36,7 +20,8 @@ void setNorm(benchmark::State &state)
         return;
     }
     int side = static_cast<int>(state.range(0));
-    auto host = curvedGrid(side);
+    auto host = bench::gridHost(side, true);
+    host->responder = [](const modeller::PanelRecord &) { return modeller::PanelAnswer::withText("Normals"); };
     for (auto _ : state) {
         int result = host->run(*module, "Set_NORM");
         if (result != 0) {
