@@ -8,7 +8,7 @@ scripts/setup.sh
 jobs=$(nproc)
 
 echo "== Linux build"
-cmake -S . -B build -DTESSIVANE_WERROR=ON >/dev/null
+cmake -S . -B build -DTESSIVANE_WERROR=ON -DTESSIVANE_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
 
