@@ -60,9 +60,9 @@ once for the whole run: a colour map chosen by one step is there for Copy_VertCo
 
 steps:
   --layer N[,N...]     the foreground layers, numbered from 1 (default: the file's first layer)
-  --select SPEC        adds to the selection; --select none clears every selection
-  --deselect SPEC      removes from the selection
-                       SPEC: pol:all, pol:0,4-9 (indices over the foreground layers), pol:type=BONE,
+  --select SELECTOR    adds to the selection; --select none clears every selection
+  --deselect SELECTOR  removes from the selection
+                       SELECTOR: pol:all, pol:0,4-9 (indices over the foreground layers), pol:type=BONE,
                        pol:surf=NAME, pol:part=NAME, pnt:all, pnt:0,4-9
   --mode MODE          the selection mode: points, polygons (the default) or other
   --answer TEXT        the answer for the next panel: a text for its field (or the name of a list

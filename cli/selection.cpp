@@ -52,49 +52,49 @@ bool hasTagText(modeller::Scene &scene, modeller::PolygonIndex polygon, LWID typ
 
 }  // namespace
 
-bool parseSelection(std::string_view text, SelectionSpec &spec, std::string &error)
+bool parseSelection(std::string_view text, Selector &selector, std::string &error)
 {
-    spec = {};
+    selector = {};
     error = "\"" + std::string(text) +
             "\" is no selection: use none, pol:all, pol:0,4-9, pol:type=BONE, pol:surf=NAME, pol:part=NAME, "
             "pnt:all or pnt:0,4-9";
     if (text == "none") return true;
-    if (text.starts_with("pol:")) spec.target = SelectionSpec::Target::Polygons;
-    else if (text.starts_with("pnt:")) spec.target = SelectionSpec::Target::Points;
+    if (text.starts_with("pol:")) selector.target = Selector::Target::Polygons;
+    else if (text.starts_with("pnt:")) selector.target = Selector::Target::Points;
     else return false;
     std::string_view rest = text.substr(4);
     if (rest == "all") return true;
-    if (spec.target == SelectionSpec::Target::Polygons) {
+    if (selector.target == Selector::Target::Polygons) {
         if (rest.starts_with("type=")) {
             std::string_view code = rest.substr(5);
             if (code.size() != 4) return false;
-            spec.filter = SelectionSpec::Filter::Type;
-            spec.type = LWID_(code[0], code[1], code[2], code[3]);
+            selector.filter = Selector::Filter::Type;
+            selector.type = LWID_(code[0], code[1], code[2], code[3]);
             return true;
         }
-        for (auto [prefix, filter] : {std::pair{"surf=", SelectionSpec::Filter::Surface},
-                                      std::pair{"part=", SelectionSpec::Filter::Part}}) {
+        for (auto [prefix, filter] : {std::pair{"surf=", Selector::Filter::Surface},
+                                      std::pair{"part=", Selector::Filter::Part}}) {
             if (!rest.starts_with(prefix)) continue;
-            spec.filter = filter;
-            spec.name = rest.substr(5);
+            selector.filter = filter;
+            selector.name = rest.substr(5);
             return true;
         }
     }
-    spec.filter = SelectionSpec::Filter::Indices;
-    return parseRanges(rest, spec.ranges);
+    selector.filter = Selector::Filter::Indices;
+    return parseRanges(rest, selector.ranges);
 }
 
-bool applySelection(modeller::Scene &scene, uint32_t object, const SelectionSpec &spec, bool select,
+bool applySelection(modeller::Scene &scene, uint32_t object, const Selector &selector, bool select,
                     std::string &error)
 {
-    if (spec.target == SelectionSpec::Target::Nothing) {
+    if (selector.target == Selector::Target::Nothing) {
         scene.clearSelection();
         return true;
     }
 
     // the elements in the host's order
     const modeller::Object &owner = scene.object(object);
-    bool polygons = spec.target == SelectionSpec::Target::Polygons;
+    bool polygons = selector.target == Selector::Target::Polygons;
     std::vector<uint32_t> elements;
     for (uint32_t layer : foregroundLayers(owner)) {
         const auto &list = polygons ? owner.layers[layer].polygons : owner.layers[layer].points;
@@ -102,7 +102,7 @@ bool applySelection(modeller::Scene &scene, uint32_t object, const SelectionSpec
     }
 
     // indices must all be there before anything changes
-    for (const IndexRange &range : spec.ranges)
+    for (const IndexRange &range : selector.ranges)
         if (range.last >= elements.size()) {
             error = std::string(polygons ? "polygon" : "point") + " index " + std::to_string(range.last) +
                     " is past the last one: the foreground layers hold " + std::to_string(elements.size()) +
@@ -114,25 +114,25 @@ bool applySelection(modeller::Scene &scene, uint32_t object, const SelectionSpec
         if (polygons) scene.polygon(element).selected = select;
         else scene.point(element).selected = select;
     };
-    switch (spec.filter) {
-    case SelectionSpec::Filter::All:
+    switch (selector.filter) {
+    case Selector::Filter::All:
         for (uint32_t element : elements) mark(element);
         break;
-    case SelectionSpec::Filter::Indices:
-        for (const IndexRange &range : spec.ranges)
+    case Selector::Filter::Indices:
+        for (const IndexRange &range : selector.ranges)
             for (uint64_t i = range.first; i <= range.last; ++i) mark(elements[i]);
         break;
-    case SelectionSpec::Filter::Type:
+    case Selector::Filter::Type:
         for (uint32_t element : elements)
-            if (scene.polygon(element).type == spec.type) mark(element);
+            if (scene.polygon(element).type == selector.type) mark(element);
         break;
-    case SelectionSpec::Filter::Surface:
+    case Selector::Filter::Surface:
         for (uint32_t element : elements)
-            if (hasTagText(scene, element, lwid("SURF"), spec.name)) mark(element);
+            if (hasTagText(scene, element, lwid("SURF"), selector.name)) mark(element);
         break;
-    case SelectionSpec::Filter::Part:
+    case Selector::Filter::Part:
         for (uint32_t element : elements)
-            if (hasTagText(scene, element, lwid("PART"), spec.name)) mark(element);
+            if (hasTagText(scene, element, lwid("PART"), selector.name)) mark(element);
         break;
     }
     return true;

@@ -1,4 +1,4 @@
-// Selection specs of `--select` and `--deselect`: which points or polygons of the foreground layers
+// Selectors of `--select` and `--deselect`: which points or polygons of the foreground layers
 // a step selects or deselects.
 #pragma once
 
@@ -16,7 +16,7 @@ struct IndexRange {
     uint32_t last;  // inclusive
 };
 
-struct SelectionSpec {
+struct Selector {
     enum class Target { Nothing, Polygons, Points };  // Nothing: `none`, which clears every selection
     enum class Filter { All, Indices, Type, Surface, Part };
     Target target = Target::Nothing;
@@ -26,12 +26,12 @@ struct SelectionSpec {
     std::string name;                // Filter::Surface, Filter::Part
 };
 
-// False with the reason in error when the text is no spec.
-bool parseSelection(std::string_view text, SelectionSpec &spec, std::string &error);
+// False with the reason in error when the text is no selector.
+bool parseSelection(std::string_view text, Selector &selector, std::string &error);
 
-// Selects (or deselects) what the spec names among the foreground layers of the object, indices
-// counted over those layers in the host's order. False when an index is past the last element.
-bool applySelection(modeller::Scene &scene, uint32_t object, const SelectionSpec &spec, bool select,
+// Selects (or deselects) what the selector names among the foreground layers of the object,
+// indices counted over those layers in the host's order. False when an index is past the last element.
+bool applySelection(modeller::Scene &scene, uint32_t object, const Selector &selector, bool select,
                     std::string &error);
 
 }  // namespace cli

@@ -73,7 +73,7 @@ bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std:
         } else if (arg == "--select" || arg == "--deselect") {
             step.kind = arg == "--select" ? Step::Kind::Select : Step::Kind::Deselect;
             if (!parseSelection(value, step.selection, error)) return false;
-            if (step.kind == Step::Kind::Deselect && step.selection.target == SelectionSpec::Target::Nothing) {
+            if (step.kind == Step::Kind::Deselect && step.selection.target == Selector::Target::Nothing) {
                 error = "--deselect none deselects nothing; --select none clears the selection";
                 return false;
             }

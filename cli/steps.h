@@ -15,7 +15,7 @@ struct Step {
     Kind kind = Kind::Command;
     std::string given;         // the step as written, for messages
     std::vector<int> layers;   // Layer: modeller layer numbers, from 1
-    SelectionSpec selection;   // Select, Deselect
+    Selector selection;   // Select, Deselect
     int mode = 0;              // Mode: LWM_MODE_*
     modeller::PanelAnswer answer;  // Answer
     uint32_t build = 0;        // Build

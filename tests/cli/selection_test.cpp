@@ -1,4 +1,4 @@
-// Selection specs over the foreground layers, counted in the host's order.
+// Selectors over the foreground layers, counted in the host's order.
 #include <gtest/gtest.h>
 
 #include "cli/selection.h"
@@ -54,13 +54,13 @@ struct LayeredScene {
     std::vector<modeller::PolygonIndex> late, early, background;
 };
 
-TEST(Selection, SpecsPickFromTheForegroundInHostOrder)
+TEST(Selection, SelectorsPickFromTheForegroundInHostOrder)
 {
     modeller::Host host;
     LayeredScene layers(host);
     auto &e = layers.early, &l = layers.late;
     struct Case {
-        const char *spec;
+        const char *selector;
         std::vector<modeller::PolygonIndex> selected;
     };
     const Case cases[] = {
@@ -74,12 +74,12 @@ TEST(Selection, SpecsPickFromTheForegroundInHostOrder)
         {"pol:surf=Bone", {}},
     };
     for (const Case &test : cases) {
-        SCOPED_TRACE(test.spec);
+        SCOPED_TRACE(test.selector);
         host.scene.clearSelection();
-        cli::SelectionSpec spec;
+        cli::Selector selector;
         std::string error;
-        ASSERT_TRUE(cli::parseSelection(test.spec, spec, error)) << error;
-        ASSERT_TRUE(cli::applySelection(host.scene, layers.scene.object, spec, true, error)) << error;
+        ASSERT_TRUE(cli::parseSelection(test.selector, selector, error)) << error;
+        ASSERT_TRUE(cli::applySelection(host.scene, layers.scene.object, selector, true, error)) << error;
         EXPECT_EQ(layers.selected(), test.selected);
         EXPECT_TRUE(layers.selectedPoints().empty());
     }
@@ -90,9 +90,9 @@ TEST(Selection, DeselectNoneAndPointsAndIndicesPastTheEnd)
     modeller::Host host;
     LayeredScene layers(host);
     auto apply = [&](const char *text, bool select, std::string &error) {
-        cli::SelectionSpec spec;
-        EXPECT_TRUE(cli::parseSelection(text, spec, error)) << error;
-        return cli::applySelection(host.scene, layers.scene.object, spec, select, error);
+        cli::Selector selector;
+        EXPECT_TRUE(cli::parseSelection(text, selector, error)) << error;
+        return cli::applySelection(host.scene, layers.scene.object, selector, select, error);
     };
     std::string error;
     ASSERT_TRUE(apply("pol:all", true, error));
@@ -110,7 +110,7 @@ TEST(Selection, DeselectNoneAndPointsAndIndicesPastTheEnd)
 
     EXPECT_FALSE(apply("pol:2,6", true, error));
     EXPECT_EQ(error, "polygon index 6 is past the last one: the foreground layers hold 6 polygons");
-    EXPECT_EQ(layers.selected(), layers.early);  // a bad spec changes nothing
+    EXPECT_EQ(layers.selected(), layers.early);  // a bad selector changes nothing
 
     ASSERT_TRUE(apply("none", true, error));
     EXPECT_TRUE(layers.selected().empty());

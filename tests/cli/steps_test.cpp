@@ -25,11 +25,11 @@ TEST(RunArguments, StepsInTheOrderGiven)
     EXPECT_EQ(plan.steps[0].kind, Step::Kind::Layer);
     EXPECT_EQ(plan.steps[0].layers, (std::vector<int>{2, 1}));
     EXPECT_EQ(plan.steps[1].kind, Step::Kind::Select);
-    EXPECT_EQ(plan.steps[1].selection.filter, cli::SelectionSpec::Filter::Surface);
+    EXPECT_EQ(plan.steps[1].selection.filter, cli::Selector::Filter::Surface);
     EXPECT_EQ(plan.steps[1].selection.name, "Skin");
     EXPECT_EQ(plan.steps[2].mode, LWM_MODE_POINT);
     EXPECT_EQ(plan.steps[3].kind, Step::Kind::Deselect);
-    EXPECT_EQ(plan.steps[3].selection.target, cli::SelectionSpec::Target::Points);
+    EXPECT_EQ(plan.steps[3].selection.target, cli::Selector::Target::Points);
     EXPECT_EQ(plan.steps[4].build, 997u);
     EXPECT_EQ(plan.steps[5].answer.kind, PanelAnswer::Kind::Index);
     EXPECT_EQ(plan.steps[5].answer.number, 1);
