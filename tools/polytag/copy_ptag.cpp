@@ -8,6 +8,7 @@
 #include "module/build_gates.h"
 #include "module/codes.h"
 #include "module/commands.h"
+#include "module/element_scan.h"
 #include "module/services.h"
 
 namespace tessivane {
@@ -18,20 +19,6 @@ constexpr int kCopySurface = 1;
 constexpr int kCopyPart = 2;
 constexpr int kCopyColour = 4;
 constexpr int kCopyAll = kCopySurface | kCopyPart | kCopyColour;
-
-// Plain scan: every polygon of the foreground layers, the selection tested here.
-EDError collectPlain(void *data, const EDPolygonInfo *info)
-{
-    if (info->flags & EDDF_SELECT) static_cast<ElementList<LWPolID> *>(data)->append(info->pol);
-    return EDERR_NONE;
-}
-
-// Fast scan: the selected polygons only.
-EDError collectFast(void *data, LWPolID pol)
-{
-    static_cast<ElementList<LWPolID> *>(data)->append(pol);
-    return EDERR_NONE;
-}
 
 // The argument is read as atoi reads it; no number, or one outside 1 to 7, copies everything.
 // strtol saturates where atoi would overflow, so a huge number also lands outside the range.
@@ -73,8 +60,8 @@ int activateCopyPTag(int, GlobalFunc global, void *local, void *)
 
     // scan
     uintptr_t productInfo = reinterpret_cast<uintptr_t>(global(LWPRODUCTINFO_GLOBAL, 0));
-    if (tagCopyUsesFastScan(productInfo)) edit->fastPolyScan(edit->state, collectFast, &polygons, OPLYR_FG, 1);
-    else edit->polyScan(edit->state, collectPlain, &polygons, OPLYR_FG);
+    if (tagCopyUsesFastScan(productInfo)) edit->fastPolyScan(edit->state, collectDelivered, &polygons, OPLYR_FG, 1);
+    else edit->polyScan(edit->state, collectSelected, &polygons, OPLYR_FG);
 
     // a scan that disagrees with the count either lost the source (the last delivered was not
     // stored) or left nothing to copy to: leave the mesh as it was

@@ -6,38 +6,13 @@
 #include "module/arena.h"
 #include "module/build_gates.h"
 #include "module/commands.h"
+#include "module/element_scan.h"
 #include "module/services.h"
 #include "vert_color_map_choice.h"
 
 namespace tessivane {
 
 namespace {
-
-// Plain scans: every element of the foreground layers, the selection tested here.
-EDError collectPoint(void *data, const EDPointInfo *info)
-{
-    if (info->flags & EDDF_SELECT) static_cast<ElementList<LWPntID> *>(data)->append(info->pnt);
-    return EDERR_NONE;
-}
-
-EDError collectPolygon(void *data, const EDPolygonInfo *info)
-{
-    if (info->flags & EDDF_SELECT) static_cast<ElementList<LWPolID> *>(data)->append(info->pol);
-    return EDERR_NONE;
-}
-
-// Fast scans: the selected elements only.
-EDError collectFastPoint(void *data, LWPntID pnt)
-{
-    static_cast<ElementList<LWPntID> *>(data)->append(pnt);
-    return EDERR_NONE;
-}
-
-EDError collectFastPolygon(void *data, LWPolID pol)
-{
-    static_cast<ElementList<LWPolID> *>(data)->append(pol);
-    return EDERR_NONE;
-}
 
 // What differs between the two roads: how elements are counted, scanned, read and written.
 
@@ -53,14 +28,14 @@ int countSelected(const MeshEditOp *edit, ElementList<LWPolID> *)
 
 void scanSelected(const MeshEditOp *edit, ElementList<LWPntID> *points, bool fast)
 {
-    if (fast) edit->fastPointScan(edit->state, collectFastPoint, points, OPLYR_FG, 1);
-    else edit->pointScan(edit->state, collectPoint, points, OPLYR_FG);
+    if (fast) edit->fastPointScan(edit->state, collectDelivered, points, OPLYR_FG, 1);
+    else edit->pointScan(edit->state, collectSelected, points, OPLYR_FG);
 }
 
 void scanSelected(const MeshEditOp *edit, ElementList<LWPolID> *polygons, bool fast)
 {
-    if (fast) edit->fastPolyScan(edit->state, collectFastPolygon, polygons, OPLYR_FG, 1);
-    else edit->polyScan(edit->state, collectPolygon, polygons, OPLYR_FG);
+    if (fast) edit->fastPolyScan(edit->state, collectDelivered, polygons, OPLYR_FG, 1);
+    else edit->polyScan(edit->state, collectSelected, polygons, OPLYR_FG);
 }
 
 bool readSource(const MeshEditOp *edit, LWPntID source, float *value)
