@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -14,15 +15,10 @@ namespace {
 
 using modeller::ModuleLibrary;
 
-std::unique_ptr<ModuleLibrary> load(const std::string &path, std::string &error)
-{
-    return ModuleLibrary::load(path, error);
-}
-
 TEST(Descriptor, CarriesTheValuesTheHostChecks)
 {
     std::string error;
-    auto module = load(support::modulePath(), error);
+    auto module = ModuleLibrary::load(support::modulePath(), error);
     ASSERT_TRUE(module) << error;
     const ModuleDescriptor &descriptor = module->descriptor();
     EXPECT_EQ(descriptor.sysSync, 0x04121994u);
@@ -51,7 +47,7 @@ const ExpectedServer expectedServers[] = {
 TEST(Descriptor, ServerTableHoldsTheElevenCommandsInOrder)
 {
     std::string error;
-    auto module = load(support::modulePath(), error);
+    auto module = ModuleLibrary::load(support::modulePath(), error);
     ASSERT_TRUE(module) << error;
     const ServerRecord *table = module->descriptor().serverDefs;
     for (size_t i = 0; i < std::size(expectedServers); ++i) {
@@ -74,15 +70,19 @@ TEST(Descriptor, ServerTableHoldsTheElevenCommandsInOrder)
 TEST(Descriptor, TagListsAreSharedAndClosed)
 {
     std::string error;
-    auto module = load(support::modulePath(), error);
+    auto module = ModuleLibrary::load(support::modulePath(), error);
     ASSERT_TRUE(module) << error;
+    std::map<std::string, const ServerTagInfo *> lists;  // by enable condition, "" for the group only
     for (const ServerRecord *record = module->descriptor().serverDefs; record->name; ++record) {
         SCOPED_TRACE(record->name);
         const ServerTagInfo *tags = record->tagInfo;
         ASSERT_NE(tags, nullptr);
         int count = 0;
         while (tags[count].string) ++count;
+        ASSERT_GE(count, 1);
         EXPECT_EQ(tags[count].tag, 0u);
+        auto [list, added] = lists.emplace(count == 2 ? tags[0].string : "", tags);
+        EXPECT_EQ(list->second, tags) << "records with the same tags share one list";
         EXPECT_STREQ(tags[count - 1].string, "Quorvex");
         EXPECT_EQ(tags[count - 1].tag, 0x20000u);
         if (count == 2) {
@@ -92,6 +92,7 @@ TEST(Descriptor, TagListsAreSharedAndClosed)
             EXPECT_EQ(count, 1);
         }
     }
+    EXPECT_EQ(lists.size(), 3u);
 }
 
 #ifndef _WIN32
@@ -135,7 +136,7 @@ TEST(Loader, RefusesBadModulesWithAClearError)
     for (const LoadFailure &failure : failures) {
         SCOPED_TRACE(failure.file);
         std::string error;
-        auto module = load(support::fixturePath(failure.file), error);
+        auto module = ModuleLibrary::load(support::fixturePath(failure.file), error);
         EXPECT_FALSE(module);
         EXPECT_NE(error.find(failure.expected), std::string::npos) << error;
     }

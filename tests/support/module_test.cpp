@@ -10,6 +10,12 @@ std::string &pathSetting()
     return path;
 }
 
+std::string &programFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
 }  // namespace
 
 void setModulePath(std::string path)
@@ -21,16 +27,6 @@ const std::string &modulePath()
 {
     return pathSetting();
 }
-
-namespace {
-
-std::string &programFolder()
-{
-    static std::string folder;
-    return folder;
-}
-
-}  // namespace
 
 void setProgramPath(const std::string &path)
 {
@@ -48,6 +44,17 @@ ModuleTest::ModuleTest(modeller::HandleOrder order) : order_(order) {}
 void ModuleTest::SetUp()
 {
     host = std::make_unique<modeller::Host>(order_);
+    loadModule();
+}
+
+void ModuleTest::TearDown()
+{
+    unloadModule();
+    host.reset();
+}
+
+void ModuleTest::loadModule()
+{
     std::string error;
     module = modeller::ModuleLibrary::load(modulePath(), error);
     ASSERT_TRUE(module) << error;
@@ -56,14 +63,19 @@ void ModuleTest::SetUp()
     if (install) install(faults.allocator());
 }
 
-void ModuleTest::TearDown()
+void ModuleTest::unloadModule()
 {
     // unloading runs the module's shutdown, which must leave nothing behind
     module.reset();
-    host.reset();
     if (counted_) {
         EXPECT_EQ(faults.liveBlocks(), 0u) << "module blocks still allocated after unload";
     }
+}
+
+void ModuleTest::reloadModule()
+{
+    unloadModule();
+    loadModule();
 }
 
 int ModuleTest::run(std::string_view command, std::string_view argument)

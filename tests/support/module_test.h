@@ -44,11 +44,18 @@ protected:
     // Resets the host to an empty scene, keeping the module loaded.
     void resetHost();
 
+    // Unloads the module, checking that it left nothing allocated, and loads it afresh: whatever
+    // the module kept goes with the old load.
+    void reloadModule();
+
     std::unique_ptr<modeller::Host> host;
     std::unique_ptr<modeller::ModuleLibrary> module;
     FaultInjector faults;
 
 private:
+    void loadModule();
+    void unloadModule();
+
     modeller::HandleOrder order_;
     bool counted_ = false;
 };

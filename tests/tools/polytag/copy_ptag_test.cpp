@@ -105,6 +105,7 @@ TEST_F(CopyPTagTest, ArgumentChoosesWhatIsCopiedUnderBothScans)
             bool fast = hostBuild >= 998;
             EXPECT_EQ(host->count("fastPolyScan"), fast ? 1u : 0u);
             EXPECT_EQ(host->count("polyScan"), fast ? 0u : 1u);
+            EXPECT_EQ(host->count("polyTag"), 3u);  // the source's three tags, whatever the mask
         }
     }
 }

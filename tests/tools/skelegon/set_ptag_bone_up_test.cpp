@@ -82,7 +82,7 @@ TEST_F(SetPTagBoneUpTest, WritesTheBoneUpTextToTheLastDigit)
         if (test.ref) scene.point(test.ref->x, test.ref->y, test.ref->z, true);
         EXPECT_EQ(run("Set_PTagBoneUp", test.argument), 0);
         EXPECT_EQ(boneUp(bone), test.expected);
-        EXPECT_EQ(host->messages.size(), 1u);
+        ASSERT_EQ(host->messages.size(), 1u);
         EXPECT_EQ(host->messages[0].kind, modeller::MessageKind::Info);
     }
 }
@@ -179,7 +179,7 @@ TEST_F(SetPTagBoneUpTest, CountsChooseTheWay)
         for (int i = 0; i < test.points; ++i) scene.point(2.0f * i, 5, 0, true);
         EXPECT_EQ(run("Set_PTagBoneUp", "X"), 0);
         for (PolygonIndex bone : bones) EXPECT_EQ(boneUp(bone), test.expected);
-        EXPECT_EQ(support::messageTexts(*host), std::vector<std::string>{test.message});
+        ASSERT_EQ(support::messageTexts(*host), std::vector<std::string>{test.message});
         EXPECT_LT(host->find(host->messages[0].kind == modeller::MessageKind::Info ? "info" : "warning"),
                   host->find("done"));
         EXPECT_EQ(doneDetail(), "0, 0");

@@ -329,27 +329,6 @@ TEST_F(CopyVertColTest, EveryFailureLeavesTheMeshAsItWas)
         true);
 }
 
-// A host whose count disagrees with its scan: the edit the module gets answers every count with
-// claimedCount and passes everything else through.
-MeshEditOp *(*hostEditBegin)(int, int, int) = nullptr;
-MeshEditOp miscountingEdit;
-int claimedCount = 0;
-
-int claimCount(EDStateRef, int, int)
-{
-    return claimedCount;
-}
-
-MeshEditOp *beginMiscountingEdit(int pntBuf, int polBuf, int selectMode)
-{
-    MeshEditOp *edit = hostEditBegin(pntBuf, polBuf, selectMode);
-    if (!edit) return nullptr;
-    miscountingEdit = *edit;
-    miscountingEdit.pointCount = claimCount;
-    miscountingEdit.polyCount = claimCount;
-    return &miscountingEdit;
-}
-
 // More delivered than counted loses the source and none delivered has none: the edit is
 // abandoned. Fewer than counted is taken as delivered: one is a source without targets, so the
 // edit is kept with nothing written and the map is named.
@@ -368,9 +347,7 @@ TEST_F(CopyVertColTest, ScanThatDisagreesWithTheCount)
         choose(kTint);
         PointIndex bySelection[] = {points[3], points[0], points[2]};
         for (int i = 0; i < 3; ++i) host->scene.point(bySelection[i]).selected = i < c.selected;
-        hostEditBegin = host->modCommand.editBegin;
-        host->modCommand.editBegin = beginMiscountingEdit;
-        claimedCount = c.claimed;
+        host->selectedCountSkew = c.claimed - c.selected;
         EXPECT_EQ(run("Copy_VertCol"), 0);
         Values copied = {0.25f, 0.5f, 0.75f};
         EXPECT_EQ(pointValue(kTint, points[0]), c.copies ? copied : kOldRgb);

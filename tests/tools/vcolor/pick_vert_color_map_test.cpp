@@ -56,21 +56,14 @@ protected:
         return detail.substr(detail.find(", ") + 2);
     }
 
-    const PanelRecord &panel() { return host->panels.back(); }
-
-    // A fresh load of the module, with the test allocator installed again; the choice goes with
-    // the old one.
-    void reloadModule()
+    const PanelRecord &panel()
     {
-        module.reset();
-        if (counted()) {
-            EXPECT_EQ(faults.liveBlocks(), 0u) << "module blocks still allocated after unload";
+        static const PanelRecord none;
+        if (host->panels.empty()) {
+            ADD_FAILURE() << "no panel was shown";
+            return none;
         }
-        std::string error;
-        module = modeller::ModuleLibrary::load(support::modulePath(), error);
-        ASSERT_TRUE(module) << error;
-        if (auto *install = reinterpret_cast<InstallTestAllocatorFunc *>(module->symbol(TEST_ALLOCATOR_SYMBOL)))
-            install(faults.allocator());
+        return host->panels.back();
     }
 };
 
