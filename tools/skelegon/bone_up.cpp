@@ -14,11 +14,6 @@ Vec3 difference(const Vec3 &a, const Vec3 &b)
     return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
 
-Vec3 positionOf(const EDPointInfo &info)
-{
-    return {info.position[0], info.position[1], info.position[2]};
-}
-
 // The unit component of `toward` at right angles to the unit direction `bone`: bone x (toward x
 // bone) is toward - (toward . bone) bone. Zero when toward lies along the bone.
 Vec3 perpendicularUnit(const Vec3 &bone, const Vec3 &toward)
@@ -31,6 +26,11 @@ Vec3 perpendicularUnit(const Vec3 &bone, const Vec3 &toward)
 }
 
 }  // namespace
+
+Vec3 positionOf(const EDPointInfo &info)
+{
+    return {info.position[0], info.position[1], info.position[2]};
+}
 
 int vecNormalize(Vec3 &out, const Vec3 &in)
 {

@@ -10,6 +10,9 @@ struct Vec3 {
     double x, y, z;
 };
 
+// A point's position from its info record.
+Vec3 positionOf(const EDPointInfo &info);
+
 // 0 with `in` scaled to unit length into `out` (which may be `in`); 1 when `in` has no length,
 // `out` then left as it was.
 int vecNormalize(Vec3 &out, const Vec3 &in);

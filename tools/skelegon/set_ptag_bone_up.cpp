@@ -125,13 +125,13 @@ int activateSetPTagBoneUp(int, GlobalFunc global, void *local, void *)
         for (int32_t i = 0; i < skelegons; ++i) {
             const EDPointInfo *info = edit->pointInfo(edit->state, scan.points.ids[i]);
             if (!info) continue;
-            Vec3 ref = {info->position[0], info->position[1], info->position[2]};
+            Vec3 ref = positionOf(*info);
             boneUpFromPoint(edit, scan.skelegons.ids[i], ref);
         }
         messages->info("Set to BNUP.", "done.");
     } else if (points == 1) {
         if (const EDPointInfo *info = edit->pointInfo(edit->state, scan.points.ids[0])) {
-            Vec3 ref = {info->position[0], info->position[1], info->position[2]};
+            Vec3 ref = positionOf(*info);
             for (int32_t i = 0; i < skelegons; ++i) boneUpFromPoint(edit, scan.skelegons.ids[i], ref);
         }
         messages->info("Set 1UpVec to BNUP.", "done.");

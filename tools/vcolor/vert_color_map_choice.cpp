@@ -8,10 +8,14 @@ namespace tessivane {
 
 namespace {
 
-// Constant-initialised: the module runs no code at load time. ownedName is the block behind
-// stored.mapName.
+// Constant-initialised: the module runs no code at load time.
 VertColorMapChoice stored = {nullptr, 0, 0};
-char *ownedName = nullptr;
+
+// The name is the module's own block, handed out read-only.
+void releaseName(const char *name)
+{
+    heapRelease(const_cast<char *>(name));
+}
 
 }  // namespace
 
@@ -29,16 +33,15 @@ bool replaceVertColorMapChoice(const char *mapName, LWID mapType, int32_t dimens
     std::memcpy(copy, mapName, bytes);
 
     // replace all three, then let go of the old name
-    heapRelease(ownedName);
-    ownedName = copy;
+    const char *old = stored.mapName;
     stored = {copy, mapType, dimension};
+    releaseName(old);
     return true;
 }
 
 void forgetVertColorMapChoice()
 {
-    heapRelease(ownedName);
-    ownedName = nullptr;
+    releaseName(stored.mapName);
     stored = {nullptr, 0, 0};
 }
 
