@@ -27,8 +27,12 @@ void tagWrites(benchmark::State &state)
 void cornerValueWrites(benchmark::State &state)
 {
     auto host = bench::gridHost(static_cast<int>(state.range(0)), false);
+    host->scene.addVMap(0, NORM, "normals", 3);  // a map must exist to be selected for the reads
     MeshEditOp *edit = host->beginEdit(2);
-    edit->pointVSet(edit->state, nullptr, NORM, "normals");
+    if (!edit->pointVSet(edit->state, nullptr, NORM, "normals")) {
+        state.SkipWithError("no map to read back from");
+        return;
+    }
     uint32_t count = host->scene.polygonCount(), i = 0;
     const float up[3] = {0, 0, 1};
     float value[3];

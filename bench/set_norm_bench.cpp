@@ -22,6 +22,12 @@ void setNorm(benchmark::State &state)
     int side = static_cast<int>(state.range(0));
     auto host = bench::gridHost(side, true);
     host->responder = [](const modeller::PanelRecord &) { return modeller::PanelAnswer::withText("Normals"); };
+    // one untimed run makes the map, so that every timed run replaces the same values
+    if (host->run(*module, "Set_NORM") != 0) {
+        state.SkipWithError("Set_NORM failed");
+        return;
+    }
+    host->clearRecords();
     for (auto _ : state) {
         int result = host->run(*module, "Set_NORM");
         if (result != 0) {
