@@ -83,6 +83,12 @@ int ModuleTest::run(std::string_view command, std::string_view argument)
     return host->run(*module, command, argument);
 }
 
+std::string ModuleTest::detailOf(std::string_view call) const
+{
+    size_t at = host->find(call);
+    return at == modeller::Host::npos ? "none" : host->journal[at].detail;
+}
+
 void ModuleTest::resetHost()
 {
     host = std::make_unique<modeller::Host>(order_);

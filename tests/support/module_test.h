@@ -44,6 +44,11 @@ protected:
     // Resets the host to an empty scene, keeping the module loaded.
     void resetHost();
 
+    // The journalled arguments of the first `call` the module made, or "none" when it made none;
+    // doneDetail gives those of done: "0, 1" for a kept edit, "4, 0" for an abandoned one.
+    std::string detailOf(std::string_view call) const;
+    std::string doneDetail() const { return detailOf("done"); }
+
     // Unloads the module, checking that it left nothing allocated, and loads it afresh: whatever
     // the module kept goes with the old load.
     void reloadModule();

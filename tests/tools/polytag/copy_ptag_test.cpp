@@ -61,12 +61,6 @@ protected:
         setTags(scene, unselected, kTargetTags);
     }
 
-    std::string doneDetail() const
-    {
-        size_t done = host->find("done");
-        return done == Host::npos ? "no done" : host->journal[done].detail;
-    }
-
     std::vector<PolygonIndex> polygons;
     PolygonIndex unselected = 0;
 };

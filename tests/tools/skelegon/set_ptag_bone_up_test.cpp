@@ -42,12 +42,6 @@ protected:
         const char *text = host->scene.tagText(polygon, BNUP);
         return text ? text : "-";
     }
-
-    std::string doneDetail() const
-    {
-        size_t done = host->find("done");
-        return done == Host::npos ? "no done" : host->journal[done].detail;
-    }
 };
 
 // The worked examples and the degenerate cases, each a single selected skelegon and at most one

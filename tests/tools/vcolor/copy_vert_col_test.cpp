@@ -82,12 +82,6 @@ protected:
         return values(map(choice).cornerValue(point, polygon), choice.dimension);
     }
 
-    std::string detailOf(std::string_view call) const
-    {
-        size_t at = host->find(call);
-        return at == Host::npos ? "none" : host->journal[at].detail;
-    }
-
     VMap *tint = nullptr;
     VMap *paint = nullptr;
     std::vector<PointIndex> points;

@@ -11,12 +11,6 @@ using namespace tessivane;
 using modeller::PanelAnswer;
 using support::SceneBuilder;
 
-std::string doneDetail(const modeller::Host &host)
-{
-    size_t at = host.find("done");
-    return at == modeller::Host::npos ? "not opened" : host.journal[at].detail;
-}
-
 // Two quads sharing the edge b-c: the left one selected, the right one not. Both maps carry a
 // per-polygon value on every corner of both quads and a per-point value on a and on the shared c.
 class EraseVMapTest : public support::ModuleTest {
@@ -66,7 +60,7 @@ TEST_F(EraseVMapTest, RemovesCornerAndPointValuesOfTheSelectedPolygonsOnEveryBui
             EXPECT_EQ(map().pointValue(c), nullptr);
             EXPECT_EQ(support::messageTexts(*host),
                       std::vector<std::string>{std::string("info: Eliminated / ") + command.name});
-            EXPECT_EQ(doneDetail(*host), "0, 1");
+            EXPECT_EQ(doneDetail(), "0, 1");
             EXPECT_LT(host->find("info"), host->find("done"));
             bool fast = hostBuild >= 998 && hostBuild <= 2518;
             EXPECT_EQ(host->count("fastPolyScan"), fast ? 1u : 0u);
@@ -86,7 +80,7 @@ TEST_F(EraseVMapTest, OutcomesAndTheirDoneCodes)
     };
     const Case cases[] = {
         {"no APSL map at all", "Clear_APSL", [this] { build(NORM, "Smooth", 3); },
-         {"info: Not found entry / APSL"}, "not opened"},
+         {"info: Not found entry / APSL"}, "none"},
         {"APSL maps, none named APS.Level", "Clear_APSL", [this] { build(APSL, "aps.level", 1); },
          {"warning: Not found / APS.Level"}, "4, 0"},
         {"a typed name of no NORM map", "Clear_NORM",
@@ -115,7 +109,7 @@ TEST_F(EraseVMapTest, OutcomesAndTheirDoneCodes)
         one.arrange();
         EXPECT_EQ(run(one.command), 0);
         EXPECT_EQ(support::messageTexts(*host), one.messages);
-        EXPECT_EQ(doneDetail(*host), one.done);
+        EXPECT_EQ(doneDetail(), one.done);
         EXPECT_EQ(host->count("pntVPMap") + host->count("pntVMap"), 0u);
         // every corner value of the first map is where it was
         EXPECT_NE(map().cornerValue(a, left), nullptr);

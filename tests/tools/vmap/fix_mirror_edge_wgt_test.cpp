@@ -16,12 +16,6 @@ using support::SceneBuilder;
 
 constexpr float kNoValue = -1.0f;
 
-std::string doneDetail(const modeller::Host &host)
-{
-    size_t at = host.find("done");
-    return at == modeller::Host::npos ? "not opened" : host.journal[at].detail;
-}
-
 class FixMirrorEdgeWgtTest : public support::ModuleTest {
 protected:
     // A polygon of `type` with one new point per value; kNoValue leaves that corner without a
@@ -70,7 +64,7 @@ TEST_F(FixMirrorEdgeWgtTest, RotatesTheSelectedPolygonsOneCornerAlongOnEveryBuil
         EXPECT_EQ(weights(unselected), (std::vector<float>{1, 2, 3}));
         EXPECT_EQ(support::messageTexts(*host), std::vector<std::string>{"info: Changed 3 poly / Edge Weight"});
         EXPECT_LT(host->find("info"), host->find("done"));
-        EXPECT_EQ(doneDetail(*host), "0, 0");
+        EXPECT_EQ(doneDetail(), "0, 0");
         EXPECT_EQ(host->journal[host->find("editBegin")].detail, "0, 0, 2");
         bool fast = hostBuild >= 998;
         EXPECT_EQ(host->count("fastPolyScan"), fast ? 1u : 0u);
@@ -144,7 +138,7 @@ TEST_F(FixMirrorEdgeWgtTest, PointValuesAloneAreNotAssigned)
     for (uint32_t corner = 0; corner < 3; ++corner) scene.pointValue(map, host->scene.cornerPoint(made, corner), {1});
     EXPECT_EQ(run("FixMirrorEdgeWgt"), 0);
     EXPECT_EQ(support::messageTexts(*host), std::vector<std::string>{"info: Not assigned / Edge Weight"});
-    EXPECT_EQ(doneDetail(*host), "4, 0");
+    EXPECT_EQ(doneDetail(), "4, 0");
     EXPECT_EQ(weights(made), (std::vector<float>{kNoValue, kNoValue, kNoValue}));
 }
 

@@ -27,12 +27,6 @@ Normal unit(double x, double y, double z)
     return {x / length, y / length, z / length};
 }
 
-std::string doneDetail(const modeller::Host &host)
-{
-    size_t at = host.find("done");
-    return at == modeller::Host::npos ? "not opened" : host.journal[at].detail;
-}
-
 const modeller::VMap *normals(modeller::Host &host, uint32_t object = 0)
 {
     return host.scene.findVMap(object, NORM, "Normals");
@@ -105,7 +99,7 @@ TEST_F(SetNormTest, CubeCornersPointAlongTheDiagonals)
     EXPECT_EQ(host->journal[host->find("layerMesh")].detail, "0, 0");
     // the mesh info goes before the edit is closed, and nothing is said
     EXPECT_LT(host->find("destroy"), host->find("done"));
-    EXPECT_EQ(doneDetail(*host), "0, 0");
+    EXPECT_EQ(doneDetail(), "0, 0");
     EXPECT_TRUE(host->messages.empty());
     EXPECT_EQ(host->count("pntVPMap"), 24u);
 }
@@ -188,7 +182,7 @@ TEST_F(SetNormTest, SmoothNormalsOfSmallMeshes)
         resetHost();
         SceneBuilder scene(*host);
         one.check(scene);
-        EXPECT_EQ(doneDetail(*host), "0, 0");
+        EXPECT_EQ(doneDetail(), "0, 0");
         EXPECT_TRUE(host->messages.empty());
     }
 }
@@ -226,7 +220,7 @@ TEST_F(SetNormTest, NothingToWriteStillKeepsTheEdit)
         if (!one.twoPointOnly) scene.face({a, b, c}, false);
         EXPECT_EQ(runSetNorm(), 0);
         EXPECT_EQ(host->count("pntVPMap"), 0u);
-        EXPECT_EQ(doneDetail(*host), "0, 0");
+        EXPECT_EQ(doneDetail(), "0, 0");
         EXPECT_EQ(host->count("destroy"), 1u);
         EXPECT_TRUE(host->messages.empty());
     }
@@ -319,7 +313,7 @@ TEST_F(SetNormTest, FindsTheCurrentObject)
         EXPECT_EQ(host->count("object"), one.objects.size() == 1 ? 0u : 1u);
         if (one.expectedIndex < 0) {
             EXPECT_EQ(result, 2);
-            EXPECT_EQ(doneDetail(*host), "4, 0");
+            EXPECT_EQ(doneDetail(), "4, 0");
             EXPECT_EQ(normals(*host, one.current), nullptr);
         } else {
             EXPECT_EQ(result, 0);
@@ -337,12 +331,12 @@ TEST_F(SetNormTest, StopsAndResults)
         std::string done;
     };
     const Case cases[] = {
-        {"no message service", [&] { host->withheld.insert(LWMESSAGEFUNCS_GLOBAL); }, 2, "not opened"},
-        {"no object service", [&] { host->withheld.insert(LWOBJECTFUNCS_GLOBAL); }, 2, "not opened"},
-        {"no state query", [&] { host->withheld.insert(LWSTATEQUERYFUNCS_GLOBAL); }, 2, "not opened"},
-        {"panel cancelled", [&] { host->answers.push_front(PanelAnswer::cancel()); }, 0, "not opened"},
+        {"no message service", [&] { host->withheld.insert(LWMESSAGEFUNCS_GLOBAL); }, 2, "none"},
+        {"no object service", [&] { host->withheld.insert(LWOBJECTFUNCS_GLOBAL); }, 2, "none"},
+        {"no state query", [&] { host->withheld.insert(LWSTATEQUERYFUNCS_GLOBAL); }, 2, "none"},
+        {"panel cancelled", [&] { host->answers.push_front(PanelAnswer::cancel()); }, 0, "none"},
         {"edit refused", [&] { host->refuse = [](std::string_view what) { return what == "editBegin"; }; }, 2,
-         "not opened"},
+         "none"},
         {"no mesh for the layer", [&] { host->refuse = [](std::string_view what) { return what == "layerMesh"; }; },
          2, "4, 0"},
         {"no polygon at all", [&] { host->scene.object(0).layers[0].polygons.clear(); }, 0, "4, 0"},
@@ -355,7 +349,7 @@ TEST_F(SetNormTest, StopsAndResults)
         scene.face({a, b, c}, true);
         one.arrange();
         EXPECT_EQ(runSetNorm(), one.result);
-        EXPECT_EQ(doneDetail(*host), one.done);
+        EXPECT_EQ(doneDetail(), one.done);
         EXPECT_TRUE(host->messages.empty());
         EXPECT_EQ(normals(*host), nullptr);
         EXPECT_EQ(host->count("pointScan"), 0u);
@@ -400,7 +394,7 @@ TEST_F(SetNormTest, CornersWhosePointsAreNotInTheTableAreLeftAlone)
         } else {
             expectNormal(*host, last, triangle, {0, 0, 1});
         }
-        EXPECT_EQ(doneDetail(*host), "0, 0");
+        EXPECT_EQ(doneDetail(), "0, 0");
     }
 }
 
@@ -432,7 +426,7 @@ TEST_F(SetNormTest, FailuresAbandonTheEditAndLeakNothing)
                 EXPECT_EQ(result, 0);
                 EXPECT_EQ(texts, std::vector<std::string>{"error: err / layer"});
                 if (host->count("editBegin")) {
-                    EXPECT_EQ(doneDetail(*host), "4, 0");
+                    EXPECT_EQ(doneDetail(), "4, 0");
                 }
             }
         },
