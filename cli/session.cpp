@@ -135,7 +135,6 @@ int takeSteps(modeller::Host &host, const modeller::ModuleLibrary &module, const
 
         // one command, with fresh records of what it did
         host.clearRecords();
-        host.changes.clear();
         answering.sources.clear();
         StepReport done;
         done.step = step.given;

@@ -66,6 +66,7 @@ void Host::clearRecords()
     journal.clear();
     messages.clear();
     panels.clear();
+    changes.clear();
 }
 
 void Host::record(std::string call, std::string detail)

@@ -141,7 +141,7 @@ public:
     std::vector<EditChange> changes;  // added to whenever an edit is closed keeping its changes
 
     void setBuild(uint32_t build) { productInfo = uintptr_t(build) << 4; }
-    void clearRecords();
+    void clearRecords();  // the journal, messages, panels and changes, for the next command
 
     // Runs one command of a loaded module and returns its result code. An edit the command left
     // open is discarded.
