@@ -1,6 +1,5 @@
 #include "selection.h"
 
-#include <algorithm>
 #include <charconv>
 
 namespace cli {
@@ -33,15 +32,6 @@ bool parseRanges(std::string_view text, std::vector<IndexRange> &ranges)
         if (comma == std::string_view::npos) return true;
         text.remove_prefix(comma + 1);
     }
-}
-
-// The foreground layers in the host's order: by layer number.
-std::vector<uint32_t> foregroundLayers(const modeller::Object &object)
-{
-    std::vector<uint32_t> layers = object.foreground;
-    std::sort(layers.begin(), layers.end(),
-              [&](uint32_t a, uint32_t b) { return object.layers[a].number < object.layers[b].number; });
-    return layers;
 }
 
 bool hasTagText(modeller::Scene &scene, modeller::PolygonIndex polygon, LWID type, const std::string &name)
@@ -96,7 +86,7 @@ bool applySelection(modeller::Scene &scene, uint32_t object, const Selector &sel
     const modeller::Object &owner = scene.object(object);
     bool polygons = selector.target == Selector::Target::Polygons;
     std::vector<uint32_t> elements;
-    for (uint32_t layer : foregroundLayers(owner)) {
+    for (uint32_t layer : owner.foregroundInHostOrder()) {
         const auto &list = polygons ? owner.layers[layer].polygons : owner.layers[layer].points;
         elements.insert(elements.end(), list.begin(), list.end());
     }

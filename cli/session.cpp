@@ -96,8 +96,7 @@ bool setLayers(modeller::Object &object, const std::vector<int> &numbers, std::s
         }
         layers.push_back(static_cast<uint32_t>(index));
     }
-    std::sort(layers.begin(), layers.end(),
-              [&](uint32_t a, uint32_t b) { return object.layers[a].number < object.layers[b].number; });
+    std::sort(layers.begin(), layers.end());
     layers.erase(std::unique(layers.begin(), layers.end()), layers.end());
     object.foreground = layers;
     return true;

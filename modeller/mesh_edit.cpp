@@ -219,9 +219,7 @@ MeshEdit::MeshEdit(Host &host, uint32_t object, int selectMode)
                      opPntVPMap};
     // the host's order: foreground layers by layer number, elements in storage order
     Object &owner = scene_.object(object_);
-    foreground_ = owner.foreground;
-    std::sort(foreground_.begin(), foreground_.end(),
-              [&](uint32_t a, uint32_t b) { return owner.layers[a].number < owner.layers[b].number; });
+    foreground_ = owner.foregroundInHostOrder();
     inForeground_.assign(owner.layers.size(), false);
     for (uint32_t layer : foreground_)
         inForeground_[layer] = true;

@@ -1,5 +1,6 @@
 #include "scene.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -137,6 +138,13 @@ int Object::layerIndex(int number) const
     for (size_t i = 0; i < layers.size(); ++i)
         if (layers[i].number == number) return static_cast<int>(i);
     return -1;
+}
+
+std::vector<uint32_t> Object::foregroundInHostOrder() const
+{
+    std::vector<uint32_t> ordered = foreground;
+    std::sort(ordered.begin(), ordered.end(), [&](uint32_t a, uint32_t b) { return layers[a].number < layers[b].number; });
+    return ordered;
 }
 
 // --- Scene ---

@@ -105,7 +105,7 @@ struct Object {
     std::string filename;  // empty while the object has no file
     std::string altName;   // the second name
     std::deque<Layer> layers;
-    std::vector<uint32_t> foreground;  // layer indices, ascending by layer number
+    std::vector<uint32_t> foreground;  // layer indices; foregroundInHostOrder gives them as the host visits them
     // Tag texts in the order of the object's tag list; a tag value is an index into it. Texts are
     // only ever appended, so a text handed out stays valid for the scene's life.
     std::deque<std::string> texts;
@@ -116,6 +116,8 @@ struct Object {
 
     uint32_t internText(std::string_view text);
     int layerIndex(int number) const;  // -1 when the object has no such layer
+    // The foreground layers by layer number: the order of the host's scans and layer lists.
+    std::vector<uint32_t> foregroundInHostOrder() const;
 };
 
 // Polygon tags of one type for every polygon of the scene, indexed by polygon; kNone is no tag.

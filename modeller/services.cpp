@@ -1,5 +1,4 @@
 // The global services: messages, scene objects with the layer mesh reader, and the state query.
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -207,12 +206,9 @@ const char *queryLayerList(int which, const char *objectName)
     h.layerListText.clear();
     if (h.currentObject < h.scene.objectCount()) {
         const Object &object = h.scene.object(h.currentObject);
-        std::vector<int> numbers;
-        for (uint32_t layer : object.foreground) numbers.push_back(object.layers[layer].number + 1);
-        std::sort(numbers.begin(), numbers.end());
-        for (int number : numbers) {
+        for (uint32_t layer : object.foregroundInHostOrder()) {
             if (!h.layerListText.empty()) h.layerListText += ' ';
-            h.layerListText += std::to_string(number);
+            h.layerListText += std::to_string(object.layers[layer].number + 1);
         }
     }
     return h.layerListText.c_str();
