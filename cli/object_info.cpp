@@ -1,5 +1,6 @@
 #include "object_info.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace cli {
@@ -10,14 +11,12 @@ namespace {
 template <typename Key>
 struct OrderedCounts {
     std::vector<std::pair<Key, size_t>> entries;
+    std::unordered_map<Key, size_t> position;  // of each key in entries, so that a value per polygon stays linear
     void add(const Key &key)
     {
-        for (auto &entry : entries)
-            if (entry.first == key) {
-                ++entry.second;
-                return;
-            }
-        entries.push_back({key, 1});
+        auto [at, added] = position.try_emplace(key, entries.size());
+        if (added) entries.push_back({key, 0});
+        ++entries[at->second].second;
     }
 };
 
