@@ -205,6 +205,26 @@ TEST_F(SessionTest, CommandReturningNonZeroStopsTheRun)
     EXPECT_EQ(report.error, "Clear_SketchCol returned 3");
 }
 
+// Copy_PTag scans fast from build 998 on, so its scan shows which build the host reports.
+TEST_F(SessionTest, BuildStepHoldsForTheCommandsAfterIt)
+{
+    const std::pair<std::vector<std::string>, bool> cases[] = {
+        {{"--select", "pol:all", "Copy_PTag=7"}, true},  // the default build
+        {{"--build", "997", "--select", "pol:all", "Copy_PTag=7"}, false},
+        {{"--build", "997", "--build", "998", "--select", "pol:all", "Copy_PTag=7"}, true},
+    };
+    for (const auto &[args, fast] : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        resetHost();
+        points.clear();
+        faces.clear();
+        buildMesh();
+        ASSERT_EQ(steps(args), cli::kExitOk) << report.error;
+        EXPECT_EQ(host->count("fastPolyScan"), fast ? 1u : 0u);
+        EXPECT_EQ(host->count("polyScan"), fast ? 0u : 1u);
+    }
+}
+
 TEST_F(SessionTest, LayersAreNumberedFromOne)
 {
     // file layers 0 and 1, each with one coloured face; --layer 2 is file layer 1
