@@ -20,7 +20,7 @@ struct PanelAnswering {
     std::deque<PanelAnswer> queued;
     const PanelTerminal *terminal = nullptr;
     std::vector<std::vector<AnswerReport>> sources;  // per panel record of the current command
-    std::string missing;                              // the title of a panel left without an answer
+    std::string missing;                              // the title of the first panel left without an answer
     std::string refused;                              // why a scripted answer did not fit its panel
 
     std::optional<PanelAnswer> answer(const modeller::Host &host, const PanelRecord &panel)
@@ -39,7 +39,7 @@ struct PanelAnswering {
             sources[index].push_back({answerText(answer), "terminal"});
             return answer;
         }
-        missing = panel.title;
+        if (missing.empty()) missing = panel.title;  // the first one left, which the user must answer first
         return std::nullopt;
     }
 

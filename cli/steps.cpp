@@ -57,6 +57,10 @@ bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std:
         }
         if (arg == "-o" || arg == "--output") {
             plan.output = args[++i];
+            if (plan.output.empty()) {
+                error = arg + " needs a path";
+                return false;
+            }
             continue;
         }
 

@@ -13,14 +13,14 @@ namespace cli {
 struct Step {
     enum class Kind { Layer, Select, Deselect, Mode, Answer, Build, Command };
     Kind kind = Kind::Command;
-    std::string given;         // the step as written, for messages
-    std::vector<int> layers;   // Layer: modeller layer numbers, from 1
-    Selector selection;   // Select, Deselect
-    int mode = 0;              // Mode: LWM_MODE_*
+    std::string given;             // the step as written, for messages
+    std::vector<int> layers;       // Layer: modeller layer numbers, from 1
+    Selector selection;            // Select, Deselect
+    int mode = 0;                  // Mode: LWM_MODE_*
     modeller::PanelAnswer answer;  // Answer
-    uint32_t build = 0;        // Build
-    std::string command;       // Command: the server name
-    std::string argument;      //          and the text after '='
+    uint32_t build = 0;            // Build
+    std::string command;           // Command: the server name
+    std::string argument;          //          and the text after '='
 };
 
 struct RunPlan {

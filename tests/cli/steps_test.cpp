@@ -58,6 +58,7 @@ TEST(RunArguments, UsageFaults)
         {{"a.lwo", "--build", "-1"}, "--build takes a host build from 0 to 4095, not -1"},
         {{"a.lwo", "--mode", "edges"}, "--mode is points, polygons or other, not edges"},
         {{"a.lwo", "-o"}, "-o needs a value"},
+        {{"a.lwo", "-o", ""}, "-o needs a path"},
         {{"a.lwo", "-x"}, "unknown option -x"},
     };
     for (const Case &test : cases) {
