@@ -48,8 +48,9 @@ command group and the enable condition ("pol": some polygons, "spol": selected p
 const char *const kInfoHelp = R"(usage: tessivane info FILE [--module PATH]
 
 Tells what an LWO2 object holds: its layers (numbered from 1, as the modeller numbers them) with
-their point and polygon counts by polygon type, its polygon tag types with their distinct values,
-and its vertex maps with type, dimension and the number of per-point and per-polygon values.
+their point and polygon counts by polygon type, its polygon tag types with their distinct values
+(the first 8 of each type, in the order the polygons hold them, then how many more), and its
+vertex maps with type, dimension and the number of per-point and per-polygon values.
 )";
 
 const char *const kRunHelpStart = R"(usage: tessivane run FILE [STEP ...] [-o OUT] [--json] [--module PATH]
