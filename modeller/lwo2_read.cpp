@@ -2,8 +2,7 @@
 // records first; only a file that passed every check is added to the scene, so a bad file leaves
 // the scene as it was. Every buffer grows with the bytes actually read, never with a count field.
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -488,14 +487,20 @@ bool readLwo2File(Scene &scene, const std::string &path, uint32_t &object, Lwo2E
 {
     error = {};
     error.path = path;
-    std::ifstream file(path, std::ios::binary);
+    // stdio, whose errors are reported rather than thrown: a directory or a failing disk is a
+    // read error like any other
+    std::FILE *file = std::fopen(path.c_str(), "rb");
     if (!file) {
         error.status = Lwo2Status::IoError;
         error.what = "cannot open the file";
         return false;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) {
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[1 << 16];
+    while (size_t count = std::fread(buffer, 1, sizeof buffer, file)) bytes.insert(bytes.end(), buffer, buffer + count);
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
         error.status = Lwo2Status::IoError;
         error.what = "cannot read the file";
         return false;

@@ -1,5 +1,6 @@
 // Reading LWO2 files: what a file holds arrives in the scene, peculiar but valid files read, and a
 // bad file of any kind is refused with its offset and reason, leaving the scene as it was.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -550,15 +551,24 @@ TEST(Lwo2Read, EveryPrefixOfAFileIsSafe)
     }
 }
 
-TEST(Lwo2Read, MissingFileIsAnInputError)
+// A folder opens on some systems and fails on the first read, on others it does not open.
+TEST(Lwo2Read, MissingOrUnreadableFileIsAnInputError)
 {
-    Scene scene;
-    uint32_t object;
-    Lwo2Error error;
-    EXPECT_FALSE(readLwo2File(scene, "/nonexistent/none.lwo", object, error));
-    EXPECT_EQ(error.status, Lwo2Status::IoError);
-    EXPECT_EQ(error.message(), "/nonexistent/none.lwo: cannot open the file");
-    EXPECT_EQ(scene.objectCount(), 0u);
+    const std::string folder = testing::TempDir();
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"/nonexistent/none.lwo", {"/nonexistent/none.lwo: cannot open the file"}},
+        {folder, {folder + ": cannot open the file", folder + ": cannot read the file"}},
+    };
+    for (const auto &[path, messages] : cases) {
+        SCOPED_TRACE(path);
+        Scene scene;
+        uint32_t object;
+        Lwo2Error error;
+        EXPECT_FALSE(readLwo2File(scene, path, object, error));
+        EXPECT_EQ(error.status, Lwo2Status::IoError);
+        EXPECT_THAT(messages, testing::Contains(error.message()));
+        EXPECT_EQ(scene.objectCount(), 0u);
+    }
 }
 
 } // namespace
