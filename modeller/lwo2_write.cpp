@@ -46,6 +46,7 @@ struct MapEntries {
     std::vector<PointEntry> points;
     std::vector<CornerEntry> corners;
     size_t nextPoint = 0, nextCorner = 0;
+    bool listed = false;  // a layer lists the map where its chunk is written, so it is written there
 };
 
 struct Writer {
@@ -112,6 +113,13 @@ struct Writer {
             std::sort(entries[m].points.begin(), entries[m].points.end());
             std::sort(entries[m].corners.begin(), entries[m].corners.end());
         }
+        // a VMAD record goes with the layer's polygons, so a layer without any writes none
+        for (const Layer &layer : object.layers)
+            for (const LayerMapRecord &record : layer.fileMaps) {
+                auto found = mapIndex.find(mapKey(record.type, record.name));
+                if (found != mapIndex.end() && (record.chunk == kVmap || !layer.polygons.empty()))
+                    entries[found->second].listed = true;
+            }
         return true;
     }
 
@@ -291,9 +299,11 @@ struct Writer {
         if (!layerHeader(layer)) return false;
         points(layer);
         if (!maps(layer, kVmap, [&](uint32_t m, const LayerMapRecord *record) {
-                // a map with no values anywhere still exists: the first layer carries it, empty
+                // a map with no values anywhere and listed nowhere still exists: the first layer
+                // carries it, empty
                 MapEntries &list = entries[m];
-                bool always = record || (layerIndex == 0 && list.points.empty() && list.corners.empty());
+                bool always =
+                    record || (layerIndex == 0 && !list.listed && list.points.empty() && list.corners.empty());
                 return mapChunk(kVmap, m, record, always, list.points, list.nextPoint,
                                 [&](const PointEntry &value) { return value.layer == layerIndex; });
             }))

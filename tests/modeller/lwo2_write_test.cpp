@@ -346,6 +346,50 @@ TEST(Lwo2Write, SmallObjectHasTheExactLayout)
     EXPECT_EQ(write(scene, object), std::vector<uint8_t>(std::begin(expected), std::end(expected)));
 }
 
+// The ids of a file's chunks in order, a layer's chunks after its LAYR.
+std::string chunkIds(const std::vector<uint8_t> &bytes)
+{
+    std::string ids;
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        uint32_t size = uint32_t(bytes[at + 4]) << 24 | uint32_t(bytes[at + 5]) << 16 | uint32_t(bytes[at + 6]) << 8 |
+                        bytes[at + 7];
+        ids += (ids.empty() ? "" : " ") + std::string(bytes.begin() + long(at), bytes.begin() + long(at) + 4);
+        at += 8 + size + (size & 1);
+    }
+    return ids;
+}
+
+// A map without values is written once: where a layer lists it, else as an empty VMAP on the
+// first layer.
+TEST(Lwo2Write, EmptyMapIsWrittenOnce)
+{
+    struct Case {
+        LWID listed;  // the chunk that lists the map, or 0
+        uint32_t onLayer;
+        const char *ids;
+    } cases[] = {
+        {0, 0, "LAYR PNTS BBOX VMAP POLS LAYR PNTS BBOX POLS"},
+        {lwid("VMAD"), 0, "LAYR PNTS BBOX POLS VMAD LAYR PNTS BBOX POLS"},
+        {lwid("VMAP"), 1, "LAYR PNTS BBOX POLS LAYR PNTS BBOX VMAP POLS"},
+        {lwid("VMAD"), 1, "LAYR PNTS BBOX POLS LAYR PNTS BBOX POLS VMAD"},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE((test.listed ? lwidText(test.listed) : "not listed") + " on layer " + std::to_string(test.onLayer));
+        Scene scene;
+        uint32_t object = scene.addObject("empty-map.lwo");
+        for (int number : {0, 1}) {
+            uint32_t layer = scene.addLayer(object, number);
+            PointIndex a = scene.addPoint(object, layer, {0, 0, 0}), b = scene.addPoint(object, layer, {1, 0, 0});
+            scene.addPolygon(object, layer, FACE, std::vector<PointIndex>{a, b});
+        }
+        scene.addVMap(object, TXUV, "UV", 2);
+        if (test.listed) scene.object(object).layers[test.onLayer].fileMaps.push_back({test.listed, TXUV, "UV", false, {}});
+        std::vector<uint8_t> bytes = write(scene, object);
+        EXPECT_EQ(chunkIds(bytes), test.ids);
+        expectStableRoundTrip(bytes);
+    }
+}
+
 std::vector<fs::path> sampleFiles()
 {
     std::vector<fs::path> files;
