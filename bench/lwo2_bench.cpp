@@ -2,43 +2,42 @@
 // polygon stays the same, and the fitted complexity comes out as O(N).
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
+#include "grid.h"
 #include "modeller/lwo2.h"
 
 namespace {
 
-const LWID FACE = lwid("FACE"), SURF = lwid("SURF"), WGHT = lwid("WGHT"), TXUV = lwid("TXUV");
+const LWID SURF = lwid("SURF"), WGHT = lwid("WGHT"), TXUV = lwid("TXUV");
 
-// A grid of side x side quads with a surface on each, a weight on each point and a per-polygon
-// UV value on one corner of each quad.
-void buildGrid(modeller::Scene &scene, int side)
+// The benchmarks' grid with a surface on each quad, a weight on each point and a per-polygon UV
+// value on the first corner of each quad.
+std::unique_ptr<modeller::Host> lwo2Grid(int side)
 {
-    uint32_t object = scene.addObject("grid.lwo");
-    uint32_t layer = scene.addLayer(object, 0);
-    modeller::VMap &weight = scene.addVMap(object, WGHT, "Weight", 1);
-    modeller::VMap &uv = scene.addVMap(object, TXUV, "UV", 2);
-    for (int y = 0; y <= side; ++y)
-        for (int x = 0; x <= side; ++x) {
-            float value = float(x + y);
-            weight.setPointValue(scene.addPoint(object, layer, {float(x), float(y), 0}), &value);
-        }
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            modeller::PointIndex a = y * (side + 1) + x;
-            std::vector<modeller::PointIndex> corners = {a, a + 1, a + side + 2, a + side + 1};
-            modeller::PolygonIndex quad = scene.addPolygon(object, layer, FACE, corners);
-            scene.setTagText(quad, SURF, (x + y) % 2 ? "Dark" : "Light");
-            float at[2] = {float(x), float(y)};
-            uv.setCornerValue(a, quad, at);
-        }
+    auto host = bench::gridHost(side, false);
+    modeller::Scene &scene = host->scene;
+    modeller::VMap &weight = scene.addVMap(0, WGHT, "Weight", 1);
+    modeller::VMap &uv = scene.addVMap(0, TXUV, "UV", 2);
+    for (modeller::PointIndex point = 0; point < scene.pointCount(); ++point) {
+        float value = float(point % (side + 1) + point / (side + 1));
+        weight.setPointValue(point, &value);
+    }
+    for (modeller::PolygonIndex quad = 0; quad < scene.polygonCount(); ++quad) {
+        int x = int(quad) % side, y = int(quad) / side;
+        scene.setTagText(quad, SURF, (x + y) % 2 ? "Dark" : "Light");
+        float at[2] = {float(x), float(y)};
+        uv.setCornerValue(scene.cornerPoint(quad, 0), quad, at);
+    }
+    return host;
 }
 
 void readGrid(benchmark::State &state)
 {
     int side = static_cast<int>(state.range(0));
-    modeller::Scene source;
-    buildGrid(source, side);
+    auto grid = lwo2Grid(side);
+    const modeller::Scene &source = grid->scene;
     std::vector<uint8_t> bytes;
     modeller::Lwo2Error error;
     if (!modeller::writeLwo2(source, 0, bytes, error)) state.SkipWithError(error.message().c_str());
@@ -56,8 +55,8 @@ void readGrid(benchmark::State &state)
 void writeGrid(benchmark::State &state)
 {
     int side = static_cast<int>(state.range(0));
-    modeller::Scene scene;
-    buildGrid(scene, side);
+    auto grid = lwo2Grid(side);
+    const modeller::Scene &scene = grid->scene;
     std::vector<uint8_t> bytes;
     modeller::Lwo2Error error;
     for (auto _ : state) {
