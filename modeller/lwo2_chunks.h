@@ -17,6 +17,38 @@ constexpr uint32_t kLongIndexFrom = 0xFF00; // VX values from here on take the 4
 constexpr uint32_t kMaxCorners = 1023;      // the 10 count bits of a polygon
 constexpr uint16_t kMaxPolygonFlags = 63;   // the 6 flag bits of a polygon
 
+// The chunks the scene models; every other chunk is kept as it stands.
+constexpr LWID kForm = lwid("FORM"), kLwo2 = lwid("LWO2"), kTags = lwid("TAGS"), kLayr = lwid("LAYR"),
+               kPnts = lwid("PNTS"), kBbox = lwid("BBOX"), kVmpa = lwid("VMPA"), kVmap = lwid("VMAP"),
+               kVmad = lwid("VMAD"), kPols = lwid("POLS"), kPtag = lwid("PTAG");
+
+// No map needs more values than this; a larger dimension means the bytes are not what they claim.
+constexpr uint32_t kMaxDimension = 64;
+
+// The dimension a known map type has by definition, 0 for types of any dimension. Hosts and
+// commands read such maps into buffers of that size, so a file must not claim another.
+constexpr uint32_t standardDimension(LWID type)
+{
+    switch (type) {
+    case lwid("WGHT"):
+    case lwid("MNVW"):
+    case lwid("APSL"): return 1;
+    case lwid("TXUV"): return 2;
+    case lwid("RGB "):
+    case lwid("MORF"):
+    case lwid("SPOT"):
+    case lwid("NORM"): return 3;
+    case lwid("RGBA"): return 4;
+    default: return 0;
+    }
+}
+
+// A map is one type and name throughout a file.
+inline std::string mapKey(LWID type, const std::string &name)
+{
+    return lwidText(type) + name;
+}
+
 // Reads one chunk body. Every read checks the bytes that remain first; offsets are file offsets.
 struct Cursor {
     std::span<const uint8_t> bytes; // the whole file

@@ -13,21 +13,11 @@ namespace modeller {
 
 namespace {
 
-using lwo2::Cursor;
+using namespace lwo2;
 
-constexpr LWID kForm = lwid("FORM"), kLwo2 = lwid("LWO2"), kLwob = lwid("LWOB"), kLwlo = lwid("LWLO"),
-               kLwo3 = lwid("LWO3");
-constexpr LWID kTags = lwid("TAGS"), kLayr = lwid("LAYR"), kPnts = lwid("PNTS"), kBbox = lwid("BBOX"),
-               kVmpa = lwid("VMPA"), kVmap = lwid("VMAP"), kVmad = lwid("VMAD"), kPols = lwid("POLS"),
-               kPtag = lwid("PTAG");
-constexpr LWID kPick = lwid("PICK"), kWght = lwid("WGHT"), kMnvw = lwid("MNVW"), kApsl = lwid("APSL"),
-               kTxuv = lwid("TXUV"), kRgb = lwid("RGB "), kRgba = lwid("RGBA"), kMorf = lwid("MORF"),
-               kSpot = lwid("SPOT"), kNorm = lwid("NORM");
+constexpr LWID kLwob = lwid("LWOB"), kLwlo = lwid("LWLO"), kLwo3 = lwid("LWO3");
 constexpr LWID kSmgp = lwid("SMGP"), kBnid = lwid("BNID"), kSurf = lwid("SURF"), kPart = lwid("PART"),
                kColr = lwid("COLR"), kBone = lwid("BONE"), kBnwt = lwid("BNWT"), kBnup = lwid("BNUP");
-
-// No map needs more values than this; a larger dimension means the bytes are not what they claim.
-constexpr uint32_t kMaxDimension = 64;
 
 // Text tags hold a TAGS index; SMGP, BNID and types we do not know hold a plain number. A column the
 // scene already has keeps its kind.
@@ -59,7 +49,6 @@ struct ReadValue {
 
 struct ReadLayer {
     Layer header; // everything but the points and polygons
-    uint64_t offset = 0;
     std::vector<Vec3f> points;
     std::vector<ReadPolygon> polygons;
     std::vector<uint32_t> corners; // point indices in the layer
@@ -112,12 +101,9 @@ struct Reader {
     }
 
     // geometry before the first LAYR goes into an implied layer 0
-    ReadLayer &currentLayer(uint64_t offset)
+    ReadLayer &currentLayer()
     {
-        if (object.layers.empty()) {
-            object.layers.emplace_back();
-            object.layers.back().offset = offset;
-        }
+        if (object.layers.empty()) object.layers.emplace_back();
         return object.layers.back();
     }
 
@@ -140,10 +126,9 @@ struct Reader {
         return true;
     }
 
-    bool readLayer(Cursor body, uint64_t offset)
+    bool readLayer(Cursor body)
     {
         ReadLayer layer;
-        layer.offset = offset;
         uint32_t number, flags;
         float pivot[3];
         if (!body.u2(number) || !body.u2(flags) || !body.f4(pivot[0]) || !body.f4(pivot[1]) || !body.f4(pivot[2]))
@@ -163,7 +148,7 @@ struct Reader {
     {
         uint64_t size = body.remaining();
         if (size % 12) return corrupt(offset, "PNTS size " + std::to_string(size) + " is not a multiple of 12");
-        ReadLayer &layer = currentLayer(offset);
+        ReadLayer &layer = currentLayer();
         layer.hasPoints = true;
         layer.pointBase = static_cast<uint32_t>(layer.points.size());
         layer.pointCount = static_cast<uint32_t>(size / 12);
@@ -183,24 +168,13 @@ struct Reader {
         // derived from the points: the writer computes it afresh
         if (body.remaining() != 24)
             return corrupt(offset, "BBOX size " + std::to_string(body.remaining()) + " is not 24");
-        currentLayer(offset);
+        currentLayer();
         return true;
-    }
-
-    // The dimension a known map type has by definition, 0 for types of any dimension. Hosts and
-    // commands read such maps into buffers of that size, so a file must not claim another.
-    static uint32_t standardDimension(LWID type)
-    {
-        if (type == kWght || type == kMnvw || type == kApsl) return 1;
-        if (type == kTxuv) return 2;
-        if (type == kRgb || type == kMorf || type == kSpot || type == kNorm) return 3;
-        if (type == kRgba) return 4;
-        return 0;
     }
 
     bool readMap(LWID id, Cursor body, uint64_t offset)
     {
-        ReadLayer &layer = currentLayer(offset);
+        ReadLayer &layer = currentLayer();
         bool perPolygon = id == kVmad;
         if (!layer.hasPoints) return corrupt(offset, lwidText(id) + " before any PNTS");
         if (perPolygon && !layer.hasPolygons) return corrupt(offset, "VMAD before any POLS");
@@ -218,7 +192,7 @@ struct Reader {
         if (dimension > kMaxDimension)
             return corrupt(offset,
                            lwidText(id) + " \"" + name + "\" has implausible dimension " + std::to_string(dimension));
-        std::string key = lwidText(type) + name;
+        std::string key = mapKey(type, name);
         auto [found, added] = object.mapIndex.emplace(key, static_cast<uint32_t>(object.maps.size()));
         if (added) object.maps.push_back({type, name, dimension});
         uint32_t map = found->second;
@@ -261,7 +235,7 @@ struct Reader {
 
     bool readPolygons(Cursor body, uint64_t offset)
     {
-        ReadLayer &layer = currentLayer(offset);
+        ReadLayer &layer = currentLayer();
         uint32_t type;
         if (!body.u4(type)) return corrupt(body.position, "POLS chunk too short for its type");
         if (!layer.hasPoints) return corrupt(offset, "POLS before any PNTS");
@@ -292,7 +266,7 @@ struct Reader {
 
     bool readTags(Cursor body, uint64_t offset)
     {
-        ReadLayer &layer = currentLayer(offset);
+        ReadLayer &layer = currentLayer();
         uint32_t type;
         if (!body.u4(type)) return corrupt(body.position, "PTAG chunk too short for its type");
         if (!layer.hasPolygons) return corrupt(offset, "PTAG before any POLS");
@@ -329,7 +303,7 @@ struct Reader {
             return true;
         }
         if (id == kTags) return readTexts(body);
-        if (id == kLayr) return readLayer(body, offset);
+        if (id == kLayr) return readLayer(body);
         if (id == kPnts) return readPoints(body, offset);
         if (id == kBbox) return readBoundingBox(body, offset);
         if (id == kVmap || id == kVmad) return readMap(id, body, offset);

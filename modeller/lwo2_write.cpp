@@ -26,10 +26,6 @@ namespace {
 
 using namespace lwo2;
 
-constexpr LWID kForm = lwid("FORM"), kLwo2 = lwid("LWO2"), kTags = lwid("TAGS"), kLayr = lwid("LAYR"),
-               kPnts = lwid("PNTS"), kBbox = lwid("BBOX"), kVmpa = lwid("VMPA"), kVmap = lwid("VMAP"),
-               kVmad = lwid("VMAD"), kPols = lwid("POLS"), kPtag = lwid("PTAG");
-
 struct PointEntry {
     uint32_t layer, point, slot; // layer and point index in the layer
     auto operator<=>(const PointEntry &) const = default;
@@ -71,8 +67,6 @@ struct Writer {
         if (putVx(out, value)) return true;
         return refuse(std::string(what) + " index " + std::to_string(value) + " is above 0xFFFFFF");
     }
-
-    static std::string mapKey(LWID type, const std::string &name) { return lwidText(type) + name; }
 
     bool indexObject()
     {
@@ -195,8 +189,13 @@ struct Writer {
         while (next < list.size() && take(list[next]))
             ++next;
         if (begin == next && !always) return true;
-        if (map.dimension < 0 || map.dimension > 0xFFFF)
-            return refuse("map \"" + map.name + "\" has an impossible dimension");
+        // what a reader would refuse is not written
+        uint32_t standard = standardDimension(map.type);
+        if (map.dimension < 0 || uint32_t(map.dimension) > kMaxDimension ||
+            (standard != 0 && uint32_t(map.dimension) != standard))
+            return refuse("map \"" + map.name + "\" of type " + lwidText(map.type) + " has dimension " +
+                          std::to_string(map.dimension) +
+                          (standard ? ", not " + std::to_string(standard) : "; readers take at most " + std::to_string(kMaxDimension)));
         if (record && record->hasOptions) {
             size_t start = beginChunk(out, kVmpa);
             out.insert(out.end(), record->options.begin(), record->options.end());

@@ -156,9 +156,9 @@ void expectStableRoundTrip(const std::vector<uint8_t> &first)
 {
     Scene once, twice;
     uint32_t a = read(once, first);
+    ASSERT_NE(a, kNone);
     std::vector<uint8_t> second = write(once, a);
     uint32_t b = read(twice, second);
-    ASSERT_NE(a, kNone);
     ASSERT_NE(b, kNone);
     EXPECT_EQ(describe(once, a, true), describe(twice, b, true));
     EXPECT_TRUE(first == second);
@@ -549,6 +549,41 @@ TEST(Lwo2Write, RefusesWhatTheFormatCannotHold)
          "corner outside its layer"},
         {"layer number past U2", [](Scene &scene, uint32_t object, uint32_t) { scene.addLayer(object, 70000); },
          "layer number 70000"},
+        {"parent number past U2",
+         [](Scene &scene, uint32_t object, uint32_t layer) { scene.object(object).layers[layer].parent = 70000; },
+         "parent layer number 70000"},
+        {"value on another object's point",
+         [](Scene &scene, uint32_t object, uint32_t) {
+             uint32_t other = scene.addObject("other.lwo");
+             PointIndex point = scene.addPoint(other, scene.addLayer(other, 0), {});
+             float weight = 1;
+             scene.addVMap(object, WGHT, "W", 1).setPointValue(point, &weight);
+         },
+         "has a value on a point of another object"},
+        {"per-polygon value across layers",
+         [](Scene &scene, uint32_t object, uint32_t layer) {
+             PointIndex point = scene.addPoint(object, layer, {});
+             uint32_t other = scene.addLayer(object, 1);
+             PolygonIndex polygon =
+                 scene.addPolygon(object, other, FACE, std::vector<PointIndex>{scene.addPoint(object, other, {})});
+             float uv[2] = {0, 0};
+             scene.addVMap(object, TXUV, "UV", 2).setCornerValue(point, polygon, uv);
+         },
+         "outside the polygon's layer"},
+        {"text tag with no text",
+         [](Scene &scene, uint32_t object, uint32_t layer) {
+             PointIndex point = scene.addPoint(object, layer, {});
+             PolygonIndex polygon = scene.addPolygon(object, layer, FACE, std::vector<PointIndex>{point});
+             scene.ensureTagColumn(SURF, false);
+             scene.setTagValue(polygon, SURF, 5);
+         },
+         "tag with no text"},
+        {"standard map type of another dimension",
+         [](Scene &scene, uint32_t object, uint32_t) { scene.addVMap(object, TXUV, "UV", 3); },
+         "map \"UV\" of type TXUV has dimension 3, not 2"},
+        {"map dimension no reader takes",
+         [](Scene &scene, uint32_t object, uint32_t) { scene.addVMap(object, lwid("XTRA"), "Many", 65); },
+         "map \"Many\" of type XTRA has dimension 65; readers take at most 64"},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
