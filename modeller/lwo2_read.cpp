@@ -399,6 +399,7 @@ uint32_t addToScene(Scene &scene, ReadObject &read, const std::string &name)
     std::vector<VMap *> maps;
     for (const ReadMap &map : read.maps)
         maps.push_back(&scene.addVMap(object, map.type, map.name, static_cast<int>(map.dimension)));
+    for (LWID type : read.tagOrder) scene.ensureTagColumn(type, numericTag(scene, type));
 
     for (ReadLayer &layerRead : read.layers) {
         uint32_t layer = scene.addLayer(object, layerRead.header.number);
@@ -421,10 +422,8 @@ uint32_t addToScene(Scene &scene, ReadObject &read, const std::string &name)
                 object, layer, polygon.type,
                 std::span<const PointIndex>(layerRead.corners).subspan(polygon.firstCorner, polygon.cornerCount),
                 polygon.flags);
-        for (const ReadTag &tag : layerRead.tags) {
-            scene.ensureTagColumn(tag.type, numericTag(scene, tag.type));
+        for (const ReadTag &tag : layerRead.tags)
             scene.setTagValue(polygonBase + tag.polygon, tag.type, tag.value);
-        }
         for (const ReadValue &value : layerRead.values) {
             const float *numbers = read.floats.data() + value.firstFloat;
             if (value.polygon == kNone)

@@ -53,6 +53,7 @@ struct Writer {
     Lwo2Error &error;
     std::vector<uint32_t> localPoint, localPolygon;     // scene index -> index in its layer
     std::vector<MapEntries> entries;                    // by map, as object.vmaps
+    std::vector<const TagColumn *> tagColumns;          // the file's tag types in its order, then the scene's others
     std::unordered_map<std::string, uint32_t> mapIndex; // key: type and name
 
     bool refuse(std::string what)
@@ -107,6 +108,12 @@ struct Writer {
             std::sort(entries[m].points.begin(), entries[m].points.end());
             std::sort(entries[m].corners.begin(), entries[m].corners.end());
         }
+        for (LWID type : object.tagOrder)
+            if (const TagColumn *column = scene.tagColumn(type)) tagColumns.push_back(column);
+        for (const TagColumn &column : scene.tagColumns())
+            if (std::find(object.tagOrder.begin(), object.tagOrder.end(), column.type) == object.tagOrder.end())
+                tagColumns.push_back(&column);
+
         // a VMAD record goes with the layer's polygons, so a layer without any writes none
         for (const Layer &layer : object.layers)
             for (const LayerMapRecord &record : layer.fileMaps) {
@@ -261,19 +268,14 @@ struct Writer {
 
     bool tags(const Layer &layer, uint32_t begin, uint32_t end)
     {
-        // the file's tag types in its order, then the scene's other types
-        std::vector<LWID> types = object.tagOrder;
-        for (const TagColumn &column : scene.tagColumns())
-            if (std::find(object.tagOrder.begin(), object.tagOrder.end(), column.type) == object.tagOrder.end())
-                types.push_back(column.type);
-        for (LWID type : types) {
-            const TagColumn *column = scene.tagColumn(type);
-            if (!column) continue;
+        for (const TagColumn *column : tagColumns) {
+            const LWID type = column->type;
             size_t start = beginChunk(out, kPtag);
             putU4(out, type);
             bool any = false;
             for (uint32_t i = begin; i < end; ++i) {
-                uint32_t value = scene.tagValue(layer.polygons[i], type);
+                PolygonIndex polygon = layer.polygons[i];
+                uint32_t value = polygon < column->values.size() ? column->values[polygon] : kNone;
                 if (value == kNone) continue;
                 if (!column->numeric && value >= object.texts.size())
                     return refuse("polygon " + std::to_string(i) + " has a " + lwidText(type) + " tag with no text");
@@ -419,7 +421,7 @@ bool writeLwo2(const Scene &scene, uint32_t object, std::vector<uint8_t> &bytes,
         return false;
     }
     error.path = scene.object(object).filename;
-    Writer writer{scene, scene.object(object), object, bytes, error, {}, {}, {}, {}};
+    Writer writer{scene, scene.object(object), object, bytes, error, {}, {}, {}, {}, {}};
     if (writer.form()) return true;
     bytes.clear();
     return false;
