@@ -11,7 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     modeller::Lwo2Error error;
     if (!modeller::readLwo2(scene, {data, size}, "fuzz.lwo", object, error)) return 0;
     std::vector<uint8_t> once, twice;
-    if (!modeller::writeLwo2(scene, object, once, error)) return 0;
+    // a TAGS list may hold more texts than a polygon tag can name; anything else that reads writes
+    if (!modeller::writeLwo2(scene, object, once, error)) {
+        if (scene.object(object).texts.size() > 0xFFFF) return 0;
+        std::abort();
+    }
     modeller::Scene again;
     if (!modeller::readLwo2(again, once, "once.lwo", object, error)) std::abort();
     if (!modeller::writeLwo2(again, object, twice, error) || once != twice) std::abort();
