@@ -1,7 +1,5 @@
 #include "vert_color_map_choice.h"
 
-#include <cstring>
-
 #include "module/memory.h"
 
 namespace tessivane {
@@ -27,10 +25,8 @@ const VertColorMapChoice &vertColorMapChoice()
 bool replaceVertColorMapChoice(const char *mapName, LWID mapType, int32_t dimension)
 {
     // copy first: a failed copy must leave the earlier choice whole
-    size_t bytes = std::strlen(mapName) + 1;
-    auto *copy = static_cast<char *>(heapAllocate(bytes));
+    char *copy = heapCopyText(mapName);
     if (!copy) return false;
-    std::memcpy(copy, mapName, bytes);
 
     // replace all three, then let go of the old name
     const char *old = stored.mapName;

@@ -1,7 +1,5 @@
 #include "pick_vmap_name.h"
 
-#include <cstring>
-
 #include "host/xpanel.h"
 #include "module/arena.h"
 
@@ -21,14 +19,6 @@ const LWXPanelDataDesc nameData[] = {
     {kNameField, "", "string"},
     {0, nullptr, nullptr},
 };
-
-char *copyText(const char *text)
-{
-    size_t bytes = std::strlen(text) + 1;
-    auto *copy = static_cast<char *>(heapAllocate(bytes));
-    if (copy) std::memcpy(copy, text, bytes);
-    return copy;
-}
 
 }  // namespace
 
@@ -70,7 +60,7 @@ char *pickVMapName(GlobalFunc global, const LWObjectFuncs *objects, const LWMess
         auto *text = static_cast<const char *>(xpanel->formGet(panel, kNameField));
         if (!text) messages->error("err", nullptr);
         else if (text[0] == '\0') messages->warning("blank name", nullptr);
-        else chosen = copyText(text);
+        else chosen = heapCopyText(text);
     }
 
     // release
