@@ -71,30 +71,38 @@ int opPolyCount(EDStateRef state, int layer, int mode)
     return edit ? edit->countPolygons(mode == EDCOUNT_SELECT) : 0;
 }
 
+// A callback that returns non-zero ends its scan there; the journal notes the stop and its code.
+EDError scanEnded(EDError result)
+{
+    Host *host = Host::current();
+    if (result != EDERR_NONE && host && host->journaling) host->record("scanStopped", std::to_string(result));
+    return result;
+}
+
 EDError opPointScan(EDStateRef state, EDPointScanFunc *callback, void *data, int layer)
 {
     MeshEdit *edit = openEdit(state, "pointScan", [&] { return std::to_string(layer); });
-    return edit ? edit->scanPoints(callback, data) : EDERR_BADARGS;
+    return edit ? scanEnded(edit->scanPoints(callback, data)) : EDERR_BADARGS;
 }
 
 EDError opPolyScan(EDStateRef state, EDPolyScanFunc *callback, void *data, int layer)
 {
     MeshEdit *edit = openEdit(state, "polyScan", [&] { return std::to_string(layer); });
-    return edit ? edit->scanPolygons(callback, data) : EDERR_BADARGS;
+    return edit ? scanEnded(edit->scanPolygons(callback, data)) : EDERR_BADARGS;
 }
 
 EDError opFastPointScan(EDStateRef state, EDFastPointScanFunc *callback, void *data, int layer, int selectedOnly)
 {
     MeshEdit *edit =
         openEdit(state, "fastPointScan", [&] { return std::to_string(layer) + ", " + std::to_string(selectedOnly); });
-    return edit ? edit->fastScanPoints(callback, data, selectedOnly != 0) : EDERR_BADARGS;
+    return edit ? scanEnded(edit->fastScanPoints(callback, data, selectedOnly != 0)) : EDERR_BADARGS;
 }
 
 EDError opFastPolyScan(EDStateRef state, EDFastPolyScanFunc *callback, void *data, int layer, int selectedOnly)
 {
     MeshEdit *edit =
         openEdit(state, "fastPolyScan", [&] { return std::to_string(layer) + ", " + std::to_string(selectedOnly); });
-    return edit ? edit->fastScanPolygons(callback, data, selectedOnly != 0) : EDERR_BADARGS;
+    return edit ? scanEnded(edit->fastScanPolygons(callback, data, selectedOnly != 0)) : EDERR_BADARGS;
 }
 
 EDPointInfo *opPointInfo(EDStateRef state, LWPntID pnt)

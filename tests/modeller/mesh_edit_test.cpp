@@ -102,6 +102,9 @@ TEST_P(MeshEditTest, ANonZeroCallbackResultStopsTheScan)
         &visited, OPLYR_FG);
     EXPECT_EQ(result, 4);
     EXPECT_EQ(visited, 2);
+    size_t stop = host.find("scanStopped");
+    ASSERT_NE(stop, Host::npos);
+    EXPECT_EQ(host.journal[stop].detail, "4");
     edit->done(edit->state, EDERR_NONE, 0);
 }
 

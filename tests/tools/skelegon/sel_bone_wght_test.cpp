@@ -151,6 +151,7 @@ TEST_F(SelBoneWGHTTest, FirstSelectedSkelegonDecides)
         skelegon(scene, "Arm");
         EXPECT_EQ(run("Sel_BoneWGHT"), 0);
         EXPECT_EQ(host->currentWeightMap, "Arm");
+        EXPECT_EQ(detailOf("scanStopped"), "4");  // at Arm: the Leg skelegon after it is never visited
         EXPECT_EQ(host->count("polyScan"), 1u);
         EXPECT_EQ(host->count("fastPolyScan"), 0u);
         EXPECT_EQ(host->count("polyTag"), 1u);
