@@ -145,6 +145,11 @@ TEST_F(SetPTagBoneUpTest, PairsPointsWithSkelegonsInScanOrder)
         bool fast = hostBuild >= 998;
         EXPECT_EQ(host->count("fastPolyScan") + host->count("fastPointScan"), fast ? 2u : 0u);
         EXPECT_EQ(host->count("polyScan") + host->count("pointScan"), fast ? 0u : 2u);
+        // the build, which chooses the scans, is read before the edit opens
+        size_t productInfo = host->find("global");
+        while (productInfo != Host::npos && host->journal[productInfo].detail != "\"Product Info\"")
+            productInfo = host->find("global", productInfo + 1);
+        EXPECT_LT(productInfo, host->find("editBegin"));
     }
 }
 
