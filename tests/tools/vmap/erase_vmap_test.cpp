@@ -11,8 +11,9 @@ using namespace tessivane;
 using modeller::PanelAnswer;
 using support::SceneBuilder;
 
-// Two quads sharing the edge b-c: the left one selected, the right one not. Both maps carry a
-// per-polygon value on every corner of both quads and a per-point value on a and on the shared c.
+// Two quads sharing the edge b-c: the left one selected, the right one not, and a selected
+// skelegon g-h. The map carries a per-polygon value on every corner of all three and a per-point
+// value on a and on the shared c.
 class EraseVMapTest : public support::ModuleTest {
 protected:
     void build(LWID type, const char *name, int dimension)
@@ -22,17 +23,20 @@ protected:
         e = scene.point(2, 0, 0), f = scene.point(2, 1, 0);
         left = scene.face({a, b, c, d}, true);
         right = scene.face({b, e, f, c}, false);
+        g = scene.point(3, 0, 0), h = scene.point(3, 1, 0);
+        bone = scene.polygon(lwid("BONE"), {g, h}, true);
         modeller::VMap &map = scene.vmap(type, name, dimension);
         for (auto point : {a, b, c, d}) scene.cornerValue(map, point, left, {1, 2, 3});
         for (auto point : {b, e, f, c}) scene.cornerValue(map, point, right, {4, 5, 6});
+        for (auto point : {g, h}) scene.cornerValue(map, point, bone, {1, 2, 3});
         scene.pointValue(map, a, {7, 8, 9});
         scene.pointValue(map, c, {7, 8, 9});
         mapIndex = static_cast<uint32_t>(host->scene.object(scene.object).vmaps.size() - 1);
     }
     modeller::VMap &map() { return host->scene.object(0).vmaps[mapIndex]; }
 
-    modeller::PointIndex a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
-    modeller::PolygonIndex left = 0, right = 0;
+    modeller::PointIndex a = 0, b = 0, c = 0, d = 0, e = 0, f = 0, g = 0, h = 0;
+    modeller::PolygonIndex left = 0, right = 0, bone = 0;
     uint32_t mapIndex = 0;
 };
 
@@ -53,6 +57,7 @@ TEST_F(EraseVMapTest, RemovesCornerAndPointValuesOfTheSelectedPolygonsOnEveryBui
             build(command.type, command.name, command.dimension);
             host->answers.push_back(PanelAnswer::untouched());
             EXPECT_EQ(run(command.command), 0);
+            for (auto point : {g, h}) EXPECT_EQ(map().cornerValue(point, bone), nullptr);  // every type alike
             for (auto point : {a, b, c, d}) EXPECT_EQ(map().cornerValue(point, left), nullptr);
             for (auto point : {b, e, f, c}) EXPECT_NE(map().cornerValue(point, right), nullptr);
             // a point's own value goes wherever a selected polygon uses the point
