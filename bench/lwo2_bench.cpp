@@ -68,7 +68,7 @@ void writeGrid(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * int64_t(bytes.size()));
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(readGrid)->Arg(32)->Arg(128)->Arg(512)->Complexity(benchmark::oN);
 BENCHMARK(writeGrid)->Arg(32)->Arg(128)->Arg(512)->Complexity(benchmark::oN);

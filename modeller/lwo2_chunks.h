@@ -12,10 +12,10 @@
 
 namespace modeller::lwo2 {
 
-constexpr uint32_t kMaxIndex = 0xFFFFFF;    // the largest value a VX index holds
-constexpr uint32_t kLongIndexFrom = 0xFF00; // VX values from here on take the 4-byte form
-constexpr uint32_t kMaxCorners = 1023;      // the 10 count bits of a polygon
-constexpr uint16_t kMaxPolygonFlags = 63;   // the 6 flag bits of a polygon
+constexpr uint32_t kMaxIndex = 0xFFFFFF;     // the largest value a VX index holds
+constexpr uint32_t kLongIndexFrom = 0xFF00;  // VX values from here on take the 4-byte form
+constexpr uint32_t kMaxCorners = 1023;       // the 10 count bits of a polygon
+constexpr uint16_t kMaxPolygonFlags = 63;    // the 6 flag bits of a polygon
 
 // The chunks the scene models; every other chunk is kept as it stands.
 constexpr LWID kForm = lwid("FORM"), kLwo2 = lwid("LWO2"), kTags = lwid("TAGS"), kLayr = lwid("LAYR"),
@@ -51,7 +51,7 @@ inline std::string mapKey(LWID type, const std::string &name)
 
 // Reads one chunk body. Every read checks the bytes that remain first; offsets are file offsets.
 struct Cursor {
-    std::span<const uint8_t> bytes; // the whole file
+    std::span<const uint8_t> bytes;  // the whole file
     uint64_t position = 0;
     uint64_t end = 0;
 
@@ -103,7 +103,7 @@ struct Cursor {
         text.assign(reinterpret_cast<const char *>(bytes.data() + position), zero - position);
         uint64_t length = zero + 1 - position;
         position += length + (length & 1);
-        if (position > end) position = end; // a pad missing at the very end of the chunk
+        if (position > end) position = end;  // a pad missing at the very end of the chunk
         return true;
     }
 };
@@ -165,4 +165,4 @@ inline void endChunk(std::vector<uint8_t> &out, size_t start)
     if (size & 1) out.push_back(0);
 }
 
-} // namespace modeller::lwo2
+}  // namespace modeller::lwo2

@@ -36,25 +36,25 @@ struct ReadPolygon {
 
 struct ReadTag {
     LWID type;
-    uint32_t polygon; // in the layer
+    uint32_t polygon;  // in the layer
     uint32_t value;
 };
 
 struct ReadValue {
     uint32_t map;
-    uint32_t point;   // in the layer
-    uint32_t polygon; // in the layer, kNone for a per-point value
+    uint32_t point;    // in the layer
+    uint32_t polygon;  // in the layer, kNone for a per-point value
     uint32_t firstFloat;
 };
 
 struct ReadLayer {
-    Layer header; // everything but the points and polygons
+    Layer header;  // everything but the points and polygons
     std::vector<Vec3f> points;
     std::vector<ReadPolygon> polygons;
-    std::vector<uint32_t> corners; // point indices in the layer
+    std::vector<uint32_t> corners;  // point indices in the layer
     std::vector<ReadTag> tags;
     std::vector<ReadValue> values;
-    std::unordered_set<std::string> listedMaps; // chunk, type and name of each fileMaps record
+    std::unordered_set<std::string> listedMaps;  // chunk, type and name of each fileMaps record
     // the most recent PNTS and POLS chunks, which the indices of later chunks count from
     bool hasPoints = false, hasPolygons = false;
     uint32_t pointBase = 0, pointCount = 0;
@@ -71,7 +71,7 @@ struct ReadObject {
     std::vector<ReadLayer> layers;
     std::vector<std::string> texts;
     std::vector<ReadMap> maps;
-    std::unordered_map<std::string, uint32_t> mapIndex; // key: type and name
+    std::unordered_map<std::string, uint32_t> mapIndex;  // key: type and name
     std::vector<float> floats;
     std::vector<KeptChunk> kept;
     std::vector<LWID> tagOrder;
@@ -399,7 +399,8 @@ uint32_t addToScene(Scene &scene, ReadObject &read, const std::string &name)
     std::vector<VMap *> maps;
     for (const ReadMap &map : read.maps)
         maps.push_back(&scene.addVMap(object, map.type, map.name, static_cast<int>(map.dimension)));
-    for (LWID type : read.tagOrder) scene.ensureTagColumn(type, numericTag(scene, type));
+    for (LWID type : read.tagOrder)
+        scene.ensureTagColumn(type, numericTag(scene, type));
 
     for (ReadLayer &layerRead : read.layers) {
         uint32_t layer = scene.addLayer(object, layerRead.header.number);
@@ -437,7 +438,7 @@ uint32_t addToScene(Scene &scene, ReadObject &read, const std::string &name)
     return object;
 }
 
-} // namespace
+}  // namespace
 
 std::string Lwo2Error::message() const
 {
@@ -470,7 +471,8 @@ bool readLwo2File(Scene &scene, const std::string &path, uint32_t &object, Lwo2E
     }
     std::vector<uint8_t> bytes;
     uint8_t buffer[1 << 16];
-    while (size_t count = std::fread(buffer, 1, sizeof buffer, file)) bytes.insert(bytes.end(), buffer, buffer + count);
+    while (size_t count = std::fread(buffer, 1, sizeof buffer, file))
+        bytes.insert(bytes.end(), buffer, buffer + count);
     bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed) {
@@ -481,4 +483,4 @@ bool readLwo2File(Scene &scene, const std::string &path, uint32_t &object, Lwo2E
     return readLwo2(scene, bytes, path, object, error);
 }
 
-} // namespace modeller
+}  // namespace modeller

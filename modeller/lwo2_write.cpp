@@ -27,7 +27,7 @@ namespace {
 using namespace lwo2;
 
 struct PointEntry {
-    uint32_t layer, point, slot; // layer and point index in the layer
+    uint32_t layer, point, slot;  // layer and point index in the layer
     auto operator<=>(const PointEntry &) const = default;
 };
 
@@ -51,10 +51,10 @@ struct Writer {
     uint32_t objectIndex;
     std::vector<uint8_t> &out;
     Lwo2Error &error;
-    std::vector<uint32_t> localPoint, localPolygon;     // scene index -> index in its layer
-    std::vector<MapEntries> entries;                    // by map, as object.vmaps
-    std::vector<const TagColumn *> tagColumns;          // the file's tag types in its order, then the scene's others
-    std::unordered_map<std::string, uint32_t> mapIndex; // key: type and name
+    std::vector<uint32_t> localPoint, localPolygon;      // scene index -> index in its layer
+    std::vector<MapEntries> entries;                     // by map, as object.vmaps
+    std::vector<const TagColumn *> tagColumns;           // the file's tag types in its order, then the scene's others
+    std::unordered_map<std::string, uint32_t> mapIndex;  // key: type and name
 
     bool refuse(std::string what)
     {
@@ -202,7 +202,8 @@ struct Writer {
             (standard != 0 && uint32_t(map.dimension) != standard))
             return refuse("map \"" + map.name + "\" of type " + lwidText(map.type) + " has dimension " +
                           std::to_string(map.dimension) +
-                          (standard ? ", not " + std::to_string(standard) : "; readers take at most " + std::to_string(kMaxDimension)));
+                          (standard ? ", not " + std::to_string(standard)
+                                    : "; readers take at most " + std::to_string(kMaxDimension)));
         if (record && record->hasOptions) {
             size_t start = beginChunk(out, kVmpa);
             out.insert(out.end(), record->options.begin(), record->options.end());
@@ -409,7 +410,7 @@ bool moveIntoPlace(const std::string &temporary, const std::string &path)
 
 #endif
 
-} // namespace
+}  // namespace
 
 bool writeLwo2(const Scene &scene, uint32_t object, std::vector<uint8_t> &bytes, Lwo2Error &error)
 {
@@ -440,7 +441,8 @@ bool writeLwo2File(const Scene &scene, uint32_t object, const std::string &path,
     if (file < 0) return ioError(error, "cannot create a temporary file beside it");
     bool written = takePermissions(file, path);
     for (size_t done = 0; written && done < bytes.size();) {
-        auto count = ::write(file, bytes.data() + done, static_cast<unsigned>(std::min<size_t>(bytes.size() - done, 1u << 30)));
+        auto count =
+            ::write(file, bytes.data() + done, static_cast<unsigned>(std::min<size_t>(bytes.size() - done, 1u << 30)));
         if (count < 0 && errno == EINTR) continue;
         written = count > 0;
         if (written) done += static_cast<size_t>(count);
@@ -467,4 +469,4 @@ bool writeLwo2File(const Scene &scene, uint32_t object, const std::string &path,
     return true;
 }
 
-} // namespace modeller
+}  // namespace modeller

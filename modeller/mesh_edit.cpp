@@ -199,7 +199,7 @@ EDError opPntVPMap(EDStateRef state, LWPntID pnt, LWPolID pol, LWID type, const 
 
 constexpr int kMaxDimension = 64;
 
-} // namespace
+}  // namespace
 
 MeshEdit::MeshEdit(Host &host, uint32_t object, int selectMode)
     : host_(host), scene_(host.scene), object_(object), selectMode_(selectMode)
@@ -577,4 +577,4 @@ EDError MeshEdit::writeCornerValue(LWPntID pnt, LWPolID pol, LWID type, const ch
     return EDERR_NONE;
 }
 
-} // namespace modeller
+}  // namespace modeller

@@ -278,7 +278,7 @@ TEST(Lwo2Read, ParentsThatNameNoLayerOrFormACycleMeanNone)
     constexpr uint32_t kNoField = 0x10000;
     struct Case {
         const char *name;
-        std::vector<std::pair<uint32_t, uint32_t>> layers; // number, parent field
+        std::vector<std::pair<uint32_t, uint32_t>> layers;  // number, parent field
         std::vector<int> parents;
     };
     const Case cases[] = {
@@ -382,8 +382,8 @@ TEST(Lwo2Read, CorruptChunksAreRefusedWithTheirOffset)
     struct Case {
         const char *name;
         std::vector<Chunk> chunks;
-        size_t chunk;   // the chunk where the fault lies
-        uint64_t delta; // the fault's offset from the start of that chunk
+        size_t chunk;    // the chunk where the fault lies
+        uint64_t delta;  // the fault's offset from the start of that chunk
         const char *what;
     };
     auto map = [](const char *type, uint32_t dimension, const char *name) {
@@ -530,7 +530,7 @@ TEST(Lwo2Read, EveryPrefixOfAFileIsSafe)
         }
         bool atChunkBoundary = length >= 12 && std::binary_search(starts.begin(), starts.end(), length);
         for (size_t v = 0; v < variants.size(); ++v) {
-            std::vector<uint8_t> exact(variants[v]); // a buffer of exactly this size
+            std::vector<uint8_t> exact(variants[v]);  // a buffer of exactly this size
             Populated populated;
             uint32_t object = kNone;
             Lwo2Error error;
@@ -571,4 +571,4 @@ TEST(Lwo2Read, MissingOrUnreadableFileIsAnInputError)
     }
 }
 
-} // namespace
+}  // namespace

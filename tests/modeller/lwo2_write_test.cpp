@@ -232,10 +232,10 @@ struct RichScene {
         colour.setPointValue(q[0], v);
         colour.setCornerValue(q[1], childFace, v + 1);
         scene.addVMap(object, RGBA, "Paint", 4).setPointValue(p[7], v);
-        VMap &normals = scene.addVMap(object, NORM, "Normals", 3); // per polygon only
+        VMap &normals = scene.addVMap(object, NORM, "Normals", 3);  // per polygon only
         normals.setCornerValue(p[2], faces[0], v);
         normals.setCornerValue(p[5], bone, v + 1);
-        scene.addVMap(object, APSL, "Unused", 1); // no values at all
+        scene.addVMap(object, APSL, "Unused", 1);  // no values at all
 
         o.keptChunks = {{lwid("DESC"), {'h', 'i', 0}, 0},
                         {lwid("ZQ01"), {1, 2, 3, 4, 5}, 2},
@@ -374,7 +374,8 @@ TEST(Lwo2Write, EmptyMapIsWrittenOnce)
         {lwid("VMAD"), 1, "LAYR PNTS BBOX POLS LAYR PNTS BBOX POLS VMAD"},
     };
     for (const Case &test : cases) {
-        SCOPED_TRACE((test.listed ? lwidText(test.listed) : "not listed") + " on layer " + std::to_string(test.onLayer));
+        SCOPED_TRACE((test.listed ? lwidText(test.listed) : "not listed") + " on layer " +
+                     std::to_string(test.onLayer));
         Scene scene;
         uint32_t object = scene.addObject("empty-map.lwo");
         for (int number : {0, 1}) {
@@ -383,7 +384,8 @@ TEST(Lwo2Write, EmptyMapIsWrittenOnce)
             scene.addPolygon(object, layer, FACE, std::vector<PointIndex>{a, b});
         }
         scene.addVMap(object, TXUV, "UV", 2);
-        if (test.listed) scene.object(object).layers[test.onLayer].fileMaps.push_back({test.listed, TXUV, "UV", false, {}});
+        if (test.listed)
+            scene.object(object).layers[test.onLayer].fileMaps.push_back({test.listed, TXUV, "UV", false, {}});
         std::vector<uint8_t> bytes = write(scene, object);
         EXPECT_EQ(chunkIds(bytes), test.ids);
         expectStableRoundTrip(bytes);
@@ -683,4 +685,4 @@ TEST_F(Lwo2WriteFile, FailureLeavesTheTargetAsItWas)
     EXPECT_EQ(error.message().rfind(missing + ": ", 0), 0u) << error.message();
 }
 
-} // namespace
+}  // namespace
