@@ -10,7 +10,8 @@ packages+=(assimp-testmodels assimp-utils)
 packages+=(g++-mingw-w64-x86-64 googletest wine wine64)
 missing=()
 for package in "${packages[@]}"; do
-  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+  # installed, not merely known: a removed package leaves its configuration behind
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""
