@@ -82,8 +82,8 @@ std::string objectInfo(modeller::Scene &scene, uint32_t object)
     text += "vertex maps:";
     for (const modeller::VMap &map : owner.vmaps)
         text += "\n  " + modeller::lwidText(map.type) + " \"" + map.name + "\": dimension " +
-                std::to_string(map.dimension) + ", " + plural(map.pointSlots.size(), "point value", "point values") +
-                ", " + plural(map.cornerSlots.size(), "polygon value", "polygon values");
+                std::to_string(map.dimension) + ", " + plural(map.pointValueCount(), "point value", "point values") +
+                ", " + plural(map.cornerValueCount(), "polygon value", "polygon values");
     text += owner.vmaps.empty() ? " none\n" : "\n";
     return text;
 }

@@ -96,6 +96,9 @@ struct Object {
 class Scene {
 public:
     explicit Scene(HandleOrder order = HandleOrder::Storage) : order_(order) {}
+    // maps point back at their scene
+    Scene(const Scene &) = delete;
+    Scene &operator=(const Scene &) = delete;
 
     // building
     uint32_t addObject(std::string filename, std::string altName = {});
@@ -117,6 +120,11 @@ public:
     // The corner handles of a polygon, in corner order.
     std::span<const LWPntID> corners(PolygonIndex polygon) const;
     PointIndex cornerPoint(PolygonIndex polygon, uint32_t corner) const;
+    uint32_t cornerCount() const { return static_cast<uint32_t>(corners_.size()); }
+    // The index of the polygon's first corner on the point, kNone when the point is none of them.
+    uint32_t cornerIndex(PolygonIndex polygon, PointIndex point) const;
+    LWPntID cornerHandle(uint32_t corner) const { return corners_[corner]; }
+    PolygonIndex cornerPolygon(uint32_t corner) const;  // the polygon that holds the corner
 
     // handles
     HandleOrder handleOrder() const { return order_; }
@@ -151,6 +159,7 @@ private:
     std::vector<PolygonData> polygons_;
     std::vector<LWPntID> corners_;
     std::deque<TagColumn> columns_;
+    std::unordered_map<LWID, uint32_t> columnIndex_;  // of each tag type in columns_
     std::deque<std::string> numberTexts_;
     std::unordered_map<uint32_t, const char *> numberTextIndex_;
 };
