@@ -69,6 +69,26 @@ public:
         if (--count_ == 0) clear();
     }
 
+    // Removes the values of every element from `first` on.
+    void removeFrom(uint32_t first)
+    {
+        if (dense_) {
+            for (uint32_t element = first; element < size_; ++element)
+                if (present(element)) remove(element);
+            if (dense_ && size_ > first) grow(first);
+            return;
+        }
+        for (auto slot = slots_.begin(); slot != slots_.end();)
+            if (slot->first >= first) {
+                if (width_ > 0) freeSlots_.push_back(slot->second);
+                slot = slots_.erase(slot);
+                --count_;
+            } else {
+                ++slot;
+            }
+        if (count_ == 0) clear();
+    }
+
     void clear() { *this = ElementValues(width_); }
 
     // Before `expected` values are set on `elements` elements: takes the dense form at once when

@@ -114,6 +114,43 @@ PolygonIndex Scene::addPolygon(uint32_t object, uint32_t layer, LWID type, std::
     return index;
 }
 
+namespace {
+
+// grows geometrically, so that many small reservations do not copy the elements each time
+template <typename T> void reserveMore(std::vector<T> &list, size_t more)
+{
+    if (list.size() + more > list.capacity()) list.reserve(std::max(list.size() + more, list.capacity() * 3 / 2));
+}
+
+}  // namespace
+
+void Scene::reserve(size_t points, size_t polygons, size_t corners)
+{
+    reserveMore(points_, points);
+    reserveMore(polygons_, polygons);
+    reserveMore(corners_, corners);
+}
+
+Scene::Extent Scene::extent() const
+{
+    return {objectCount(), pointCount(), polygonCount(), cornerCount(), static_cast<uint32_t>(columns_.size())};
+}
+
+void Scene::rollBack(const Extent &extent)
+{
+    while (objects_.size() > extent.objects)
+        objects_.pop_back();
+    points_.resize(extent.points);
+    polygons_.resize(extent.polygons);
+    corners_.resize(extent.corners);
+    while (columns_.size() > extent.tagColumns) {
+        columnIndex_.erase(columns_.back().type);
+        columns_.pop_back();
+    }
+    for (TagColumn &column : columns_)
+        column.values.removeFrom(extent.polygons);
+}
+
 std::span<const LWPntID> Scene::corners(PolygonIndex polygon) const
 {
     const PolygonData &data = polygons_[polygon];

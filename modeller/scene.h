@@ -107,6 +107,16 @@ public:
     PolygonIndex addPolygon(uint32_t object, uint32_t layer, LWID type, std::span<const PointIndex> corners,
                             uint16_t flags = 0);
 
+    // Room for this many more elements, so that a reader that knows its counts allocates once.
+    void reserve(size_t points, size_t polygons, size_t corners);
+    // What the scene holds, to go back to when a read fails halfway: a later rollBack removes
+    // every object, element and tag type added since, and every tag set on a polygon added since.
+    struct Extent {
+        uint32_t objects, points, polygons, corners, tagColumns;
+    };
+    Extent extent() const;
+    void rollBack(const Extent &extent);
+
     uint32_t objectCount() const { return static_cast<uint32_t>(objects_.size()); }
     Object &object(uint32_t index) { return objects_[index]; }
     const Object &object(uint32_t index) const { return objects_[index]; }
