@@ -42,6 +42,8 @@ struct Reader {
     Scene &scene;
     std::span<const uint8_t> bytes;
     Lwo2Error &error;
+    Lwo2Input *input;  // told how far the file is read, when it is one
+    uint64_t nextProgress = 0;
     uint32_t object = 0;
     OpenLayer open;
     std::unordered_map<std::string, uint32_t> mapIndex;  // key: type and name
@@ -51,6 +53,14 @@ struct Reader {
     KeptChunk options;
 
     Object &target() { return scene.object(object); }
+
+    // tells the input how far it is read, every few megabytes, inside large chunks too
+    void progress(uint64_t position)
+    {
+        if (!input || position < nextProgress) return;
+        input->consumed(position);
+        nextProgress = position + (uint64_t(1) << 22);
+    }
 
     bool fail(Lwo2Status status, uint64_t offset, std::string what)
     {
@@ -127,6 +137,7 @@ struct Reader {
         scene.reserve(count, 0, 0);
         layer.points.reserve(layer.points.size() + count);
         while (!body.atEnd()) {
+            progress(body.position);
             Vec3f point;
             body.f4(point.x);
             body.f4(point.y);
@@ -197,6 +208,7 @@ struct Reader {
         float numbers[kMaxDimension];
         while (!body.atEnd()) {
             uint64_t entry = body.position;
+            progress(entry);
             uint32_t point, polygon = 0;
             if (!body.vx(point)) return cutShort(body, id);
             if (perPolygon && !body.vx(polygon)) return cutShort(body, id);
@@ -243,6 +255,7 @@ struct Reader {
         PointIndex cornerPoints[kMaxCorners];
         while (!body.atEnd()) {
             uint64_t entry = body.position;
+            progress(entry);
             uint32_t countAndFlags;
             if (!body.u2(countAndFlags)) return cutShort(body, kPols);
             uint32_t cornerCount = countAndFlags & kMaxCorners;
@@ -277,6 +290,7 @@ struct Reader {
         const size_t texts = target().texts.size();
         while (!body.atEnd()) {
             uint64_t entry = body.position;
+            progress(entry);
             uint32_t polygon, value;
             if (!body.vx(polygon) || !body.u2(value)) return cutShort(body, kPtag);
             if (polygon >= open.polygonCount)
@@ -335,6 +349,7 @@ struct Reader {
             if (!readChunk(id, body, position)) return false;
             // the pad byte of an odd chunk may be missing at the very end
             position = std::min(body.end + (chunkSize & 1), end);
+            progress(position);
         }
         if (optionsPending) target().keptChunks.push_back(std::move(options));
         return true;
@@ -381,12 +396,15 @@ std::string Lwo2Error::message() const
     return path + ": offset " + std::to_string(offset) + ": " + what;
 }
 
-bool readLwo2(Scene &scene, std::span<const uint8_t> bytes, const std::string &name, uint32_t &object, Lwo2Error &error)
+namespace {
+
+bool readBytes(Scene &scene, std::span<const uint8_t> bytes, Lwo2Input *input, const std::string &name,
+               uint32_t &object, Lwo2Error &error)
 {
     error = {};
     error.path = name;
     const Scene::Extent before = scene.extent();
-    Reader reader{scene, bytes, error, 0, {}, {}, {}, false, {}};
+    Reader reader{scene, bytes, error, input, 0, 0, {}, {}, {}, false, {}};
     reader.object = scene.addObject(name);
     if (!reader.readForm()) {
         scene.rollBack(before);
@@ -397,13 +415,20 @@ bool readLwo2(Scene &scene, std::span<const uint8_t> bytes, const std::string &n
     return true;
 }
 
+}  // namespace
+
+bool readLwo2(Scene &scene, std::span<const uint8_t> bytes, const std::string &name, uint32_t &object, Lwo2Error &error)
+{
+    return readBytes(scene, bytes, nullptr, name, object, error);
+}
+
 bool readLwo2File(Scene &scene, const std::string &path, uint32_t &object, Lwo2Error &error)
 {
     error = {};
     error.path = path;
     Lwo2Input input;
     if (!input.open(path, error)) return false;
-    return readLwo2(scene, input.bytes(), path, object, error);
+    return readBytes(scene, input.bytes(), &input, path, object, error);
 }
 
 }  // namespace modeller
