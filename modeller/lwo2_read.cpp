@@ -9,6 +9,7 @@
 #include "lwo2.h"
 #include "lwo2_chunks.h"
 #include "lwo2_input.h"
+#include "run_order.h"
 
 namespace modeller {
 
@@ -36,6 +37,8 @@ struct OpenLayer {
     PolygonIndex polygonBase = 0;
     uint32_t polygonCount = 0;
     std::unordered_set<std::string> listedMaps;  // chunk, type and name of each fileMaps record
+    RunOrder perPolygonMaps;                     // the layer's VMAD maps as each run lists them
+    std::vector<uint32_t> perPolygonRecords;     // where each of them has its fileMaps record
 };
 
 struct Reader {
@@ -47,7 +50,8 @@ struct Reader {
     uint32_t object = 0;
     OpenLayer open;
     std::unordered_map<std::string, uint32_t> mapIndex;  // key: type and name
-    std::unordered_set<LWID> tagTypes;
+    RunOrder tagTypes;                                   // as each run lists them
+    std::vector<LWID> tagTypeOf;                         // by number in tagTypes
     // a VMPA waiting for the map it applies to
     bool optionsPending = false;
     KeptChunk options;
@@ -75,8 +79,22 @@ struct Reader {
         return corrupt(cursor.position, lwidText(id) + " chunk ends inside an entry");
     }
 
+    // The layer's per-polygon maps take the order that every run agrees with.
+    void finishLayer()
+    {
+        if (open.layer == kNone || open.perPolygonRecords.size() < 2) return;
+        std::vector<LayerMapRecord> &records = target().layers[open.layer].fileMaps;
+        std::vector<LayerMapRecord> listed;
+        for (uint32_t at : open.perPolygonRecords)
+            listed.push_back(std::move(records[at]));
+        std::vector<uint32_t> order = open.perPolygonMaps.order();
+        for (size_t i = 0; i < order.size(); ++i)
+            records[open.perPolygonRecords[i]] = std::move(listed[order[i]]);
+    }
+
     void startLayer(int number)
     {
+        finishLayer();
         open = {};
         open.layer = scene.addLayer(object, number);
     }
@@ -192,9 +210,11 @@ struct Reader {
 
         // the record that keeps its options and its presence on this layer; the options of a
         // map listed already are kept as a chunk of their own
+        if (perPolygon) open.perPolygonMaps.add(found->second);
         if (open.listedMaps.insert(lwidText(id) + key).second) {
             LayerMapRecord record{id, type, name, optionsPending, {}};
             if (optionsPending) record.options = std::move(options.body);
+            if (perPolygon) open.perPolygonRecords.push_back(static_cast<uint32_t>(layer.fileMaps.size()));
             layer.fileMaps.push_back(std::move(record));
         } else if (optionsPending) {
             target().keptChunks.push_back(std::move(options));
@@ -237,6 +257,8 @@ struct Reader {
         if (!open.hasPoints) return corrupt(offset, "POLS before any PNTS");
         open.hasPolygons = true;
         open.polygonBase = scene.polygonCount();
+        open.perPolygonMaps.startRun();
+        tagTypes.startRun();
 
         // counted first, so that the arrays are sized once; the count stops where the entries go wrong
         size_t polygons = 0, corners = 0;
@@ -284,7 +306,7 @@ struct Reader {
         if (!body.u4(type)) return corrupt(body.position, "PTAG chunk too short for its type");
         if (!open.hasPolygons) return corrupt(offset, "PTAG before any POLS");
         bool numeric = numericTag(scene, type);
-        if (tagTypes.insert(type).second) target().tagOrder.push_back(type);
+        if (tagTypes.add(type) == tagTypeOf.size()) tagTypeOf.push_back(type);
         TagColumn &column = scene.ensureTagColumn(type, numeric);
         column.values.prepare(entriesAtLeast(body, 6), scene.polygonCount());
         const size_t texts = target().texts.size();
@@ -352,6 +374,9 @@ struct Reader {
             progress(position);
         }
         if (optionsPending) target().keptChunks.push_back(std::move(options));
+        finishLayer();
+        for (uint32_t type : tagTypes.order())
+            target().tagOrder.push_back(tagTypeOf[type]);
         return true;
     }
 };
@@ -404,7 +429,7 @@ bool readBytes(Scene &scene, std::span<const uint8_t> bytes, Lwo2Input *input, c
     error = {};
     error.path = name;
     const Scene::Extent before = scene.extent();
-    Reader reader{scene, bytes, error, input, 0, 0, {}, {}, {}, false, {}};
+    Reader reader{scene, bytes, error, input, 0, 0, {}, {}, {}, {}, false, {}};
     reader.object = scene.addObject(name);
     if (!reader.readForm()) {
         scene.rollBack(before);
