@@ -113,6 +113,15 @@ public:
     uint64_t presenceOf(uint32_t block) const { return block < present_.size() ? present_[block] : 0; }
     const T *valuesOf(uint32_t block) const { return values_.data() + size_t(block) * 64 * width_; }
 
+    // The memory the values hold, near enough to bound it: arrays, hash nodes and buckets.
+    size_t bytes() const
+    {
+        return values_.capacity() * sizeof(T) + present_.capacity() * sizeof(uint64_t) +
+               slots_.size() * (sizeof(std::pair<uint32_t, uint32_t>) + 2 * sizeof(void *)) +
+               slots_.bucket_count() * sizeof(void *) + packed_.capacity() * sizeof(T) +
+               freeSlots_.capacity() * sizeof(uint32_t);
+    }
+
     // Calls visit(element, values) for every element holding values, by ascending element.
     template <typename Visit> void forEach(Visit visit) const
     {
