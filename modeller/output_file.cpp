@@ -75,7 +75,9 @@ struct SignalsHeld {
 
 #else
 
-constexpr int kOpenFlags = O_NOCTTY;  // a terminal named as the output must not become the program's
+// a terminal named as the output must not become the program's; a link put where the target was
+// looked at is not followed
+constexpr int kOpenFlags = O_NOCTTY | O_NOFOLLOW;
 constexpr int kGuardedSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Replaces path by the file its chain of symlinks ends at. A link to nothing yet ends at the file it
@@ -177,7 +179,11 @@ bool OutputFile::open(const std::string &path, Lwo2Error &error)
     // a device or a FIFO cannot be replaced: it takes the bytes itself
     if (exists && !S_ISREG(existing.st_mode)) {
         file_ = ::open(target_.c_str(), O_WRONLY | kOpenFlags);
-        return file_ >= 0 || fail("cannot open it for writing");
+        if (file_ < 0 || fstat(file_, &existing) != 0) return fail("cannot open it for writing");
+        if (!S_ISREG(existing.st_mode)) return true;
+        // a regular file put there since it was looked at is replaced as one, not written over
+        close(file_);
+        file_ = -1;
     }
 
     // a short name, so that any name the target has fits beside it
