@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "answers.h"
+#include "display_text.h"
 #include "exit_status.h"
 #include "terminal_panel.h"
 
@@ -20,15 +21,15 @@ struct PanelAnswering {
     std::deque<PanelAnswer> queued;
     const PanelTerminal *terminal = nullptr;
     std::vector<std::vector<AnswerReport>> sources;  // per panel record of the current command
-    std::string missing;                              // the title of the first panel left without an answer
-    std::string refused;                              // why a scripted answer did not fit its panel
+    std::string missing;                             // the title of the first panel left without an answer
+    std::string refused;                             // why a scripted answer did not fit its panel
 
     std::optional<PanelAnswer> answer(const modeller::Host &host, const PanelRecord &panel)
     {
         size_t index = static_cast<size_t>(&panel - host.panels.data());
         if (sources.size() <= index) sources.resize(index + 1);
         if (!queued.empty()) {
-            PanelAnswer answer = queued.front();
+            PanelAnswer answer = inEntryBytes(panel, queued.front());
             queued.pop_front();
             if (!fits(panel, answer)) return std::nullopt;
             sources[index].push_back({answerText(answer), "script"});
@@ -41,6 +42,17 @@ struct PanelAnswering {
         }
         if (missing.empty()) missing = panel.title;  // the first one left, which the user must answer first
         return std::nullopt;
+    }
+
+    // A name typed in UTF-8 for an entry stored in code page 932 is handed on as the entry's bytes.
+    static PanelAnswer inEntryBytes(const PanelRecord &panel, PanelAnswer answer)
+    {
+        if (answer.kind != PanelAnswer::Kind::Text ||
+            std::find(panel.entries.begin(), panel.entries.end(), answer.text) != panel.entries.end())
+            return answer;
+        for (const std::string &entry : panel.entries)
+            if (namesText(answer.text, entry)) return PanelAnswer::withText(entry);
+        return answer;
     }
 
     bool fits(const PanelRecord &panel, const PanelAnswer &answer)
@@ -77,10 +89,12 @@ PanelReport panelReport(const PanelRecord &record, std::vector<AnswerReport> ans
 std::string layerNumbers(const modeller::Object &object)
 {
     std::vector<int> numbers;
-    for (const modeller::Layer &layer : object.layers) numbers.push_back(layer.number + 1);
+    for (const modeller::Layer &layer : object.layers)
+        numbers.push_back(layer.number + 1);
     std::sort(numbers.begin(), numbers.end());
     std::string text;
-    for (int number : numbers) text += (text.empty() ? "" : ", ") + std::to_string(number);
+    for (int number : numbers)
+        text += (text.empty() ? "" : ", ") + std::to_string(number);
     return text.empty() ? "none" : text;
 }
 
@@ -119,17 +133,10 @@ int takeSteps(modeller::Host &host, const modeller::ModuleLibrary &module, const
                 return kExitUsage;
             }
             continue;
-        case Step::Kind::Mode:
-            host.selectionMode = step.mode;
-            continue;
-        case Step::Kind::Answer:
-            answering.queued.push_back(step.answer);
-            continue;
-        case Step::Kind::Build:
-            host.setBuild(step.build);
-            continue;
-        case Step::Kind::Command:
-            break;
+        case Step::Kind::Mode: host.selectionMode = step.mode; continue;
+        case Step::Kind::Answer: answering.queued.push_back(step.answer); continue;
+        case Step::Kind::Build: host.setBuild(step.build); continue;
+        case Step::Kind::Command: break;
         }
 
         // one command, with fresh records of what it did
