@@ -6,6 +6,7 @@
 
 namespace cli {
 
+
 void JsonWriter::beforeValue()
 {
     if (afterKey_) {

@@ -18,11 +18,9 @@ std::string panelText(const PanelReport &panel)
     std::string text = "  panel " + quote(panel.title) + ": " + panel.control;
     if (!panel.label.empty()) text += " " + quote(panel.label);
     text += " (" + std::to_string(panel.entries.size()) + (panel.entries.size() == 1 ? " entry" : " entries");
-    for (size_t i = 0; i < panel.entries.size(); ++i)
-        text += (i ? ", " : ": ") + quote(panel.entries[i]);
+    for (size_t i = 0; i < panel.entries.size(); ++i) text += (i ? ", " : ": ") + quote(panel.entries[i]);
     text += ")";
-    for (const AnswerReport &answer : panel.answers)
-        text += ", " + answer.answer + " from the " + answer.source;
+    for (const AnswerReport &answer : panel.answers) text += ", " + answer.answer + " from the " + answer.source;
     text += ", " + panel.outcome;
     if (panel.outcome == "accepted") text += " with " + quote(panel.result);
     return text + "\n";
@@ -38,8 +36,7 @@ std::string changeText(const modeller::EditChange &change)
     if (change.mapCreated) parts.push_back("created");
     if (change.set) parts.push_back(std::to_string(change.set) + " set");
     if (change.removed) parts.push_back(std::to_string(change.removed) + " removed");
-    for (size_t i = 0; i < parts.size(); ++i)
-        text += (i ? ", " : ": ") + parts[i];
+    for (size_t i = 0; i < parts.size(); ++i) text += (i ? ", " : ": ") + parts[i];
     return text;
 }
 
@@ -48,26 +45,20 @@ std::string reportText(const RunReport &report)
     std::string text;
     for (const StepReport &step : report.steps) {
         text += step.step + ": result " + std::to_string(step.result) + "\n";
-        for (const PanelReport &panel : step.panels)
-            text += panelText(panel);
+        for (const PanelReport &panel : step.panels) text += panelText(panel);
         for (const modeller::Message &message : step.messages) {
             text += "  " + std::string(modeller::messageKindName(message.kind)) + ": " + quote(message.line1);
             if (message.line2) text += " / " + quote(*message.line2);
             text += "\n";
         }
         if (step.changes.empty()) text += "  changed nothing\n";
-        for (const modeller::EditChange &change : step.changes)
-            text += "  changed " + changeText(change) + "\n";
+        for (const modeller::EditChange &change : step.changes) text += "  changed " + changeText(change) + "\n";
     }
     if (!report.error.empty()) text += "stopped: " + displayText(report.error) + "\n";
-    if (report.written)
-        text += "wrote " + report.output + "\n";
-    else if (!report.output.empty())
-        text += "nothing written to " + report.output + "\n";
-    else if (!report.error.empty())
-        text += "nothing written\n";
-    else
-        text += "nothing written (no -o given): the changes above would be kept\n";
+    if (report.written) text += "wrote " + report.output + "\n";
+    else if (!report.output.empty()) text += "nothing written to " + report.output + "\n";
+    else if (!report.error.empty()) text += "nothing written\n";
+    else text += "nothing written (no -o given): the changes above would be kept\n";
     return text;
 }
 
@@ -78,10 +69,8 @@ std::string reportJson(const RunReport &report)
     json.key("input");
     json.value(report.input);
     json.key("output");
-    if (report.output.empty())
-        json.null();
-    else
-        json.value(report.output);
+    if (report.output.empty()) json.null();
+    else json.value(report.output);
     json.key("steps");
     json.beginArray();
     for (const StepReport &step : report.steps) {
@@ -102,8 +91,7 @@ std::string reportJson(const RunReport &report)
             json.value(panel.label);
             json.key("entries");
             json.beginArray();
-            for (const std::string &entry : panel.entries)
-                json.value(entry);
+            for (const std::string &entry : panel.entries) json.value(entry);
             json.endArray();
             json.key("initial");
             json.value(panel.initial);
@@ -121,10 +109,8 @@ std::string reportJson(const RunReport &report)
             json.key("outcome");
             json.value(panel.outcome);
             json.key("result");
-            if (panel.outcome == "accepted")
-                json.value(panel.result);
-            else
-                json.null();
+            if (panel.outcome == "accepted") json.value(panel.result);
+            else json.null();
             json.endObject();
         }
         json.endArray();
@@ -137,10 +123,8 @@ std::string reportJson(const RunReport &report)
             json.key("line1");
             json.value(message.line1);
             json.key("line2");
-            if (message.line2)
-                json.value(*message.line2);
-            else
-                json.null();
+            if (message.line2) json.value(*message.line2);
+            else json.null();
             json.endObject();
         }
         json.endArray();
@@ -171,10 +155,8 @@ std::string reportJson(const RunReport &report)
     json.key("written");
     json.value(report.written);
     json.key("error");
-    if (report.error.empty())
-        json.null();
-    else
-        json.value(report.error);
+    if (report.error.empty()) json.null();
+    else json.value(report.error);
     json.key("status");
     json.value(int64_t(report.status));
     json.endObject();

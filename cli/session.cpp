@@ -21,8 +21,8 @@ struct PanelAnswering {
     std::deque<PanelAnswer> queued;
     const PanelTerminal *terminal = nullptr;
     std::vector<std::vector<AnswerReport>> sources;  // per panel record of the current command
-    std::string missing;                             // the title of the first panel left without an answer
-    std::string refused;                             // why a scripted answer did not fit its panel
+    std::string missing;                              // the title of the first panel left without an answer
+    std::string refused;                              // why a scripted answer did not fit its panel
 
     std::optional<PanelAnswer> answer(const modeller::Host &host, const PanelRecord &panel)
     {
@@ -89,12 +89,10 @@ PanelReport panelReport(const PanelRecord &record, std::vector<AnswerReport> ans
 std::string layerNumbers(const modeller::Object &object)
 {
     std::vector<int> numbers;
-    for (const modeller::Layer &layer : object.layers)
-        numbers.push_back(layer.number + 1);
+    for (const modeller::Layer &layer : object.layers) numbers.push_back(layer.number + 1);
     std::sort(numbers.begin(), numbers.end());
     std::string text;
-    for (int number : numbers)
-        text += (text.empty() ? "" : ", ") + std::to_string(number);
+    for (int number : numbers) text += (text.empty() ? "" : ", ") + std::to_string(number);
     return text.empty() ? "none" : text;
 }
 
@@ -133,10 +131,17 @@ int takeSteps(modeller::Host &host, const modeller::ModuleLibrary &module, const
                 return kExitUsage;
             }
             continue;
-        case Step::Kind::Mode: host.selectionMode = step.mode; continue;
-        case Step::Kind::Answer: answering.queued.push_back(step.answer); continue;
-        case Step::Kind::Build: host.setBuild(step.build); continue;
-        case Step::Kind::Command: break;
+        case Step::Kind::Mode:
+            host.selectionMode = step.mode;
+            continue;
+        case Step::Kind::Answer:
+            answering.queued.push_back(step.answer);
+            continue;
+        case Step::Kind::Build:
+            host.setBuild(step.build);
+            continue;
+        case Step::Kind::Command:
+            break;
         }
 
         // one command, with fresh records of what it did
