@@ -276,6 +276,20 @@ EditChange &changeOf(std::vector<EditChange> &changes, bool isTag, LWID type, co
     return changes.back();
 }
 
+// Notes one changed map value with its values before and after (null: none).
+void listElement(EditChange &change, PointIndex point, PolygonIndex polygon, const float *before, const float *now,
+                 int dimension)
+{
+    auto keep = [&](const float *values) {
+        if (!values) return kNone;
+        uint32_t offset = static_cast<uint32_t>(change.values.size());
+        change.values.insert(change.values.end(), values, values + dimension);
+        return offset;
+    };
+    uint32_t beforeAt = keep(before);
+    change.elements.push_back({point, polygon, beforeAt, keep(now)});
+}
+
 }  // namespace
 
 // Counts what a kept edit changed, for the host's report. The first undo entry of an element holds
@@ -313,6 +327,7 @@ void MeshEdit::summarizeChanges()
             if (now == entry.old) continue;
             EditChange &change = changeOf(host_.changes, true, entry.map, {});
             ++(now == kNone ? change.removed : change.set);
+            if (host_.listChangedElements) change.elements.push_back({kNone, entry.point, entry.old, now});
             continue;
         }
         const VMap &map = owner.vmaps[entry.map];
@@ -327,6 +342,10 @@ void MeshEdit::summarizeChanges()
         if (now && before && std::equal(now, now + map.dimension, before)) continue;
         EditChange &change = changeOf(host_.changes, false, map.type, map.name);
         ++(now ? change.set : change.removed);
+        if (host_.listChangedElements) {
+            PolygonIndex polygon = entry.kind == UndoEntry::Kind::PointValue ? kNone : entry.polygon;
+            listElement(change, entry.point, polygon, before, now, map.dimension);
+        }
     }
 }
 
