@@ -39,4 +39,8 @@ bool readLwo2(Scene &scene, std::span<const uint8_t> bytes, const std::string &n
 bool writeLwo2File(const Scene &scene, uint32_t object, const std::string &path, Lwo2Error &error);
 bool writeLwo2(const Scene &scene, uint32_t object, std::vector<uint8_t> &bytes, Lwo2Error &error);
 
+// Writes bytes to a file the same way: through a temporary file beside path, renamed into place
+// only when complete (an I/O error otherwise). Other files the program writes go this way too.
+bool writeWholeFile(const std::string &path, std::span<const uint8_t> bytes, Lwo2Error &error);
+
 }  // namespace modeller

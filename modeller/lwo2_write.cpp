@@ -433,8 +433,12 @@ bool writeLwo2File(const Scene &scene, uint32_t object, const std::string &path,
     std::vector<uint8_t> bytes;
     bool built = writeLwo2(scene, object, bytes, error);
     error.path = path;
-    if (!built) return false;
+    return built && writeWholeFile(path, bytes, error);
+}
 
+bool writeWholeFile(const std::string &path, std::span<const uint8_t> bytes, Lwo2Error &error)
+{
+    error.path = path;
     // a temporary file beside the target, with the target's permissions or the usual ones
     std::string temporary = path + ".XXXXXX";
     int file = mkstemp(temporary.data());
