@@ -71,12 +71,27 @@ EditChange &changeOf(std::vector<EditChange> &changes, bool isTag, LWID type, co
     return changes.back();
 }
 
+// Notes one changed map value with its values before and after (null: none).
+void listElement(EditChange &change, PointIndex point, PolygonIndex polygon, const float *before, const float *now,
+                 int dimension)
+{
+    auto keep = [&](const float *values) {
+        if (!values) return kNone;
+        uint32_t offset = static_cast<uint32_t>(change.values.size());
+        change.values.insert(change.values.end(), values, values + dimension);
+        return offset;
+    };
+    uint32_t beforeAt = keep(before);
+    change.elements.push_back({point, polygon, beforeAt, keep(now)});
+}
+
 }  // namespace
 
 // Counts what a kept edit changed, for the host's report. The first undo entry of an element holds
 // its value before the edit and the scene holds its value now; an element set back to where it was
 // changed nothing.
-void EditRecord::summarize(const Scene &scene, uint32_t object, std::vector<EditChange> &changes) const
+void EditRecord::summarize(const Scene &scene, uint32_t object, bool listElements,
+                           std::vector<EditChange> &changes) const
 {
     const Object &owner = scene.object(object);
     // an open-addressed table of entry numbers finds each element's first entry without a node
@@ -108,6 +123,7 @@ void EditRecord::summarize(const Scene &scene, uint32_t object, std::vector<Edit
             if (now == entry.old) continue;
             EditChange &change = changeOf(changes, true, entry.map, {});
             ++(now == kNone ? change.removed : change.set);
+            if (listElements) change.elements.push_back({kNone, entry.point, entry.old, now});
             continue;
         }
         const VMap &map = owner.vmaps[entry.map];
@@ -122,6 +138,10 @@ void EditRecord::summarize(const Scene &scene, uint32_t object, std::vector<Edit
         if (now && before && std::equal(now, now + map.dimension, before)) continue;
         EditChange &change = changeOf(changes, false, map.type, map.name);
         ++(now ? change.set : change.removed);
+        if (listElements) {
+            PolygonIndex polygon = entry.kind == Entry::Kind::PointValue ? kNone : entry.polygon;
+            listElement(change, entry.point, polygon, before, now, map.dimension);
+        }
     }
 }
 

@@ -20,8 +20,9 @@ public:
 
     // Puts back everything noted, last first, and forgets it.
     void undo(Scene &scene, uint32_t object);
-    // Adds what the kept edit changed, net of values put back, to changes.
-    void summarize(const Scene &scene, uint32_t object, std::vector<EditChange> &changes) const;
+    // Adds what the kept edit changed, net of values put back, to changes; with listElements also
+    // every changed element with its values before and after.
+    void summarize(const Scene &scene, uint32_t object, bool listElements, std::vector<EditChange> &changes) const;
     size_t size() const { return entries_.size(); }
 
 private:
