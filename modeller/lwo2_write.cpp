@@ -367,9 +367,7 @@ bool writeLwo2File(const Scene &scene, uint32_t object, const std::string &path,
     std::vector<uint8_t> bytes;
     bool built = writeLwo2(scene, object, bytes, error);
     error.path = path;
-    if (!built) return false;
-    OutputFile file;
-    return file.open(path, error) && file.write(bytes.data(), bytes.size()) && file.commit();
+    return built && writeWholeFile(path, bytes, error);
 }
 
 }  // namespace modeller

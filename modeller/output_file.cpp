@@ -263,4 +263,10 @@ void removeOutputTemporaryOnSignals()
 #endif
 }
 
+bool writeWholeFile(const std::string &path, std::span<const uint8_t> bytes, Lwo2Error &error)
+{
+    OutputFile file;
+    return file.open(path, error) && file.write(bytes.data(), bytes.size()) && file.commit();
+}
+
 }  // namespace modeller

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "lwo2.h"
@@ -35,6 +37,9 @@ private:
     std::string temporary_;  // empty when writing to the target directly
     int file_ = -1;
 };
+
+// Writes bytes to path as one OutputFile: other files the program writes go the same way.
+bool writeWholeFile(const std::string &path, std::span<const uint8_t> bytes, Lwo2Error &error);
 
 // Makes SIGINT, SIGTERM and SIGHUP remove the temporary file of the output being written before
 // they end the program as they would have; a signal the program was started ignoring stays ignored.
