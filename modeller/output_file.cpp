@@ -51,6 +51,18 @@ bool followLinks(std::string &)
     return true;  // the program's users name files, not links, there
 }
 
+bool statTarget(const std::string &path, struct stat &node)
+{
+    if (stat(path.c_str(), &node) == 0) return true;
+    // NUL, CON and the other devices of every folder have no stat by name, only once open
+    int saved = errno;
+    int file = ::open(path.c_str(), O_WRONLY | O_BINARY);
+    bool device = file >= 0 && fstat(file, &node) == 0 && !S_ISREG(node.st_mode);
+    if (file >= 0) close(file);
+    errno = saved;
+    return device;
+}
+
 bool takeOwnerAndMode(int, const struct stat *)
 {
     return true;  // a new file gets the folder's rights; there are no mode bits to carry over
@@ -95,6 +107,11 @@ bool followLinks(std::string &path)
     }
     errno = ELOOP;
     return false;
+}
+
+bool statTarget(const std::string &path, struct stat &node)
+{
+    return stat(path.c_str(), &node) == 0;
 }
 
 // The replaced file's owner, group and mode, or the usual mode for a new file.
@@ -173,7 +190,7 @@ bool OutputFile::open(const std::string &path, Lwo2Error &error)
     target_ = path;
     if (!followLinks(target_)) return fail("cannot follow its symlinks");
     struct stat existing;
-    bool exists = stat(target_.c_str(), &existing) == 0;
+    bool exists = statTarget(target_, existing);
     if (!exists && errno != ENOENT) return fail("cannot write to it");
 
     // a device or a FIFO cannot be replaced: it takes the bytes itself
