@@ -8,8 +8,7 @@ namespace cli {
 namespace {
 
 // Counts kept in order of first appearance, so that the listing follows the file.
-template <typename Key>
-struct OrderedCounts {
+template <typename Key> struct OrderedCounts {
     std::vector<std::pair<Key, size_t>> entries;
     std::unordered_map<Key, size_t> position;  // of each key in entries, so that a value per polygon stays linear
     void add(const Key &key)
@@ -31,7 +30,8 @@ std::string plural(size_t count, const char *one, const char *many)
 std::string layerLine(const modeller::Scene &scene, const modeller::Layer &layer)
 {
     OrderedCounts<LWID> types;
-    for (modeller::PolygonIndex polygon : layer.polygons) types.add(scene.polygon(polygon).type);
+    for (modeller::PolygonIndex polygon : layer.polygons)
+        types.add(scene.polygon(polygon).type);
     std::string line = "  layer " + std::to_string(layer.number + 1);
     if (!layer.name.empty()) line += " \"" + layer.name + "\"";
     line += ": " + plural(layer.points.size(), "point", "points") + ", " +
@@ -56,7 +56,8 @@ std::string objectInfo(modeller::Scene &scene, uint32_t object)
     text += (owner.filename.empty() ? owner.altName : owner.filename) + ": " +
             plural(owner.layers.size(), "layer", "layers") + ", " + plural(points, "point", "points") + ", " +
             plural(polygons, "polygon", "polygons") + "\n";
-    for (const modeller::Layer &layer : owner.layers) text += layerLine(scene, layer);
+    for (const modeller::Layer &layer : owner.layers)
+        text += layerLine(scene, layer);
 
     // polygon tags: per type, the distinct values with the number of polygons holding each
     text += "tags:";
@@ -68,8 +69,7 @@ std::string objectInfo(modeller::Scene &scene, uint32_t object)
                 if (const char *value = scene.tagText(polygon, column.type)) values.add(value);
         if (values.entries.empty()) continue;
         anyTag = true;
-        text += "\n  " + modeller::lwidText(column.type) + ": " +
-                plural(values.entries.size(), "value", "values");
+        text += "\n  " + modeller::lwidText(column.type) + ": " + plural(values.entries.size(), "value", "values");
         for (size_t i = 0; i < values.entries.size() && i < kValuesShown; ++i)
             text += (i ? ", \"" : " (\"") + values.entries[i].first + "\" " + std::to_string(values.entries[i].second);
         if (values.entries.size() > kValuesShown)

@@ -30,9 +30,8 @@ protected:
     {
         ModuleTest::SetUp();
         // the suite runs against both modules at once: each run has folders of its own
-        folder = fs::temp_directory_path() /
-                 ("tessivane-cli-" + std::to_string(std::random_device()()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = fs::temp_directory_path() / ("tessivane-cli-" + std::to_string(std::random_device()()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
@@ -77,8 +76,7 @@ TEST_F(ProgramTest, HelpVersionAndUsageErrors)
         {{"--help"}, cli::kExitOk, "usage: tessivane [--module PATH] COMMAND"},
         {{"list", "--help"}, cli::kExitOk, "usage: tessivane list"},
         {{"info", "--help"}, cli::kExitOk, "usage: tessivane info FILE"},
-        {{"run", "--help"}, cli::kExitOk,
-         "(default: " + std::to_string(modeller::Host::kDefaultBuild) + ")"},
+        {{"run", "--help"}, cli::kExitOk, "(default: " + std::to_string(modeller::Host::kDefaultBuild) + ")"},
         {{"--version"}, cli::kExitOk, "tessivane 1.0.0"},
         {{}, cli::kExitUsage, "no command given"},
         {{"paint"}, cli::kExitUsage, "unknown command paint"},
@@ -86,7 +84,8 @@ TEST_F(ProgramTest, HelpVersionAndUsageErrors)
         {{"run", rig, "--bogus"}, cli::kExitUsage, "unknown option --bogus"},
         {{"run", rig, "--select"}, cli::kExitUsage, "--select needs a value"},
         {{"run", rig, "--select", "pol:3-1"}, cli::kExitUsage, "\"pol:3-1\" is no selection"},
-        {{"run", rig, "--select", "pol:99", "Clear_SketchCol"}, cli::kExitUsage,
+        {{"run", rig, "--select", "pol:99", "Clear_SketchCol"},
+         cli::kExitUsage,
          "polygon index 99 is past the last one: the foreground layers hold 3 polygons"},
         {{"run", rig, "--mode", "edges"}, cli::kExitUsage, "--mode is points, polygons or other"},
         {{"run", rig, "--build", "5000"}, cli::kExitUsage, "--build takes a host build from 0 to 4095"},
@@ -153,7 +152,8 @@ TEST_F(ProgramTest, InfoTellsLayersTagsAndMapsOfTheSamples)
     for (const Case &test : cases) {
         SCOPED_TRACE(test.file);
         ASSERT_EQ(program({"info", kExamples + "/" + test.file}), cli::kExitOk) << errors;
-        for (const std::string &line : test.lines) EXPECT_NE(output.find(line + "\n"), std::string::npos) << line;
+        for (const std::string &line : test.lines)
+            EXPECT_NE(output.find(line + "\n"), std::string::npos) << line;
     }
 }
 
@@ -182,7 +182,8 @@ TEST_F(ProgramTest, RunWritesTheResultOnlyWhenAskedTo)
     ASSERT_TRUE(modeller::readLwo2File(scene, out, object, error)) << error.message();
     const modeller::Layer &bones = scene.object(object).layers[0];
     ASSERT_EQ(bones.polygons.size(), 3u);
-    for (modeller::PolygonIndex bone : bones.polygons) EXPECT_NE(scene.tagText(bone, lwid("BNUP")), nullptr);
+    for (modeller::PolygonIndex bone : bones.polygons)
+        EXPECT_NE(scene.tagText(bone, lwid("BNUP")), nullptr);
 }
 
 TEST_F(ProgramTest, FailingStepLeavesTheInputIntactEvenWhenItIsTheOutput)
@@ -207,7 +208,7 @@ TEST_F(ProgramTest, FailingStepLeavesTheInputIntactEvenWhenItIsTheOutput)
         args.insert(args.end(), test.steps.begin(), test.steps.end());
         args.insert(args.end(), {"-o", tile});
         EXPECT_EQ(program(args), test.status);
-        EXPECT_NE(output.find("stopped: "), std::string::npos) << output;
+        EXPECT_EQ(errors.substr(0, 11), "tessivane: ") << errors;
         EXPECT_NE(output.find("nothing written to " + tile), std::string::npos) << output;
         EXPECT_EQ(fileBytes(tile), before);
         EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
@@ -218,9 +219,11 @@ TEST_F(ProgramTest, OutputThatCannotBeWrittenIsAFileError)
 {
     std::string tile = sample("tile.lwo");
     std::string out = (folder / "no-such-folder" / "tile.lwo").string();
+    // refused before any work starts
     EXPECT_EQ(program({"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "-o", out}), cli::kExitFile);
-    EXPECT_NE(output.find("FixMirrorEdgeWgt: result 0\n"), std::string::npos) << output;
-    EXPECT_NE(output.find("stopped: " + out), std::string::npos) << output;
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(errors, "tessivane: cannot write " + out + ": the folder " + (folder / "no-such-folder").string() +
+                          " does not exist\n");
     EXPECT_FALSE(fs::exists(out));
 }
 
@@ -235,11 +238,12 @@ TEST_F(ProgramTest, InfoAndRunOnTheFilesOfOtherWriters)
         std::string path = entry.path().string();
         EXPECT_EQ(program({"info", path}), cli::kExitOk) << errors;
         EXPECT_NE(output.find(" layer"), std::string::npos) << output;
-        ASSERT_EQ(program({"run", path, "--select", "pol:all", "--select", "pnt:all", "Clear_SketchCol", "Copy_PTag=7",
-                           "--answer", "cancel", "Clear_NORM", "FixMirrorEdgeWgt", "--mode", "points", "Copy_VertCol",
-                           "-o", out}),
-                  cli::kExitOk)
-            << output << errors;
+        // without an edge weight map or a colour map chosen some commands warn, and the run goes on
+        int status = program({"run", path, "--select", "pol:all", "--select", "pnt:all", "Clear_SketchCol",
+                              "Copy_PTag=7", "--answer", "cancel", "Clear_NORM", "FixMirrorEdgeWgt", "--mode", "points",
+                              "Copy_VertCol", "-o", out, "--keep-going"});
+        ASSERT_TRUE(status == cli::kExitOk || status == cli::kExitCommandWarned) << output << errors;
+        EXPECT_NE(output.find("wrote " + out), std::string::npos) << output;
         modeller::Scene scene;
         uint32_t object = 0;
         modeller::Lwo2Error error;
