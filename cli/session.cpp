@@ -155,7 +155,7 @@ std::string answersLeft(const std::deque<GivenAnswer> &left)
 // A fault of the script, found once its command has run, spoils the run whatever the command
 // made of it: an answer that did not fit, a panel without an answer, an answer left unused. Marks
 // the step failed and returns the error, empty when there is none.
-std::string scriptFault(const PanelAnswering &answering, const Step &step, size_t panelCount, StepReport &done)
+std::string scriptFault(const PanelAnswering &answering, const Step &step, size_t panelsShown, StepReport &done)
 {
     if (!answering.refused.empty()) {
         done.failure = "an answer did not fit its panel";
@@ -173,9 +173,9 @@ std::string scriptFault(const PanelAnswering &answering, const Step &step, size_
         done.failure = "an answer went unused";
         done.status = kExitUsage;
         return answersLeft(answering.queued) + " given for " + step.given + " went unused: it showed " +
-               (panelCount == 0   ? "no panel"
-                : panelCount == 1 ? "1 panel"
-                                  : std::to_string(panelCount) + " panels");
+               (panelsShown == 0   ? "no panel"
+                : panelsShown == 1 ? "1 panel"
+                                   : std::to_string(panelsShown) + " panels");
     }
     return {};
 }
@@ -226,7 +226,9 @@ int takeSteps(modeller::Host &host, const modeller::ModuleLibrary &module, const
         done.messages = host.messages;
         done.changes = host.changes;
         judgeStep(done, answering.cancelled);
-        std::string fault = scriptFault(answering, step, host.panels.size(), done);
+        size_t shown = std::count_if(done.panels.begin(), done.panels.end(),
+                                     [](const PanelReport &panel) { return panel.outcome != "not shown"; });
+        std::string fault = scriptFault(answering, step, shown, done);
         report.steps.push_back(std::move(done));
         const StepReport &ran = report.steps.back();
         if (!fault.empty()) {

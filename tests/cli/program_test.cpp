@@ -227,6 +227,125 @@ TEST_F(ProgramTest, OutputThatCannotBeWrittenIsAFileError)
     EXPECT_FALSE(fs::exists(out));
 }
 
+TEST_F(ProgramTest, RunTimeErrorsGoToStandardErrorAndTheReportToStandardOutput)
+{
+    struct Case {
+        std::vector<std::string> steps;
+        int status;
+        std::string error;
+        const char *file = "tile.lwo";
+    };
+    const Case cases[] = {
+        {{"--select", "pol:0-99", "Clear_SketchCol"},
+         cli::kExitUsage,
+         "--select pol:0-99: polygon index 99 is past the last one: the foreground layers hold 4 polygons"},
+        {{"--layer", "7", "Clear_SketchCol"}, cli::kExitUsage, "the object has no layer 7 (its layers: 1)"},
+        {{"--answer", "#3", "Clear_NORM"},
+         cli::kExitUsage,
+         "answer entry #3 is past the 1 entry of panel \"Erase NORM\""},
+        {{"--select", "pol:all", "Set_NORM"}, cli::kExitNoAnswer, "panel \"Set NORM\" of Set_NORM needs an answer"},
+        {{"--select", "pol:all", "--answer", "vert_normal", "Clear_NORM"},
+         cli::kExitCommandWarned,
+         "Clear_NORM warned \"Not found\" / \"vert_normal\""},
+        // rig.lwo has no colour maps: the picker shows no panel, and its answer is not the next command's
+        {{"--answer", "MyColours", "CpyVC_RGBMap", "--select", "pol:all", "--answer", "#1", "Sel_BoneWGHT"},
+         cli::kExitUsage,
+         "--answer MyColours given for CpyVC_RGBMap went unused: it showed no panel",
+         "rig.lwo"},
+    };
+    const std::string out = (folder / "out.lwo").string();
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.error);
+        std::vector<std::string> args = {"run", kExamples + "/" + test.file};
+        args.insert(args.end(), test.steps.begin(), test.steps.end());
+        args.insert(args.end(), {"-o", out});
+        EXPECT_EQ(program(args), test.status);
+        EXPECT_EQ(errors.substr(0, 11 + test.error.size()), "tessivane: " + test.error) << errors;
+        EXPECT_EQ(output.find(test.error), std::string::npos) << output;
+        EXPECT_NE(output.find("nothing written to " + out + "\n"), std::string::npos) << output;
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
+TEST_F(ProgramTest, KeepGoingWritesDespiteFailedStepsAndTheStatusStillTells)
+{
+    std::string tile = sample("tile.lwo"), out = (folder / "kept.lwo").string();
+    EXPECT_EQ(program({"run", tile, "--select", "pol:0", "Copy_PTag=7", "--select", "pol:all", "Clear_SketchCol",
+                       "FixMirrorEdgeWgt", "--keep-going", "-o", out}),
+              cli::kExitCommandWarned);
+    EXPECT_NE(output.find("Copy_PTag=7: failed, warned \"need 2 or more\" (result 0)\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("  changed map WGHT \"Edge Weight\": 16 set\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("wrote " + out + "\n"), std::string::npos) << output;
+    EXPECT_EQ(errors, "tessivane: warning: 1 step failed; " + out + " was written all the same (--keep-going)\n");
+    modeller::Scene scene;
+    uint32_t object = 0;
+    modeller::Lwo2Error error;
+    ASSERT_TRUE(modeller::readLwo2File(scene, out, object, error)) << error.message();
+    EXPECT_EQ(scene.findVMap(object, lwid("WGHT"), "Edge Weight")->cornerSlots.size(), 16u);
+}
+
+TEST_F(ProgramTest, OutputIsCheckedBeforeAnyWork)
+{
+    const std::string tile = kExamples + "/tile.lwo";
+    std::ofstream(folder / "plain").put('x');
+    fs::create_directories(folder / "sub");
+    struct Case {
+        fs::path output;
+        std::string error;
+    };
+    const Case cases[] = {
+        {folder / "no-such-folder" / "tile.lwo",
+         "the folder " + (folder / "no-such-folder").string() + " does not exist"},
+        {folder / "plain" / "tile.lwo", (folder / "plain").string() + " is no folder"},
+        {folder / "sub", "it is a folder"},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.output.string());
+        // the object named is not even read: a file error about it would come first otherwise
+        EXPECT_EQ(
+            program({"run", tile + ".missing", "--select", "pol:all", "FixMirrorEdgeWgt", "-o", test.output.string()}),
+            cli::kExitFile);
+        EXPECT_EQ(output, "");
+        EXPECT_EQ(errors, "tessivane: cannot write " + test.output.string() + ": " + test.error + "\n");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "sub"), fs::directory_iterator()), 0);
+}
+
+// A stream whose every write fails, as standard output on a full disk does.
+class FullDisk : public std::streambuf {
+protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char *, std::streamsize) override { return 0; }
+};
+
+TEST_F(ProgramTest, ReportThatCannotBeWrittenIsAnErrorOfItsOwn)
+{
+    const std::string tile = kExamples + "/tile.lwo", out = (folder / "out.lwo").string();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    };
+    const Case cases[] = {
+        {{"info", tile}, cli::kExitReportUnwritten},
+        {{"list"}, cli::kExitReportUnwritten},
+        {{"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "-o", out}, cli::kExitReportUnwritten},
+        {{"run", tile, "--select", "pol:all", "--json", "FixMirrorEdgeWgt"}, cli::kExitReportUnwritten},
+        // a run that failed keeps its own status
+        {{"run", tile, "--select", "pol:0", "Copy_PTag=7"}, cli::kExitCommandWarned},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(testing::PrintToString(test.args));
+        FullDisk full;
+        std::ostream report(&full);
+        std::ostringstream err;
+        std::istringstream in;
+        cli::ProgramIo io{report, err, in, false, support::modulePath()};
+        EXPECT_EQ(cli::runProgram(test.args, io), test.status);
+        EXPECT_NE(err.str().find("tessivane: cannot write the report to standard output"), std::string::npos)
+            << err.str();
+    }
+}
+
 TEST_F(ProgramTest, InfoAndRunOnTheFilesOfOtherWriters)
 {
     const fs::path samples = "/usr/share/assimp/models/LWO/LWO2";
