@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "modeller/output_file.h"
 #include "program.h"
 
 namespace {
@@ -67,6 +68,7 @@ std::chrono::milliseconds progressDelay()
 
 int main(int argc, char **argv)
 {
+    modeller::removeOutputTemporaryOnSignals();
     std::vector<std::string> args(argv + 1, argv + argc);
     cli::ProgramIo io{std::cout,     std::cerr,      std::cin, isTerminal(0), moduleBesideProgram(argv[0]),
                       isTerminal(2), progressDelay()};

@@ -5,16 +5,18 @@
 #include <cstring>
 #include <memory>
 
+#include "display_text.h"
 #include "exit_status.h"
 #include "modeller/host.h"
 #include "modeller/lwo2.h"
 #include "modeller/module_loader.h"
+#include "modeller/output_file.h"
 #include "object_info.h"
-#include "output_folder.h"
 #include "progress.h"
 #include "report.h"
 #include "session.h"
 #include "steps.h"
+#include "view_command.h"
 
 namespace cli {
 
@@ -30,6 +32,8 @@ commands:
   list             the module's commands with their class, group and enable condition
   info FILE        what an object holds: layers, polygons, tags, vertex maps
   run FILE ...     loads an object, takes steps and commands, writes the result with -o
+  view FILE -o PAGE.html
+                   writes a page that shows the object in 3D in a browser
 
 options:
   --module PATH    the module to load (default: Tessivane.p beside this program)
@@ -102,7 +106,8 @@ of the last foreground layer that holds a selected one; the report names it as "
 
 output: -o OUT writes to a temporary file beside OUT and renames it into place when complete, so a
 failing step never leaves a partial file or harms the input, even when OUT names the input.
---json prints the report as JSON. Exit statuses as in "tessivane --help".
+--json prints the report as JSON. --view PAGE.html writes a page of the run (tessivane view --help).
+Exit statuses as in "tessivane --help".
 )";
 
 bool wantsHelp(const std::vector<std::string> &args)
@@ -184,13 +189,30 @@ int showInfo(ProgramIo &io, const std::vector<std::string> &args)
     return kExitOk;
 }
 
-int runObject(ProgramIo &io, const std::vector<std::string> &args, const std::string &modulePath)
+int viewObject(ProgramIo &io, const std::vector<std::string> &args)
+{
+    ViewPlan plan;
+    std::string error;
+    if (!parseViewArguments(args, plan, error)) return usage(io, error);
+    modeller::Host host;
+    if (!loadObject(io, host, plan.input)) return kExitFile;
+    if (writeObjectPage(host, nullptr, plan.page, error)) return kExitOk;
+    io.err << "tessivane: " << error << "\n";
+    return kExitFile;
+}
+
+int runObject(ProgramIo &io, const std::vector<std::string> &args, const std::string &modulePath,
+              const std::string &page)
 {
     RunPlan plan;
     std::string error;
     if (!parseRunArguments(args, plan, error)) return usage(io, error);
-    if (!plan.output.empty() && !outputFolderUsable(plan.output, error)) {
-        io.err << "tessivane: " << error << "\n";
+    // the output is opened before any work, so that a run that could not write it is refused at
+    // once; it is put in place only at the end, and removed if the run never gets there
+    modeller::OutputFile output;
+    modeller::Lwo2Error outputError;
+    if (!plan.output.empty() && !output.open(plan.output, outputError)) {
+        io.err << "tessivane: " << displayText(outputError.message()) << "\n";
         return kExitFile;
     }
     auto module = loadModule(io, modulePath);
@@ -205,6 +227,7 @@ int runObject(ProgramIo &io, const std::vector<std::string> &args, const std::st
                       io.progressDelay);
     modeller::Host host;
     host.journaling = false;
+    host.listChangedElements = !page.empty();
     progress.phase("reading " + plan.input);
     if (!loadObject(io, host, plan.input)) return kExitFile;
 
@@ -213,20 +236,30 @@ int runObject(ProgramIo &io, const std::vector<std::string> &args, const std::st
     report.output = plan.output;
     PanelTerminal terminal{&io.in, &io.err, io.terminal, &progress};
     report.status = runSteps(host, *module, plan, terminal, report);
+    bool pageWritten = false;
+    if (report.error.empty() && !page.empty()) {
+        progress.phase("writing " + page);
+        pageWritten = writeObjectPage(host, &report, page, report.error);
+        if (!pageWritten) report.status = kExitFile;
+    }
     if (report.error.empty() && !plan.output.empty()) {
         progress.phase("writing " + plan.output);
-        modeller::Lwo2Error writeError;
-        report.written = modeller::writeLwo2File(host.scene, host.currentObject, plan.output, writeError);
+        std::vector<uint8_t> bytes;
+        report.written = modeller::writeLwo2(host.scene, host.currentObject, bytes, outputError) &&
+                         output.write(bytes.data(), bytes.size()) && output.commit();
         if (!report.written) {
-            report.error = writeError.message();
+            outputError.path = plan.output;
+            report.error = outputError.message();
             report.status = kExitFile;
         }
     }
     progress.finish();
-    io.out << (plan.json ? reportJson(report) : reportText(report)) << std::flush;
+    io.out << (plan.json ? reportJson(report) : reportText(report));
+    if (pageWritten && !plan.json) io.out << "wrote page " << page << "\n";
+    io.out << std::flush;
 
     // the program's own errors and warnings go to standard error, after the report they end
-    if (!report.error.empty()) io.err << "tessivane: " << report.error << "\n";
+    if (!report.error.empty()) io.err << "tessivane: " << displayText(report.error) << "\n";
     size_t failed = std::count_if(report.steps.begin(), report.steps.end(),
                                   [](const StepReport &step) { return !step.failure.empty(); });
     if (failed > 0 && report.error.empty())
@@ -275,7 +308,13 @@ int runCommand(const std::vector<std::string> &given, ProgramIo &io)
     }
     if (command == "run") {
         if (wantsHelp(rest)) return io.out << kRunHelpStart << modeller::Host::kDefaultBuild << kRunHelpEnd, kExitOk;
-        return runObject(io, rest, modulePath);
+        std::string page;
+        if (!takeViewOption(rest, page, error)) return usage(io, error);
+        return runObject(io, rest, modulePath, page);
+    }
+    if (command == "view") {
+        if (wantsHelp(rest)) return io.out << kViewHelp, kExitOk;
+        return viewObject(io, rest);
     }
     return usage(io, "unknown command " + command);
 }

@@ -2,15 +2,17 @@
 
 #include <algorithm>
 
+#include "display_text.h"
 #include "json.h"
 
 namespace cli {
 
 namespace {
 
+// Names come from the file and answers from the user: shown decoded, with control characters escaped.
 std::string quote(const std::string &text)
 {
-    return "\"" + text + "\"";
+    return "\"" + displayText(text) + "\"";
 }
 
 std::string panelText(const PanelReport &panel)
@@ -61,8 +63,8 @@ void counts(JsonWriter &json, uint32_t selected, uint32_t total)
 
 std::string changeText(const modeller::EditChange &change)
 {
-    std::string text = change.isTag ? "tag " + modeller::lwidText(change.type)
-                                    : "map " + modeller::lwidText(change.type) + " " + quote(change.map);
+    std::string type = displayText(modeller::lwidText(change.type));
+    std::string text = change.isTag ? "tag " + type : "map " + type + " " + quote(change.map);
     std::vector<std::string> parts;
     if (change.mapCreated) parts.push_back("created");
     if (change.set) parts.push_back(std::to_string(change.set) + " set");

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "display_text.h"
+
 namespace cli {
 
 namespace {
@@ -37,7 +39,7 @@ bool parseRanges(std::string_view text, std::vector<IndexRange> &ranges)
 bool hasTagText(modeller::Scene &scene, modeller::PolygonIndex polygon, LWID type, const std::string &name)
 {
     const char *text = scene.tagText(polygon, type);
-    return text && name == text;
+    return text && namesText(name, text);
 }
 
 }  // namespace
@@ -49,12 +51,9 @@ bool parseSelection(std::string_view text, Selector &selector, std::string &erro
             "\" is no selection: use none, pol:all, pol:0,4-9, pol:type=BONE, pol:surf=NAME, pol:part=NAME, "
             "pnt:all or pnt:0,4-9";
     if (text == "none") return true;
-    if (text.starts_with("pol:"))
-        selector.target = Selector::Target::Polygons;
-    else if (text.starts_with("pnt:"))
-        selector.target = Selector::Target::Points;
-    else
-        return false;
+    if (text.starts_with("pol:")) selector.target = Selector::Target::Polygons;
+    else if (text.starts_with("pnt:")) selector.target = Selector::Target::Points;
+    else return false;
     std::string_view rest = text.substr(4);
     if (rest == "all") return true;
     if (selector.target == Selector::Target::Polygons) {
@@ -65,8 +64,8 @@ bool parseSelection(std::string_view text, Selector &selector, std::string &erro
             selector.type = LWID_(code[0], code[1], code[2], code[3]);
             return true;
         }
-        for (auto [prefix, filter] :
-             {std::pair{"surf=", Selector::Filter::Surface}, std::pair{"part=", Selector::Filter::Part}}) {
+        for (auto [prefix, filter] : {std::pair{"surf=", Selector::Filter::Surface},
+                                      std::pair{"part=", Selector::Filter::Part}}) {
             if (!rest.starts_with(prefix)) continue;
             selector.filter = filter;
             selector.name = rest.substr(5);
@@ -77,7 +76,8 @@ bool parseSelection(std::string_view text, Selector &selector, std::string &erro
     return parseRanges(rest, selector.ranges);
 }
 
-bool applySelection(modeller::Scene &scene, uint32_t object, const Selector &selector, bool select, std::string &error)
+bool applySelection(modeller::Scene &scene, uint32_t object, const Selector &selector, bool select,
+                    std::string &error)
 {
     if (selector.target == Selector::Target::Nothing) {
         scene.clearSelection();
@@ -103,20 +103,16 @@ bool applySelection(modeller::Scene &scene, uint32_t object, const Selector &sel
         }
 
     auto mark = [&](uint32_t element) {
-        if (polygons)
-            scene.polygon(element).selected = select;
-        else
-            scene.point(element).selected = select;
+        if (polygons) scene.polygon(element).selected = select;
+        else scene.point(element).selected = select;
     };
     switch (selector.filter) {
     case Selector::Filter::All:
-        for (uint32_t element : elements)
-            mark(element);
+        for (uint32_t element : elements) mark(element);
         break;
     case Selector::Filter::Indices:
         for (const IndexRange &range : selector.ranges)
-            for (uint64_t i = range.first; i <= range.last; ++i)
-                mark(elements[i]);
+            for (uint64_t i = range.first; i <= range.last; ++i) mark(elements[i]);
         break;
     case Selector::Filter::Type:
         for (uint32_t element : elements)

@@ -31,6 +31,7 @@ bool parseSelection(std::string_view text, Selector &selector, std::string &erro
 
 // Selects (or deselects) what the selector names among the foreground layers of the object,
 // indices counted over those layers in the host's order. False when an index is past the last element.
-bool applySelection(modeller::Scene &scene, uint32_t object, const Selector &selector, bool select, std::string &error);
+bool applySelection(modeller::Scene &scene, uint32_t object, const Selector &selector, bool select,
+                    std::string &error);
 
 }  // namespace cli

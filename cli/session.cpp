@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "answers.h"
+#include "display_text.h"
 #include "exit_status.h"
 #include "terminal_panel.h"
 
@@ -40,7 +41,7 @@ struct PanelAnswering {
         size_t index = static_cast<size_t>(&panel - host.panels.data());
         if (sources.size() <= index) sources.resize(index + 1);
         if (!queued.empty()) {
-            PanelAnswer answer = queued.front().answer;
+            PanelAnswer answer = inEntryBytes(panel, queued.front().answer);
             queued.pop_front();
             if (!fits(panel, answer)) return std::nullopt;
             sources[index].push_back({answerText(answer), "script"});
@@ -48,7 +49,7 @@ struct PanelAnswering {
         }
         if (terminal->interactive) {
             if (terminal->progress) terminal->progress->suspend();
-            PanelAnswer answer = askInTerminal(panel, opener, *terminal->in, *terminal->out);
+            PanelAnswer answer = inEntryBytes(panel, askInTerminal(panel, opener, *terminal->in, *terminal->out));
             if (terminal->progress) terminal->progress->resume();
             sources[index].push_back({answerText(answer), "terminal"});
             if (answer.kind == PanelAnswer::Kind::Cancel && cancelled.empty()) cancelled = panel.title;
@@ -56,6 +57,17 @@ struct PanelAnswering {
         }
         if (missing.empty()) missing = panel.title;  // the first one left, which the user must answer first
         return std::nullopt;
+    }
+
+    // A name typed in UTF-8 for an entry stored in code page 932 is handed on as the entry's bytes.
+    static PanelAnswer inEntryBytes(const PanelRecord &panel, PanelAnswer answer)
+    {
+        if (answer.kind != PanelAnswer::Kind::Text ||
+            std::find(panel.entries.begin(), panel.entries.end(), answer.text) != panel.entries.end())
+            return answer;
+        for (const std::string &entry : panel.entries)
+            if (namesText(answer.text, entry)) return PanelAnswer::withText(entry);
+        return answer;
     }
 
     bool fits(const PanelRecord &panel, const PanelAnswer &answer)

@@ -215,18 +215,6 @@ TEST_F(ProgramTest, FailingStepLeavesTheInputIntactEvenWhenItIsTheOutput)
     }
 }
 
-TEST_F(ProgramTest, OutputThatCannotBeWrittenIsAFileError)
-{
-    std::string tile = sample("tile.lwo");
-    std::string out = (folder / "no-such-folder" / "tile.lwo").string();
-    // refused before any work starts
-    EXPECT_EQ(program({"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "-o", out}), cli::kExitFile);
-    EXPECT_EQ(output, "");
-    EXPECT_EQ(errors, "tessivane: cannot write " + out + ": the folder " + (folder / "no-such-folder").string() +
-                          " does not exist\n");
-    EXPECT_FALSE(fs::exists(out));
-}
-
 TEST_F(ProgramTest, RunTimeErrorsGoToStandardErrorAndTheReportToStandardOutput)
 {
     struct Case {
@@ -284,6 +272,7 @@ TEST_F(ProgramTest, KeepGoingWritesDespiteFailedStepsAndTheStatusStillTells)
     EXPECT_EQ(scene.findVMap(object, lwid("WGHT"), "Edge Weight")->cornerSlots.size(), 16u);
 }
 
+// The output is opened before the object is read: a run that could not write it does no work.
 TEST_F(ProgramTest, OutputIsCheckedBeforeAnyWork)
 {
     const std::string tile = kExamples + "/tile.lwo";
@@ -291,24 +280,29 @@ TEST_F(ProgramTest, OutputIsCheckedBeforeAnyWork)
     fs::create_directories(folder / "sub");
     struct Case {
         fs::path output;
-        std::string error;
+        std::string reason;
     };
     const Case cases[] = {
-        {folder / "no-such-folder" / "tile.lwo",
-         "the folder " + (folder / "no-such-folder").string() + " does not exist"},
-        {folder / "plain" / "tile.lwo", (folder / "plain").string() + " is no folder"},
-        {folder / "sub", "it is a folder"},
+        {folder / "no-such-folder" / "tile.lwo", "cannot create a file in its folder: No such file or directory"},
+        {folder / "plain" / "tile.lwo", "cannot write to it: Not a directory"},
+        {folder / "sub", "cannot open it for writing: Is a directory"},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.output.string());
-        // the object named is not even read: a file error about it would come first otherwise
+        // the input does not exist: had it been read first, that would have been the error
         EXPECT_EQ(
             program({"run", tile + ".missing", "--select", "pol:all", "FixMirrorEdgeWgt", "-o", test.output.string()}),
             cli::kExitFile);
         EXPECT_EQ(output, "");
-        EXPECT_EQ(errors, "tessivane: cannot write " + test.output.string() + ": " + test.error + "\n");
+        EXPECT_EQ(errors.substr(0, 13 + test.output.string().size()), "tessivane: " + test.output.string() + ": ")
+            << errors;
+#ifndef _WIN32
+        // the system's reason, in its own words
+        EXPECT_EQ(errors, "tessivane: " + test.output.string() + ": " + test.reason + "\n");
+#endif
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(folder / "sub"), fs::directory_iterator()), 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
 }
 
 // A stream whose every write fails, as standard output on a full disk does.
