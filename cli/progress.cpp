@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "display_text.h"
+
 namespace cli {
 
 namespace {
@@ -42,7 +44,7 @@ void Progress::phase(std::string text)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     endPhase();
-    current_ = "tessivane: " + std::move(text);
+    current_ = "tessivane: " + displayText(text);
     phaseStart_ = std::chrono::steady_clock::now();
     if (line_ && phaseStart_ >= deadline_) due_ = true;
     if (due_ && !suspended_) draw();

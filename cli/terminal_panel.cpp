@@ -5,6 +5,7 @@
 #include <string>
 
 #include "answers.h"
+#include "display_text.h"
 
 namespace cli {
 
@@ -30,18 +31,18 @@ void showPanel(const PanelRecord &panel, const std::string &opener, std::ostream
 {
     const bool list = isList(panel);
     const int shown = defaultEntry(panel);
-    out << "\n" << opener << " opened panel \"" << panel.title << "\"\n";
+    out << "\n" << opener << " opened panel \"" << displayText(panel.title) << "\"\n";
     if (list) {
         out << "  list:\n";
     } else {
         std::string label = panel.labels.empty() ? std::string() : panel.labels.front();
-        out << "  field \"" << label << "\": \"" << panel.initialText << "\"" << (shown < 0 ? "  (default)" : "")
-            << "\n";
+        out << "  field \"" << displayText(label) << "\": \"" << displayText(panel.initialText) << "\""
+            << (shown < 0 ? "  (default)" : "") << "\n";
         if (!panel.entries.empty()) out << "  presets:\n";
     }
     for (size_t i = 0; i < panel.entries.size(); ++i)
-        out << "    " << i + 1 << "  " << panel.entries[i] << (static_cast<int>(i) == shown ? "  (default)" : "")
-            << "\n";
+        out << "    " << i + 1 << "  " << displayText(panel.entries[i])
+            << (static_cast<int>(i) == shown ? "  (default)" : "") << "\n";
     if (list)
         out << "Enter takes the default, a number or a name takes that entry, cancel cancels.\n";
     else
@@ -86,9 +87,10 @@ PanelAnswer askInTerminal(const PanelRecord &panel, const std::string &opener, s
         }
         std::string text = line.starts_with('=') ? line.substr(1) : line;
         if (!list) return PanelAnswer::withText(text);
-        if (std::find(panel.entries.begin(), panel.entries.end(), text) != panel.entries.end())
+        if (std::any_of(panel.entries.begin(), panel.entries.end(),
+                        [&](const std::string &name) { return namesText(text, name); }))
             return PanelAnswer::withText(text);
-        out << "no entry \"" << text << "\" in the list\n";
+        out << "no entry \"" << displayText(text) << "\" in the list\n";
     }
 }
 
