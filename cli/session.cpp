@@ -151,7 +151,7 @@ void judgeStep(StepReport &done, const std::string &cancelled)
         return;
     }
     if (!cancelled.empty()) {
-        done.failure = "panel \"" + cancelled + "\" was cancelled at the terminal";
+        done.failure = "had its panel \"" + cancelled + "\" cancelled at the terminal";
         done.status = kExitNoAnswer;
     }
 }

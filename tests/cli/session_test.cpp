@@ -204,7 +204,7 @@ TEST_F(SessionTest, PanelsAskedInTheTerminal)
         EXPECT_EQ(panel.answers[0].source, "terminal");
         if (test.outcome == "cancelled") {
             EXPECT_EQ(report.error,
-                      std::string(test.command) + " panel \"" + panel.title + "\" was cancelled at the terminal");
+                      std::string(test.command) + " had its panel \"" + panel.title + "\" cancelled at the terminal");
         }
         // the panel says which step opened it
         EXPECT_NE(shown.find(std::string(test.command) + " (step 2 of 3) opened panel \"" + panel.title + "\"\n"),
