@@ -201,6 +201,15 @@ int viewObject(ProgramIo &io, const std::vector<std::string> &args)
     return kExitFile;
 }
 
+// Flushes the report, keeping the system's reason when this is the write that fails.
+void flushReport(ProgramIo &io)
+{
+    if (io.out.fail()) return;
+    errno = 0;
+    io.out.flush();
+    if (io.out.fail()) io.outFailure = errno;
+}
+
 int runObject(ProgramIo &io, const std::vector<std::string> &args, const std::string &modulePath,
               const std::string &page)
 {
@@ -256,7 +265,7 @@ int runObject(ProgramIo &io, const std::vector<std::string> &args, const std::st
     progress.finish();
     io.out << (plan.json ? reportJson(report) : reportText(report));
     if (pageWritten && !plan.json) io.out << "wrote page " << page << "\n";
-    io.out << std::flush;
+    flushReport(io);  // the report comes before the errors that end it
 
     // the program's own errors and warnings go to standard error, after the report they end
     if (!report.error.empty()) io.err << "tessivane: " << displayText(report.error) << "\n";
@@ -269,15 +278,14 @@ int runObject(ProgramIo &io, const std::vector<std::string> &args, const std::st
     return report.status;
 }
 
-// A report that cannot reach standard output (a full disk, a closed pipe) is an error too. The
-// system's reason is told when the last flush is the write that failed.
+// A report that cannot reach standard output (a full disk, a closed pipe) is an error too; a run
+// that failed otherwise keeps its own status.
 int reportWritten(ProgramIo &io, int status)
 {
-    errno = 0;
-    io.out.flush();
+    flushReport(io);
     if (!io.out.fail()) return status;
-    io.err << "tessivane: cannot write the report to standard output" << (errno ? ": " : "")
-           << (errno ? std::strerror(errno) : "") << "\n";
+    io.err << "tessivane: cannot write the report to standard output"
+           << (io.outFailure ? std::string(": ") + std::strerror(io.outFailure) : std::string()) << "\n";
     return status == kExitOk ? kExitReportUnwritten : status;
 }
 
