@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need, where it is missing (Debian packages).
+# Installs what the build and the tests need, where it is missing (Debian packages), and the
+# packages named as arguments (scripts/fuzz.sh asks for clang).
 set -euo pipefail
 
 packages=(g++ cmake make binutils libgtest-dev libgmock-dev libbenchmark-dev python3)
@@ -11,6 +12,7 @@ packages+=(g++-mingw-w64-x86-64 googletest wine wine64)
 # the page of `tessivane view`: three.js from the npm registry, and the browser that tests the page
 packages+=(chromium)
 command -v npm >/dev/null || packages+=(nodejs npm)
+packages+=("$@")
 missing=()
 for package in "${packages[@]}"; do
   # installed, not merely known: a removed package leaves its configuration behind
