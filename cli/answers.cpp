@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "display_text.h"
+
 namespace cli {
 
 modeller::PanelAnswer parseAnswer(std::string_view text)
@@ -21,7 +23,7 @@ std::string answerText(const modeller::PanelAnswer &answer)
 {
     using Kind = modeller::PanelAnswer::Kind;
     switch (answer.kind) {
-    case Kind::Text: return "text \"" + answer.text + "\"";
+    case Kind::Text: return "text \"" + displayText(answer.text) + "\"";
     case Kind::Index: return "entry #" + std::to_string(answer.number + 1);
     case Kind::Untouched: return "Enter";
     case Kind::Cancel: return "cancel";

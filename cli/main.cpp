@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "modeller/output_file.h"
 #include "program.h"
 
 namespace {
@@ -54,6 +55,7 @@ bool inputIsTerminal()
 
 int main(int argc, char **argv)
 {
+    modeller::removeOutputTemporaryOnSignals();
     std::vector<std::string> args(argv + 1, argv + argc);
     cli::ProgramIo io{std::cout, std::cerr, std::cin, inputIsTerminal(), moduleBesideProgram(argv[0])};
     return cli::runProgram(args, io);

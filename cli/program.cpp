@@ -10,6 +10,7 @@
 #include "report.h"
 #include "session.h"
 #include "steps.h"
+#include "view_command.h"
 
 namespace cli {
 
@@ -25,6 +26,8 @@ commands:
   list             the module's commands with their class, group and enable condition
   info FILE        what an object holds: layers, polygons, tags, vertex maps
   run FILE ...     loads an object, takes steps and commands, writes the result with -o
+  view FILE -o PAGE.html
+                   writes a page that shows the object in 3D in a browser
 
 options:
   --module PATH    the module to load (default: Tessivane.p beside this program)
@@ -78,7 +81,8 @@ shown there; otherwise the run stops (exit status 4) and nothing is written.
 
 output: -o OUT writes to a temporary file beside OUT and renames it into place when complete, so a
 failing step never leaves a partial file or harms the input, even when OUT names the input.
---json prints the report as JSON. Exit statuses as in "tessivane --help".
+--json prints the report as JSON. --view PAGE.html writes a page of the run (tessivane view --help).
+Exit statuses as in "tessivane --help".
 )";
 
 bool wantsHelp(const std::vector<std::string> &args)
@@ -160,7 +164,20 @@ int showInfo(ProgramIo &io, const std::vector<std::string> &args)
     return kExitOk;
 }
 
-int runObject(ProgramIo &io, const std::vector<std::string> &args, const std::string &modulePath)
+int viewObject(ProgramIo &io, const std::vector<std::string> &args)
+{
+    ViewPlan plan;
+    std::string error;
+    if (!parseViewArguments(args, plan, error)) return usage(io, error);
+    modeller::Host host;
+    if (!loadObject(io, host, plan.input)) return kExitFile;
+    if (writeObjectPage(host, nullptr, plan.page, error)) return kExitOk;
+    io.err << "tessivane: " << error << "\n";
+    return kExitFile;
+}
+
+int runObject(ProgramIo &io, const std::vector<std::string> &args, const std::string &modulePath,
+              const std::string &page)
 {
     RunPlan plan;
     std::string error;
@@ -175,6 +192,7 @@ int runObject(ProgramIo &io, const std::vector<std::string> &args, const std::st
 
     modeller::Host host;
     host.journaling = false;
+    host.listChangedElements = !page.empty();
     if (!loadObject(io, host, plan.input)) return kExitFile;
 
     RunReport report;
@@ -182,6 +200,11 @@ int runObject(ProgramIo &io, const std::vector<std::string> &args, const std::st
     report.output = plan.output;
     PanelTerminal terminal{&io.in, &io.err, io.terminal};
     report.status = runSteps(host, *module, plan.steps, terminal, report);
+    bool pageWritten = false;
+    if (report.status == kExitOk && !page.empty()) {
+        pageWritten = writeObjectPage(host, &report, page, report.error);
+        if (!pageWritten) report.status = kExitFile;
+    }
     if (report.status == kExitOk && !plan.output.empty()) {
         modeller::Lwo2Error writeError;
         report.written = modeller::writeLwo2File(host.scene, host.currentObject, plan.output, writeError);
@@ -191,6 +214,7 @@ int runObject(ProgramIo &io, const std::vector<std::string> &args, const std::st
         }
     }
     io.out << (plan.json ? reportJson(report) : reportText(report));
+    if (pageWritten && !plan.json) io.out << "wrote page " << page << "\n";
     // the text report says why it stopped; beside JSON a person reading the terminal is told too
     if (!report.error.empty() && plan.json) io.err << "tessivane: " << report.error << "\n";
     return report.status;
@@ -225,7 +249,13 @@ int runProgram(const std::vector<std::string> &given, ProgramIo &io)
     }
     if (command == "run") {
         if (wantsHelp(rest)) return io.out << kRunHelpStart << modeller::Host::kDefaultBuild << kRunHelpEnd, kExitOk;
-        return runObject(io, rest, modulePath);
+        std::string page;
+        if (!takeViewOption(rest, page, error)) return usage(io, error);
+        return runObject(io, rest, modulePath, page);
+    }
+    if (command == "view") {
+        if (wantsHelp(rest)) return io.out << kViewHelp, kExitOk;
+        return viewObject(io, rest);
     }
     return usage(io, "unknown command " + command);
 }

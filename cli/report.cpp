@@ -1,14 +1,16 @@
 #include "report.h"
 
+#include "display_text.h"
 #include "json.h"
 
 namespace cli {
 
 namespace {
 
+// Names come from the file and answers from the user: shown decoded, with control characters escaped.
 std::string quote(const std::string &text)
 {
-    return "\"" + text + "\"";
+    return "\"" + displayText(text) + "\"";
 }
 
 std::string panelText(const PanelReport &panel)
@@ -28,8 +30,8 @@ std::string panelText(const PanelReport &panel)
 
 std::string changeText(const modeller::EditChange &change)
 {
-    std::string text = change.isTag ? "tag " + modeller::lwidText(change.type)
-                                    : "map " + modeller::lwidText(change.type) + " " + quote(change.map);
+    std::string type = displayText(modeller::lwidText(change.type));
+    std::string text = change.isTag ? "tag " + type : "map " + type + " " + quote(change.map);
     std::vector<std::string> parts;
     if (change.mapCreated) parts.push_back("created");
     if (change.set) parts.push_back(std::to_string(change.set) + " set");
@@ -52,7 +54,7 @@ std::string reportText(const RunReport &report)
         if (step.changes.empty()) text += "  changed nothing\n";
         for (const modeller::EditChange &change : step.changes) text += "  changed " + changeText(change) + "\n";
     }
-    if (!report.error.empty()) text += "stopped: " + report.error + "\n";
+    if (!report.error.empty()) text += "stopped: " + displayText(report.error) + "\n";
     if (report.written) text += "wrote " + report.output + "\n";
     else if (!report.output.empty()) text += "nothing written to " + report.output + "\n";
     else if (!report.error.empty()) text += "nothing written\n";

@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "answers.h"
+#include "display_text.h"
 #include "exit_status.h"
 #include "terminal_panel.h"
 
@@ -28,7 +29,7 @@ struct PanelAnswering {
         size_t index = static_cast<size_t>(&panel - host.panels.data());
         if (sources.size() <= index) sources.resize(index + 1);
         if (!queued.empty()) {
-            PanelAnswer answer = queued.front();
+            PanelAnswer answer = inEntryBytes(panel, queued.front());
             queued.pop_front();
             if (!fits(panel, answer)) return std::nullopt;
             sources[index].push_back({answerText(answer), "script"});
@@ -41,6 +42,17 @@ struct PanelAnswering {
         }
         if (missing.empty()) missing = panel.title;  // the first one left, which the user must answer first
         return std::nullopt;
+    }
+
+    // A name typed in UTF-8 for an entry stored in code page 932 is handed on as the entry's bytes.
+    static PanelAnswer inEntryBytes(const PanelRecord &panel, PanelAnswer answer)
+    {
+        if (answer.kind != PanelAnswer::Kind::Text ||
+            std::find(panel.entries.begin(), panel.entries.end(), answer.text) != panel.entries.end())
+            return answer;
+        for (const std::string &entry : panel.entries)
+            if (namesText(answer.text, entry)) return PanelAnswer::withText(entry);
+        return answer;
     }
 
     bool fits(const PanelRecord &panel, const PanelAnswer &answer)
