@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(g++ cmake make binutils libgtest-dev libgmock-dev libbenchmark-dev python3)
 # files of other writers to read, and another reader to import ours
 packages+=(assimp-testmodels assimp-utils)
+# what the benchmarks hold the reading and Set_NORM against, and GNU time for scripts/bench.sh
+packages+=(libassimp-dev libopenmesh-dev time)
 # the Windows build: the cross compiler, GoogleTest's sources to build for it, and Wine to run it
 # (64-bit Wine alone runs the 64-bit programs; the 32-bit half and the i386 architecture are not needed)
 packages+=(g++-mingw-w64-x86-64 googletest wine wine64)
