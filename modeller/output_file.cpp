@@ -233,9 +233,8 @@ bool OutputFile::open(const std::string &path, Lwo2Error &error)
     return takeOwnerAndMode(file_, exists ? &existing : nullptr) || fail("cannot give the new file its permissions");
 }
 
-bool OutputFile::write(const void *data, size_t size)
+bool OutputFile::write(const uint8_t *bytes, size_t size)
 {
-    const char *bytes = static_cast<const char *>(data);
     while (size > 0) {
         auto count = ::write(file_, bytes, static_cast<unsigned>(std::min<size_t>(size, 1u << 30)));
         if (count < 0 && errno == EINTR) continue;
