@@ -56,6 +56,7 @@ testing::AssertionResult sameBytes(const std::string &bytes, const std::string &
 struct Launch {
     bool asNobody = false;  // drops root's rights first, so that permissions apply
     bool traced = false;    // stops before exec for the parent to trace
+    int ignored = 0;        // a signal the program starts with ignored, as under nohup
 };
 
 // Starts the program with stdout and stderr in report.
@@ -77,6 +78,7 @@ pid_t start(const std::vector<std::string> &args, const fs::path &report, Launch
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int signal : {SIGINT, SIGTERM, SIGHUP})
         std::signal(signal, SIG_DFL);
+    if (launch.ignored) std::signal(launch.ignored, SIG_IGN);
     if (launch.asNobody && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
         _exit(kLaunchFailed);
     if (launch.traced && (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0 || raise(SIGSTOP) != 0)) _exit(kCannotTrace);
@@ -422,25 +424,34 @@ TEST_F(OutputFileTest, SignalDuringTheWriteLeavesTheOutputAsItWasAndEndsTheProgr
     const std::string before = fileBytes(grid);
     ASSERT_GT(before.size(), 4u << 20);
 
+    struct Case {
+        int signal;
+        bool ignoredAtStart;  // then the write goes on and OUT is replaced
+    };
+    const Case cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGHUP, true}};
     const std::set<std::string> tree = workTree();
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(strsignal(signal));
+    for (const Case &test : cases) {
+        SCOPED_TRACE(std::string(strsignal(test.signal)) + (test.ignoredAtStart ? ", ignored at start" : ""));
         struct stat original;
         ASSERT_EQ(stat(grid.c_str(), &original), 0);
-        pid_t child = start({"run", grid, "-o", grid}, root / "report.txt", Launch{false, true});
+        Launch launch{false, true, test.ignoredAtStart ? test.signal : 0};
+        pid_t child = start({"run", grid, "-o", grid}, root / "report.txt", launch);
         int status = 0;
-        std::string written = signalAtFirstWrite(child, work, signal, status);
+        std::string written = signalAtFirstWrite(child, work, test.signal, status);
         if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotTrace) GTEST_SKIP() << "ptrace is not permitted here";
 
-        // the signal came while a file beside OUT was being written, and took that file with it
+        // the signal came while a file beside OUT was being written; it took that file with it
         ASSERT_FALSE(written.empty()) << "the program wrote nothing beside OUT; status " << status << "\n"
                                       << fileBytes(root / "report.txt");
         EXPECT_NE(written, grid);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        if (test.ignoredAtStart)
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == cli::kExitOk) << status;
+        else
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == test.signal) << status;
         EXPECT_EQ(workTree(), tree);
         struct stat after;
         ASSERT_EQ(stat(grid.c_str(), &after), 0);
-        EXPECT_EQ(after.st_ino, original.st_ino);
+        EXPECT_EQ(after.st_ino == original.st_ino, !test.ignoredAtStart);
         EXPECT_TRUE(sameBytes(fileBytes(grid), before));
     }
 }
