@@ -103,10 +103,10 @@ std::string openFile(pid_t process, uint64_t descriptor)
 }
 
 // Follows the traced program from one system call to the next until it is about to write to a file
-// in `folder`; sends it `signal` there and lets it go. The signal is then pending across that
-// write, however fast the write is, and no later call of the program runs before it is handled.
-// Returns the file, or empty if the program never wrote to one.
-std::string signalAtFirstWrite(pid_t child, const fs::path &folder, int signal, int &status)
+// in `folder`; does `then` there and lets it go. A signal sent there is pending across that write,
+// however fast the write is, and no later call of the program runs before it is handled. Returns
+// the file, or empty if the program never wrote to one; `status` is the program's at its end.
+std::string atFirstWrite(pid_t child, const fs::path &folder, const std::function<void()> &then, int &status)
 {
     status = waitFor(child);  // its own SIGSTOP, before exec
     if (!WIFSTOPPED(status)) return {};
@@ -128,7 +128,7 @@ std::string signalAtFirstWrite(pid_t child, const fs::path &folder, int signal, 
             continue;
         std::string file = openFile(child, call.entry.args[0]);
         if (fs::path(file).parent_path() != folder) continue;
-        kill(child, signal);
+        then();
         ptrace(PTRACE_DETACH, child, nullptr, 0);
         status = waitFor(child);
         return file;
@@ -232,26 +232,56 @@ TEST_F(OutputFileTest, DevicesAreWrittenToAndStay)
     }
 }
 
-TEST_F(OutputFileTest, FifoIsWrittenToItsReader)
+TEST_F(OutputFileTest, FifoIsWrittenToItsReaderAndAReaderGoneIsAWriteError)
 {
+    struct Case {
+        bool readerLeaves;  // closes its end when the program starts to write
+        int exit;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {false, cli::kExitOk, "wrote "},
+        {true, cli::kExitFile, "cannot write it: Broken pipe"},
+    };
     std::string expected = expectedBytes();
+    ASSERT_LT(expected.size(), 4096u);  // the tile fits the pipe's buffer, so the reader can wait for the end
     fs::path fifo = work / "pipe";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0) << std::strerror(errno);
-    // the reader is there first, so the program's open does not wait; the tile fits the pipe's buffer
-    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0) << std::strerror(errno);
-    ASSERT_LT(expected.size(), 4096u);
     std::set<std::string> tree = workTree();
-    int status = run(input, fifo.string());
-    std::string received(expected.size() + 1, '\0');
-    ssize_t count = read(reader, received.data(), received.size());
-    close(reader);
-    received.resize(count > 0 ? static_cast<size_t>(count) : 0);
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.readerLeaves ? "reader leaves" : "reader stays");
+        // the reader is there first, so the program's open does not wait; the program has no copy of it
+        int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0) << std::strerror(errno);
+        std::vector<std::string> args = {"run", input};
+        args.insert(args.end(), kSteps.begin(), kSteps.end());
+        args.insert(args.end(), {"-o", fifo.string()});
+        pid_t child = start(args, root / "report.txt", Launch{false, true});
+        int status = 0;
+        std::string written = atFirstWrite(
+            child, work,
+            [&] {
+                if (!test.readerLeaves) return;
+                close(reader);
+                reader = -1;
+            },
+            status);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotTrace) GTEST_SKIP() << "ptrace is not permitted here";
+        report = fileBytes(root / "report.txt");
+        std::string received(expected.size() + 1, '\0');
+        ssize_t count = reader < 0 ? 0 : read(reader, received.data(), received.size());
+        received.resize(count > 0 ? static_cast<size_t>(count) : 0);
+        if (reader >= 0) close(reader);
 
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << report;
-    EXPECT_TRUE(sameBytes(received, expected));
-    EXPECT_TRUE(fs::is_fifo(fifo));
-    EXPECT_EQ(workTree(), tree);
+        EXPECT_EQ(written, fifo.string());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == test.exit) << status << "\n" << report;
+        EXPECT_NE(report.find(test.shown), std::string::npos) << report;
+        if (!test.readerLeaves) {
+            EXPECT_TRUE(sameBytes(received, expected));
+        }
+        EXPECT_TRUE(fs::is_fifo(fifo));
+        EXPECT_EQ(workTree(), tree);
+    }
 }
 
 TEST_F(OutputFileTest, ReplacedFileIsTheOneTheLinkNamesAndKeepsItsMode)
@@ -437,7 +467,8 @@ TEST_F(OutputFileTest, SignalDuringTheWriteLeavesTheOutputAsItWasAndEndsTheProgr
         Launch launch{false, true, test.ignoredAtStart ? test.signal : 0};
         pid_t child = start({"run", grid, "-o", grid}, root / "report.txt", launch);
         int status = 0;
-        std::string written = signalAtFirstWrite(child, work, test.signal, status);
+        std::string written = atFirstWrite(
+            child, work, [&] { kill(child, test.signal); }, status);
         if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotTrace) GTEST_SKIP() << "ptrace is not permitted here";
 
         // the signal came while a file beside OUT was being written; it took that file with it
