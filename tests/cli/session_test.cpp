@@ -299,6 +299,17 @@ TEST_F(SessionTest, InfoMessagesAndScriptedCancelsDoNotFail)
         EXPECT_TRUE(step.failure.empty()) << step.failure;
 }
 
+TEST_F(SessionTest, PanelMadeButNeverShownIsReportedSo)
+{
+    // no colour maps: the picker says so without opening its panel
+    SceneBuilder scene(*host);
+    scene.face({scene.point(0, 0, 0), scene.point(1, 0, 0), scene.point(1, 1, 0)});
+    ASSERT_EQ(steps({"CpyVC_RGBMap"}), cli::kExitOk) << report.error;
+    ASSERT_EQ(report.steps.at(0).panels.size(), 1u);
+    EXPECT_EQ(report.steps[0].panels[0].outcome, "not shown");
+    EXPECT_EQ(report.steps[0].messages.at(0).line1, "Not found entry");
+}
+
 TEST_F(SessionTest, AnswersBelongToTheCommandTheyPrecede)
 {
     struct Case {
