@@ -290,7 +290,7 @@ TEST_F(ProgramTest, KeepGoingWritesDespiteFailedStepsAndTheStatusStillTells)
     uint32_t object = 0;
     modeller::Lwo2Error error;
     ASSERT_TRUE(modeller::readLwo2File(scene, out, object, error)) << error.message();
-    EXPECT_EQ(scene.findVMap(object, lwid("WGHT"), "Edge Weight")->cornerSlots.size(), 16u);
+    EXPECT_EQ(scene.findVMap(object, lwid("WGHT"), "Edge Weight")->cornerValueCount(), 16u);
 }
 
 // The output is opened before the object is read: a run that could not write it does no work.
