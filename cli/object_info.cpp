@@ -4,6 +4,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "display_text.h"
+
 namespace cli {
 
 namespace {
@@ -24,6 +26,12 @@ struct OrderedCounts {
 // A tag type can hold a distinct value per polygon (bone-up vectors do); the listing stops there.
 constexpr size_t kValuesShown = 8;
 
+// Type codes are four bytes from the file: shown escaped like its names.
+std::string typeText(LWID type)
+{
+    return displayText(modeller::lwidText(type));
+}
+
 std::string plural(size_t count, const char *one, const char *many)
 {
     return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -34,11 +42,11 @@ std::string layerLine(const modeller::Scene &scene, const modeller::Layer &layer
     OrderedCounts<LWID> types;
     for (modeller::PolygonIndex polygon : layer.polygons) types.add(scene.polygon(polygon).type);
     std::string line = "  layer " + std::to_string(layer.number + 1);
-    if (!layer.name.empty()) line += " \"" + layer.name + "\"";
+    if (!layer.name.empty()) line += " \"" + displayText(layer.name) + "\"";
     line += ": " + plural(layer.points.size(), "point", "points") + ", " +
             plural(layer.polygons.size(), "polygon", "polygons");
     for (size_t i = 0; i < types.entries.size(); ++i)
-        line += (i ? ", " : " (") + modeller::lwidText(types.entries[i].first) + " " +
+        line += (i ? ", " : " (") + typeText(types.entries[i].first) + " " +
                 std::to_string(types.entries[i].second);
     return line + (types.entries.empty() ? "" : ")") + "\n";
 }
@@ -94,10 +102,10 @@ std::string objectInfo(modeller::Scene &scene, uint32_t object)
         OrderedCounts<std::string> values = tagValueCounts(scene, object, column);
         if (values.entries.empty()) continue;
         anyTag = true;
-        text += "\n  " + modeller::lwidText(column.type) + ": " +
+        text += "\n  " + typeText(column.type) + ": " +
                 plural(values.entries.size(), "value", "values");
         for (size_t i = 0; i < values.entries.size() && i < kValuesShown; ++i)
-            text += (i ? ", \"" : " (\"") + values.entries[i].first + "\" " + std::to_string(values.entries[i].second);
+            text += (i ? ", \"" : " (\"") + displayText(values.entries[i].first) + "\" " + std::to_string(values.entries[i].second);
         if (values.entries.size() > kValuesShown)
             text += ", " + std::to_string(values.entries.size() - kValuesShown) + " more";
         text += ")";
@@ -107,7 +115,7 @@ std::string objectInfo(modeller::Scene &scene, uint32_t object)
     // vertex maps: type, name, dimension, and how many values per point and per polygon corner
     text += "vertex maps:";
     for (const modeller::VMap &map : owner.vmaps)
-        text += "\n  " + modeller::lwidText(map.type) + " \"" + map.name + "\": dimension " +
+        text += "\n  " + typeText(map.type) + " \"" + displayText(map.name) + "\": dimension " +
                 std::to_string(map.dimension) + ", " + plural(map.pointValueCount(), "point value", "point values") +
                 ", " + plural(map.cornerValueCount(), "polygon value", "polygon values");
     text += owner.vmaps.empty() ? " none\n" : "\n";

@@ -134,30 +134,63 @@ EditChange &changeOf(std::vector<EditChange> &changes, bool isTag, LWID type, co
     return changes.back();
 }
 
+void listElement(EditChange &change, PointIndex point, PolygonIndex polygon, const float *before, const float *now,
+                 int dimension)
+{
+    auto keep = [&](const float *values) {
+        if (!values) return kNone;
+        uint32_t offset = static_cast<uint32_t>(change.values.size());
+        change.values.insert(change.values.end(), values, values + dimension);
+        return offset;
+    };
+    uint32_t beforeAt = keep(before);
+    change.elements.push_back({point, polygon, beforeAt, keep(now)});
+}
+
 }  // namespace
 
 // An element set back to where it was changed nothing.
-void EditRecord::summarize(const Scene &scene, uint32_t object, std::vector<EditChange> &changes) const
+void EditRecord::summarize(const Scene &scene, uint32_t object, bool listElements,
+                           std::vector<EditChange> &changes) const
 {
     const Object &owner = scene.object(object);
     for (const Subject &subject : subjects_) {
         uint32_t set = 0, removed = 0;
+        EditChange listed;  // the elements, when they are listed
         if (subject.isTag) {
             const Olds &olds = subject.olds[0];
             const TagColumn *column = scene.tagColumn(subject.key);
             for (size_t i = 0; i < olds.noted.size(); ++i) {
                 uint32_t now = column ? column->value(olds.noted[i]) : kNone;
-                if (now != olds.tags[i]) ++(now == kNone ? removed : set);
+                if (now == olds.tags[i]) continue;
+                ++(now == kNone ? removed : set);
+                if (listElements) listed.elements.push_back({kNone, olds.noted[i], olds.tags[i], now});
             }
             if (set || removed) {
                 EditChange &change = changeOf(changes, true, subject.key, {});
                 change.set += set;
                 change.removed += removed;
+                change.elements.insert(change.elements.end(), listed.elements.begin(), listed.elements.end());
             }
             continue;
         }
         const VMap &map = owner.vmaps[subject.key];
-        if (subject.created) set = static_cast<uint32_t>(map.pointValueCount() + map.cornerValueCount());
+        // a corner is listed as its point on its polygon
+        auto list = [&](int kind, uint32_t element, const float *before, const float *now) {
+            if (kind == 0)
+                listElement(listed, element, kNone, before, now, map.dimension);
+            else
+                listElement(listed, scene.pointIndex(scene.cornerHandle(element)), scene.cornerPolygon(element), before,
+                            now, map.dimension);
+        };
+        if (subject.created) {
+            // a map this edit made keeps no old values: everything it holds is set
+            set = static_cast<uint32_t>(map.pointValueCount() + map.cornerValueCount());
+            if (listElements) {
+                map.points().forEach([&](uint32_t point, const float *now) { list(0, point, nullptr, now); });
+                map.corners().forEach([&](uint32_t corner, const float *now) { list(1, corner, nullptr, now); });
+            }
+        }
         for (int kind = 0; kind < 2; ++kind) {
             const Olds &olds = subject.olds[kind];
             const ElementValues<float> &values = kind == 0 ? map.points() : map.corners();
@@ -167,6 +200,7 @@ void EditRecord::summarize(const Scene &scene, uint32_t object, std::vector<Edit
                 if (!now && !before) return;
                 if (now && before && std::equal(now, now + width, before)) return;
                 ++(now ? set : removed);
+                if (listElements) list(kind, element, before, now);
             });
         }
         if (set || removed || subject.created) {
@@ -174,6 +208,14 @@ void EditRecord::summarize(const Scene &scene, uint32_t object, std::vector<Edit
             change.mapCreated = change.mapCreated || subject.created;
             change.set += set;
             change.removed += removed;
+            // offsets of the listed values move past the values already there
+            const uint32_t base = static_cast<uint32_t>(change.values.size());
+            for (ChangedElement element : listed.elements) {
+                if (element.before != kNone) element.before += base;
+                if (element.after != kNone) element.after += base;
+                change.elements.push_back(element);
+            }
+            change.values.insert(change.values.end(), listed.values.begin(), listed.values.end());
         }
     }
 }

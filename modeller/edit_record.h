@@ -24,8 +24,9 @@ public:
     // Puts back everything noted and forgets it.
     void undo(Scene &scene, uint32_t object);
     // Adds what the kept edit changed, net of values put back, to changes, in the order the edit
-    // first touched each tag type and map.
-    void summarize(const Scene &scene, uint32_t object, std::vector<EditChange> &changes) const;
+    // first touched each tag type and map; with listElements also every changed element with its
+    // values before and after.
+    void summarize(const Scene &scene, uint32_t object, bool listElements, std::vector<EditChange> &changes) const;
     // how many elements, or blocks of them, have their old values kept
     size_t size() const;
 

@@ -46,9 +46,13 @@ protected:
 // from start to end in large pieces; on failure the sink may hold a part of the file.
 bool writeLwo2(const Scene &scene, uint32_t object, ByteSink &sink, Lwo2Error &error);
 
-// Writes an object. The file is written to a temporary file beside path and renamed into place
-// only when complete, so a failure never leaves a partial file or harms an existing one.
+class OutputFile;
+
+// Writes an object as an OutputFile: a regular file is replaced only when the new one is complete,
+// so a failure never leaves a partial file or harms an existing one; a device or a FIFO is written
+// to directly. The second form writes into a file opened before, whose error is given.
 bool writeLwo2File(const Scene &scene, uint32_t object, const std::string &path, Lwo2Error &error);
+bool writeLwo2File(const Scene &scene, uint32_t object, OutputFile &file, Lwo2Error &fileError);
 bool writeLwo2(const Scene &scene, uint32_t object, std::vector<uint8_t> &bytes, Lwo2Error &error);
 
 }  // namespace modeller

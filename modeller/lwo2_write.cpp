@@ -8,22 +8,12 @@
 // stores themselves: dense ones by walking the layer's elements, sparse ones from one sorted list
 // of the entries of all of them, so the cost follows what the object holds and never multiplies
 // runs or layers by maps or tag types.
-#include <fcntl.h>
-#include <sys/stat.h>
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <unordered_map>
 
 #include "lwo2.h"
 #include "lwo2_chunks.h"
+#include "output_file.h"
 
 namespace modeller {
 
@@ -767,83 +757,6 @@ struct Writer {
     };
 };
 
-bool ioError(Lwo2Error &error, const std::string &what)
-{
-    error.status = Lwo2Status::IoError;
-    error.what = what + ": " + std::strerror(errno);
-    return false;
-}
-
-// The calls that differ between platforms: permissions, flushing, and the replacing rename.
-#ifdef _WIN32
-
-bool takePermissions(int, const std::string &)
-{
-    return true;  // a new file gets the folder's rights; there are no mode bits to carry over
-}
-
-bool flushToDisk(int file)
-{
-    return _commit(file) == 0;
-}
-
-bool moveIntoPlace(const std::string &temporary, const std::string &path)
-{
-    if (MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
-    return false;
-}
-
-#else
-
-// the target's permissions, or the usual ones for a new file
-bool takePermissions(int file, const std::string &path)
-{
-    struct stat existing;
-    mode_t mode;
-    if (stat(path.c_str(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    return fchmod(file, mode) == 0;
-}
-
-bool flushToDisk(int file)
-{
-    return fsync(file) == 0;
-}
-
-bool moveIntoPlace(const std::string &temporary, const std::string &path)
-{
-    return std::rename(temporary.c_str(), path.c_str()) == 0;
-}
-
-#endif
-
-// Writes to a file descriptor, keeping the system's reason of a failure.
-struct FileSink : ByteSink {
-    int file;
-    int failure = 0;
-    explicit FileSink(int descriptor) : file(descriptor) {}
-    bool write(const uint8_t *data, size_t size) override
-    {
-        for (size_t done = 0; done < size;) {
-            auto count =
-                ::write(file, data + done, static_cast<unsigned>(std::min<size_t>(size - done, size_t(1) << 30)));
-            if (count < 0 && errno == EINTR) continue;
-            if (count <= 0) {
-                failure = count < 0 ? errno : EIO;
-                return false;
-            }
-            done += static_cast<size_t>(count);
-        }
-        return true;
-    }
-};
-
 struct VectorSink : ByteSink {
     std::vector<uint8_t> &bytes;
     explicit VectorSink(std::vector<uint8_t> &to) : bytes(to) {}
@@ -893,47 +806,21 @@ bool writeLwo2(const Scene &scene, uint32_t object, std::vector<uint8_t> &bytes,
 
 bool writeLwo2File(const Scene &scene, uint32_t object, const std::string &path, Lwo2Error &error)
 {
-    error = {};
-    error.path = path;
-    // a temporary file beside the target, with the target's permissions or the usual ones
-    std::string temporary = path + ".XXXXXX";
-    int file = mkstemp(temporary.data());
-    if (file < 0) return ioError(error, "cannot create a temporary file beside it");
-    FileSink sink(file);
-    auto discard = [&](int code) {
-        close(file);
-        unlink(temporary.c_str());
-        errno = code;
-    };
-    if (!takePermissions(file, path)) {
-        discard(errno);
-        return ioError(error, "cannot write the file");
-    }
-    bool built = writeLwo2(scene, object, sink, error);
-    error.path = path;
-    if (!built) {
-        discard(sink.failure);
-        return sink.failure ? ioError(error, "cannot write the file") : false;
-    }
-    if (!flushToDisk(file)) {
-        discard(errno);
-        return ioError(error, "cannot write the file");
-    }
-    if (close(file) != 0) {
-        int saved = errno;
-        unlink(temporary.c_str());
-        errno = saved;
-        return ioError(error, "cannot write the file");
-    }
+    OutputFile file;
+    return file.open(path, error) && writeLwo2File(scene, object, file, error);
+}
 
-    // only a complete file takes the target's place
-    if (!moveIntoPlace(temporary, path)) {
-        int saved = errno;
-        unlink(temporary.c_str());
-        errno = saved;
-        return ioError(error, "cannot put the written file in place");
+bool writeLwo2File(const Scene &scene, uint32_t object, OutputFile &file, Lwo2Error &fileError)
+{
+    Lwo2Error writing;
+    if (writeLwo2(scene, object, file, writing) && file.commit()) return true;
+    // a failed write or commit is told in the file's error with the system's reason; what LWO2
+    // cannot hold is the writer's to tell
+    if (writing.status != Lwo2Status::IoError) {
+        writing.path = fileError.path;
+        fileError = writing;
     }
-    return true;
+    return false;
 }
 
 }  // namespace modeller

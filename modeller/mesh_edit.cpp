@@ -31,7 +31,7 @@ void MeshEdit::finish(EDError error)
 {
     open_ = false;
     if (error != EDERR_USERABORT)
-        record_.summarize(scene_, object_, host_.changes);
+        record_.summarize(scene_, object_, host_.listChangedElements, host_.changes);
     else
         record_.undo(scene_, object_);
 }
