@@ -145,9 +145,11 @@ private:
 
     bool present(uint32_t element) const { return present_[element >> 6] >> (element & 63) & 1; }
 
+    // a few values at most: a loop the compiler keeps inline, where a call to memcpy would not be
     void copy(T *to, const T *from) const
     {
-        if (width_ > 0) std::memcpy(to, from, sizeof(T) * width_);
+        for (uint32_t i = 0; i < width_; ++i)
+            to[i] = from[i];
     }
 
     uint32_t takeSlot()
