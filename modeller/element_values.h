@@ -38,6 +38,14 @@ public:
     // when the values turn dense.
     void set(uint32_t element, const T *value, uint32_t elements)
     {
+        if (dense_ && element < size_) {
+            uint64_t &word = present_[element >> 6];
+            uint64_t bit = uint64_t(1) << (element & 63);
+            count_ += (word & bit) == 0;
+            word |= bit;
+            copy(values_.data() + size_t(element) * width_, value);
+            return;
+        }
         // the arrays reach as far as the highest element, so they are dense once an eighth of
         // that reach holds values, and grow by doubling up to the elements there are
         if (dense_ && element >= size_ && !worthDense(count_ + 1, element)) makeSparse();

@@ -88,6 +88,19 @@ struct Cursor {
         return true;
     }
 
+    // count F4 values the caller has checked remain
+    [[gnu::always_inline]] void checkedFloats(float *values, uint32_t count)
+    {
+        const uint8_t *at = bytes.data() + position;
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t bits;
+            std::memcpy(&bits, at + 4 * i, sizeof bits);
+            if constexpr (std::endian::native == std::endian::little) bits = __builtin_bswap32(bits);
+            std::memcpy(values + i, &bits, sizeof bits);
+        }
+        position += 4 * uint64_t(count);
+    }
+
     [[gnu::always_inline]] bool vx(uint32_t &value)
     {
         if (remaining() < 1) return false;
