@@ -28,9 +28,13 @@ public:
     // The element's values, or null when it has none.
     const T *find(uint32_t element) const
     {
-        if (dense_) return element < size_ && present(element) ? values_.data() + size_t(element) * width_ : nullptr;
+        if (dense_) {
+            if (element >= size_ || !present(element)) return nullptr;
+            return width_ ? values_.data() + size_t(element) * width_ : kNoValues;
+        }
         auto found = slots_.find(element);
-        return found == slots_.end() ? nullptr : packed_.data() + found->second;
+        if (found == slots_.end()) return nullptr;
+        return width_ ? packed_.data() + found->second : kNoValues;
     }
     T *find(uint32_t element) { return const_cast<T *>(std::as_const(*this).find(element)); }
 
@@ -137,17 +141,19 @@ public:
             for (uint32_t word = 0; word < present_.size(); ++word)
                 for (uint64_t bits = present_[word]; bits; bits &= bits - 1) {
                     uint32_t element = word * 64 + static_cast<uint32_t>(std::countr_zero(bits));
-                    visit(element, values_.data() + size_t(element) * width_);
+                    visit(element, width_ ? values_.data() + size_t(element) * width_ : kNoValues);
                 }
             return;
         }
         std::vector<std::pair<uint32_t, uint32_t>> sorted(slots_.begin(), slots_.end());
         std::sort(sorted.begin(), sorted.end());
         for (auto [element, slot] : sorted)
-            visit(element, packed_.data() + slot);
+            visit(element, width_ ? packed_.data() + slot : kNoValues);
     }
 
 private:
+    // what a value of width 0 (a map that only marks elements) is found as: not null
+    static constexpr T kNoValues[1] = {};
     static constexpr size_t kDenseShare = 8;  // dense once one element in this many holds values
     static constexpr size_t kDenseFrom = 16;  // below this many values the hash is as cheap
 
