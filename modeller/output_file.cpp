@@ -271,9 +271,9 @@ bool OutputFile::open(const std::string &path, Lwo2Error &error)
     return takeOwnerAndMode(file_, exists ? &existing : nullptr) || fail("cannot give the new file its permissions");
 }
 
-bool OutputFile::write(const void *data, size_t size)
+bool OutputFile::write(const uint8_t *bytes, size_t size)
 {
-    return writeAll(file_, static_cast<const char *>(data), size) || fail("cannot write it");
+    return writeAll(file_, reinterpret_cast<const char *>(bytes), size) || fail("cannot write it");
 }
 
 bool OutputFile::commit()
