@@ -1,24 +1,14 @@
 // Writing an object of the scene as an LWO2 file. Per layer: LAYR, PNTS, a BBOX computed from the
 // points, the per-point maps, then for each run of one polygon type its POLS, PTAGs and per-polygon
 // maps; the chunks kept from the file follow in their place. The file is built in memory and goes
-// to disk through a temporary file that is renamed into place only when complete.
-#include <fcntl.h>
-#include <sys/stat.h>
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
-
+// to disk as an OutputFile.
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "lwo2.h"
 #include "lwo2_chunks.h"
+#include "output_file.h"
 
 namespace modeller {
 
@@ -27,13 +17,15 @@ namespace {
 using namespace lwo2;
 
 struct PointEntry {
-    uint32_t layer, point, slot;  // layer and point index in the layer
+    uint32_t layer, point;  // layer and point index in the layer
+    const float *value;
     auto operator<=>(const PointEntry &) const = default;
 };
 
 // Ordered as the modeller writes them: by polygon, then by corner.
 struct CornerEntry {
-    uint32_t layer, polygon, corner, point, slot;
+    uint32_t layer, polygon, corner, point;
+    const float *value;
     auto operator<=>(const CornerEntry &) const = default;
 };
 
@@ -86,25 +78,38 @@ struct Writer {
         for (uint32_t m = 0; m < object.vmaps.size(); ++m) {
             const VMap &map = object.vmaps[m];
             mapIndex.emplace(mapKey(map.type, map.name), m);
-            for (auto [point, slot] : map.pointSlots) {
-                if (point >= scene.pointCount() || scene.point(point).object != objectIndex)
-                    return refuse("map \"" + map.name + "\" has a value on a point of another object");
-                entries[m].points.push_back({scene.point(point).layer, localPoint[point], slot});
-            }
-            for (auto [key, slot] : map.cornerSlots) {
-                PointIndex point = static_cast<PointIndex>(key >> 32);
-                PolygonIndex polygon = static_cast<PolygonIndex>(key);
+            bool foreign = false;
+            map.points().forEach([&](PointIndex point, const float *value) {
+                if (point >= scene.pointCount() || scene.point(point).object != objectIndex) {
+                    foreign = true;
+                    return;
+                }
+                entries[m].points.push_back({scene.point(point).layer, localPoint[point], value});
+            });
+            if (foreign) return refuse("map \"" + map.name + "\" has a value on a point of another object");
+            auto cornerEntry = [&](PointIndex point, PolygonIndex polygon, uint32_t corner, const float *value) {
                 if (point >= scene.pointCount() || polygon >= scene.polygonCount() ||
                     scene.point(point).object != objectIndex || scene.polygon(polygon).object != objectIndex ||
                     scene.point(point).layer != scene.polygon(polygon).layer)
-                    return refuse("map \"" + map.name + "\" has a per-polygon value outside the polygon's layer");
-                // the first corner on that point; a value off the polygon's corners goes last
-                uint32_t corner = 0, count = scene.polygon(polygon).cornerCount;
-                while (corner < count && scene.cornerPoint(polygon, corner) != point)
-                    ++corner;
+                    return false;
                 entries[m].corners.push_back(
-                    {scene.polygon(polygon).layer, localPolygon[polygon], corner, localPoint[point], slot});
-            }
+                    {scene.polygon(polygon).layer, localPolygon[polygon], corner, localPoint[point], value});
+                return true;
+            };
+            bool outside = false;
+            map.corners().forEach([&](uint32_t corner, const float *value) {
+                PolygonIndex polygon = scene.cornerPolygon(corner);
+                PointIndex point = scene.pointIndex(scene.cornerHandle(corner));
+                outside = outside || !cornerEntry(point, polygon, corner - scene.polygon(polygon).firstCorner, value);
+            });
+            // a value off the polygon's corners goes last
+            for (const VMap::OffCornerValue &value : map.offCornerValues())
+                outside =
+                    outside ||
+                    !cornerEntry(value.point, value.polygon,
+                                 value.polygon < scene.polygonCount() ? scene.polygon(value.polygon).cornerCount : 0,
+                                 value.value);
+            if (outside) return refuse("map \"" + map.name + "\" has a per-polygon value outside the polygon's layer");
             std::sort(entries[m].points.begin(), entries[m].points.end());
             std::sort(entries[m].corners.begin(), entries[m].corners.end());
         }
@@ -216,7 +221,7 @@ struct Writer {
         for (size_t i = begin; i < next; ++i) {
             if (!entry(list[i])) return false;
             for (int d = 0; d < map.dimension; ++d)
-                putF4(out, map.values[list[i].slot + d]);
+                putF4(out, list[i].value[d]);
         }
         endChunk(out, start);
         return true;
@@ -276,7 +281,7 @@ struct Writer {
             bool any = false;
             for (uint32_t i = begin; i < end; ++i) {
                 PolygonIndex polygon = layer.polygons[i];
-                uint32_t value = polygon < column->values.size() ? column->values[polygon] : kNone;
+                uint32_t value = column->value(polygon);
                 if (value == kNone) continue;
                 if (!column->numeric && value >= object.texts.size())
                     return refuse("polygon " + std::to_string(i) + " has a " + lwidText(type) + " tag with no text");
@@ -354,62 +359,6 @@ struct Writer {
     }
 };
 
-bool ioError(Lwo2Error &error, const std::string &what)
-{
-    error.status = Lwo2Status::IoError;
-    error.what = what + ": " + std::strerror(errno);
-    return false;
-}
-
-// The calls that differ between platforms: permissions, flushing, and the replacing rename.
-#ifdef _WIN32
-
-bool takePermissions(int, const std::string &)
-{
-    return true;  // a new file gets the folder's rights; there are no mode bits to carry over
-}
-
-bool flushToDisk(int file)
-{
-    return _commit(file) == 0;
-}
-
-bool moveIntoPlace(const std::string &temporary, const std::string &path)
-{
-    if (MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
-    return false;
-}
-
-#else
-
-// the target's permissions, or the usual ones for a new file
-bool takePermissions(int file, const std::string &path)
-{
-    struct stat existing;
-    mode_t mode;
-    if (stat(path.c_str(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    return fchmod(file, mode) == 0;
-}
-
-bool flushToDisk(int file)
-{
-    return fsync(file) == 0;
-}
-
-bool moveIntoPlace(const std::string &temporary, const std::string &path)
-{
-    return std::rename(temporary.c_str(), path.c_str()) == 0;
-}
-
-#endif
-
 }  // namespace
 
 bool writeLwo2(const Scene &scene, uint32_t object, std::vector<uint8_t> &bytes, Lwo2Error &error)
@@ -434,43 +383,6 @@ bool writeLwo2File(const Scene &scene, uint32_t object, const std::string &path,
     bool built = writeLwo2(scene, object, bytes, error);
     error.path = path;
     return built && writeWholeFile(path, bytes, error);
-}
-
-bool writeWholeFile(const std::string &path, std::span<const uint8_t> bytes, Lwo2Error &error)
-{
-    error.path = path;
-    // a temporary file beside the target, with the target's permissions or the usual ones
-    std::string temporary = path + ".XXXXXX";
-    int file = mkstemp(temporary.data());
-    if (file < 0) return ioError(error, "cannot create a temporary file beside it");
-    bool written = takePermissions(file, path);
-    for (size_t done = 0; written && done < bytes.size();) {
-        auto count =
-            ::write(file, bytes.data() + done, static_cast<unsigned>(std::min<size_t>(bytes.size() - done, 1u << 30)));
-        if (count < 0 && errno == EINTR) continue;
-        written = count > 0;
-        if (written) done += static_cast<size_t>(count);
-    }
-    written = written && flushToDisk(file);
-    int saved = errno;
-    if (close(file) != 0 && written) {
-        written = false;
-        saved = errno;
-    }
-    if (!written) {
-        unlink(temporary.c_str());
-        errno = saved;
-        return ioError(error, "cannot write the file");
-    }
-
-    // only a complete file takes the target's place
-    if (!moveIntoPlace(temporary, path)) {
-        saved = errno;
-        unlink(temporary.c_str());
-        errno = saved;
-        return ioError(error, "cannot put the written file in place");
-    }
-    return true;
 }
 
 }  // namespace modeller

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base64.h"
+#include "modeller/output_file.h"
 #include "page_text.h"
 
 namespace viewer {

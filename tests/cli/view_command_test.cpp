@@ -112,7 +112,8 @@ TEST_F(ViewCommandTest, RunWritesItsPageOnlyWhenEveryStepWentThrough)
 
     const std::string unwritable = (folder / "no-such-folder" / "page.html").string();
     EXPECT_EQ(program({"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "--view", unwritable}), cli::kExitFile);
-    EXPECT_NE(output.find("stopped: " + unwritable), std::string::npos) << output;
+    EXPECT_NE(errors.find(unwritable), std::string::npos) << errors;
+    EXPECT_EQ(output.find("wrote page"), std::string::npos) << output;
 }
 
 }  // namespace
