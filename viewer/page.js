@@ -672,7 +672,7 @@ function buildPanel(view) {
   data.steps.forEach((step, k) => option(steps, k + 1, `after step ${k + 1}: ${step.step}`));
   steps.value = data.steps.length;
   const list = document.getElementById('step-changes');
-  const showStep = () => {
+  const showStep = (repaint) => {
     view.stateIndex = Number(steps.value);
     const step = view.stateIndex > 0 ? data.steps[view.stateIndex - 1] : null;
     list.replaceChildren(...(step ? step.changes : []).map((change) => {
@@ -682,11 +682,12 @@ function buildPanel(view) {
     }));
     if (step && !step.changes.length) list.textContent = 'changed nothing';
     window.tessivane.step = view.stateIndex;
+    if (!repaint) return;
     view.paint();
     view.render();
   };
-  steps.addEventListener('change', showStep);
-  showStep();
+  steps.addEventListener('change', () => showStep(true));
+  showStep(false);  // the page paints itself once it is set up
 }
 
 (async () => {
