@@ -602,11 +602,14 @@ class View {
     return lines.join('\n');
   }
 
-  // Where a polygon's centre is on the page, in CSS pixels: for tests that read the canvas.
-  screenPosition(p) {
-    const centre = new this.THREE.Vector3().fromArray(this.centres, p * 3).project(this.camera);
+  // Where a polygon's centre (or a point, given as { point }) is on the page, in CSS pixels: for
+  // tests that read the canvas and hover.
+  screenPosition(element) {
+    const at = typeof element === 'number' ? new this.THREE.Vector3().fromArray(this.centres, element * 3)
+      : new this.THREE.Vector3().fromArray(this.data.positions, element.point * 3);
+    at.project(this.camera);
     const rect = this.renderer.domElement.getBoundingClientRect();
-    return [rect.left + (centre.x + 1) / 2 * rect.width, rect.top + (1 - centre.y) / 2 * rect.height];
+    return [rect.left + (at.x + 1) / 2 * rect.width, rect.top + (1 - at.y) / 2 * rect.height];
   }
 }
 

@@ -94,6 +94,15 @@ async function checkExamples() {
 
 async function checkColours() {
   execFileSync(makeFixtures, [out]);
+  // an object without polygons opens too, with its points shown on demand
+  const { page: points } = await writeAndOpen(join(out, 'points.lwo'), 'points');
+  await points.check('#points');
+  await points.mouse.move(...(await points.evaluate(() => window.tessivane.screenPosition({ point: 1 }))));
+  await points.waitForSelector('#hover:not([hidden])');
+  assert.equal(await points.textContent('#hover'), 'point 1\nlayer 1');
+  await shoot(points, 'points');
+  await points.close();
+
   const { page } = await writeAndOpen(join(out, 'colours.lwo'), 'colours');
 
   // per-polygon values where they exist (the left quad), the points' values elsewhere
