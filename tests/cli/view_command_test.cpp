@@ -127,6 +127,7 @@ TEST_F(ViewCommandTest, RunWritesItsPageOnlyWhenEveryStepWentThrough)
     EXPECT_EQ(program({"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "--view", unwritable}), cli::kExitFile);
     EXPECT_NE(errors.find(unwritable), std::string::npos) << errors;
     EXPECT_EQ(output.find("wrote page"), std::string::npos) << output;
+    EXPECT_NE(output.find("nothing written"), std::string::npos) << output;
 }
 
 }  // namespace
