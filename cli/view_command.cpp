@@ -16,8 +16,9 @@ as a colour per value. Skelegons are drawn as bones with their bone-up vectors; 
 or a point tells its index, layer, tags and map values.
 
 "tessivane run FILE STEPS --view PAGE.html" writes the same page for the result of the run, with
-the object before and after each step and what the step changed marked on it; the page is written
-when every step went through, before the output of -o.
+the object before and after each step and what the step changed marked on it. The page is written
+when the output would be (every step went through, or --keep-going), even without -o, and before
+the output. A page that names the object read or written is refused.
 )";
 
 namespace {
