@@ -134,7 +134,7 @@ void registerPerQuad(ReferenceFiles &files)
         benchmark::RegisterBenchmark((std::string("perQuad/") + work.name).c_str(),
                                      [&work, &files](benchmark::State &state) { perQuad(state, work, files); })
             ->UseManualTime()
-            ->Iterations(3)
+            ->Iterations(5)
             ->Unit(benchmark::kMillisecond);
 }
 
