@@ -253,9 +253,7 @@ int runObject(ProgramIo &io, const std::vector<std::string> &args, const std::st
     }
     if (report.error.empty() && !plan.output.empty()) {
         progress.phase("writing " + plan.output);
-        std::vector<uint8_t> bytes;
-        report.written = modeller::writeLwo2(host.scene, host.currentObject, bytes, outputError) &&
-                         output.write(bytes.data(), bytes.size()) && output.commit();
+        report.written = modeller::writeLwo2File(host.scene, host.currentObject, output, outputError);
         if (!report.written) {
             outputError.path = plan.output;
             report.error = outputError.message();
