@@ -200,6 +200,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::string stage = "after " + server.name;
         fuzz::requireSound(host.scene, object, stage.c_str());
     }
-    fuzz::requireStableRoundTrip(host.scene, object);
+    fuzz::requireStableRoundTrip(host.scene, object, {data + kChoiceBytes, size - kChoiceBytes});
     return 0;
 }

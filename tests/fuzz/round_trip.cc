@@ -1,11 +1,15 @@
 #include "round_trip.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "modeller/lwo2.h"
+#include "modeller/lwo2_chunks.h"
 #include "support/scene_checks.h"
 
 namespace fuzz {
@@ -18,6 +22,33 @@ namespace {
     std::abort();
 }
 
+using Chunk = std::pair<LWID, std::vector<uint8_t>>;
+
+uint32_t u4(std::span<const uint8_t> bytes, size_t at)
+{
+    return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+}
+
+// The chunks of a file that read that the scene does not model, sorted; the reader has checked
+// every size.
+std::vector<Chunk> unmodelledChunks(std::span<const uint8_t> file)
+{
+    using namespace modeller::lwo2;
+    std::vector<Chunk> chunks;
+    size_t end = 8 + size_t(u4(file, 4));
+    for (size_t at = 12; at + 8 <= end;) {
+        LWID id = u4(file, at);
+        size_t size = u4(file, at + 4);
+        if (id != kTags && id != kLayr && id != kPnts && id != kBbox && id != kVmap && id != kVmad && id != kPols &&
+            id != kPtag)
+            chunks.emplace_back(id,
+                                std::vector<uint8_t>(file.begin() + long(at + 8), file.begin() + long(at + 8 + size)));
+        at += 8 + size + (size & 1);
+    }
+    std::sort(chunks.begin(), chunks.end());
+    return chunks;
+}
+
 }  // namespace
 
 void requireSound(const modeller::Scene &scene, uint32_t object, const char *stage)
@@ -26,7 +57,7 @@ void requireSound(const modeller::Scene &scene, uint32_t object, const char *sta
     if (!faults.empty()) fault(stage, faults);
 }
 
-void requireStableRoundTrip(const modeller::Scene &scene, uint32_t object)
+void requireStableRoundTrip(const modeller::Scene &scene, uint32_t object, std::span<const uint8_t> file)
 {
     std::vector<uint8_t> once, twice;
     modeller::Lwo2Error error;
@@ -35,6 +66,13 @@ void requireStableRoundTrip(const modeller::Scene &scene, uint32_t object)
         if (scene.object(object).texts.size() > 0xFFFF) return;
         fault("writing", error.message());
     }
+    // every chunk the scene does not model comes out as often as it went in, at least
+    std::vector<Chunk> kept = unmodelledChunks(file), written = unmodelledChunks(once), lost;
+    std::set_difference(kept.begin(), kept.end(), written.begin(), written.end(), std::back_inserter(lost));
+    if (!lost.empty())
+        fault("writing", "the file's " + modeller::lwidText(lost.front().first) + " chunk of " +
+                             std::to_string(lost.front().second.size()) + " bytes is lost");
+
     modeller::Scene again;
     uint32_t reread;
     if (!modeller::readLwo2(again, once, "once.lwo", reread, error)) fault("reading what was written", error.message());

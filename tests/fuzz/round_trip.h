@@ -1,9 +1,11 @@
 // What both fuzz targets check of a scene: its invariants hold, it writes, what it writes reads
-// back as the same scene, and that scene writes the same bytes again. A fault is printed with the
+// back as the same scene, that scene writes the same bytes again, and no chunk of the file that
+// the scene does not model is lost on the way. A fault is printed with the
 // stage that met it and ends the process, so that the fuzzer keeps the input.
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "modeller/scene.h"
 
@@ -12,7 +14,7 @@ namespace fuzz {
 // Stops on a broken invariant of the object; `stage` says what came before, for the message.
 void requireSound(const modeller::Scene &scene, uint32_t object, const char *stage);
 
-// Writes the object, reads it back, compares and writes again.
-void requireStableRoundTrip(const modeller::Scene &scene, uint32_t object);
+// Writes the object, which was read from `file`, reads it back, compares and writes again.
+void requireStableRoundTrip(const modeller::Scene &scene, uint32_t object, std::span<const uint8_t> file);
 
 }  // namespace fuzz
