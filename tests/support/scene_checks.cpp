@@ -1,6 +1,8 @@
 #include "support/scene_checks.h"
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -286,6 +288,67 @@ std::string keptDifference(const Object &first, const Object &second)
     return {};
 }
 
+// The layers with their points and polygons, then the kept chunks.
+std::string structureDifference(const Scene &a, const Object &first, const Placement &placeA, const Scene &b,
+                                const Object &second, const Placement &placeB)
+{
+    if (first.layers.size() != second.layers.size())
+        return number(first.layers.size()) + " and " + number(second.layers.size()) + " layers";
+    for (size_t l = 0; l < first.layers.size(); ++l) {
+        std::string difference = layerDifference(a, first.layers[l], placeA, b, second.layers[l], placeB);
+        if (!difference.empty()) return "layer " + number(l) + ": " + difference;
+    }
+    return keptDifference(first, second);
+}
+
+// The first texts of b are the texts of a.
+std::string textDifference(const Object &first, const Object &second)
+{
+    for (size_t i = 0; i < first.texts.size() && i < second.texts.size(); ++i)
+        if (first.texts[i] != second.texts[i])
+            return "tag text " + number(i) + " \"" + first.texts[i] + "\" and \"" + second.texts[i] + "\"";
+    if (first.texts.size() > second.texts.size())
+        return number(first.texts.size()) + " and " + number(second.texts.size()) + " tag texts";
+    return {};
+}
+
+struct Counted {
+    uint32_t set = 0, removed = 0;
+    bool created = false;
+};
+
+// What changed from one value to the other, as the edit counts it: a value put back is none, and
+// so is one left alone (a NaN is not equal to itself).
+void count(Counted &counted, const float *was, const float *is, int dimension)
+{
+    if (!was && !is) return;
+    if (was && is &&
+        (std::equal(was, was + dimension, is) || sameBits(was, is, sizeof(float) * static_cast<size_t>(dimension))))
+        return;
+    ++(is ? counted.set : counted.removed);
+}
+
+void countMap(Counted &counted, const VMap *was, const VMap &is)
+{
+    counted.created = !was;
+    for (auto [p, slot] : is.pointSlots)
+        count(counted, was ? was->pointValue(p) : nullptr, &is.values[slot], is.dimension);
+    for (auto [key, slot] : is.cornerSlots)
+        count(counted, was ? was->cornerValue(PointIndex(key >> 32), PolygonIndex(key)) : nullptr, &is.values[slot],
+              is.dimension);
+    if (!was) return;
+    for (auto [p, slot] : was->pointSlots)
+        if (!is.pointValue(p)) ++counted.removed;
+    for (auto [key, slot] : was->cornerSlots)
+        if (!is.cornerValue(PointIndex(key >> 32), PolygonIndex(key))) ++counted.removed;
+}
+
+std::string describe(const std::string &what, const Counted &counted)
+{
+    return what + " " + number(counted.set) + " set, " + number(counted.removed) + " removed" +
+           (counted.created ? ", created" : "");
+}
+
 }  // namespace
 
 std::string sceneFaults(const Scene &scene, uint32_t objectIndex)
@@ -317,22 +380,68 @@ std::string sceneDifference(const Scene &a, uint32_t objectA, const Scene &b, ui
 {
     const Object &first = a.object(objectA), &second = b.object(objectB);
     Placement placeA(a, first), placeB(b, second);
-    if (first.layers.size() != second.layers.size())
-        return number(first.layers.size()) + " and " + number(second.layers.size()) + " layers";
-    for (size_t l = 0; l < first.layers.size(); ++l) {
-        std::string difference = layerDifference(a, first.layers[l], placeA, b, second.layers[l], placeB);
-        if (!difference.empty()) return "layer " + number(l) + ": " + difference;
-    }
-    if (first.texts.size() != second.texts.size())
-        return number(first.texts.size()) + " and " + number(second.texts.size()) + " tag texts";
-    for (size_t i = 0; i < first.texts.size(); ++i)
-        if (first.texts[i] != second.texts[i])
-            return "tag text " + number(i) + " \"" + first.texts[i] + "\" and \"" + second.texts[i] + "\"";
-
-    std::string difference = tagDifference(a, first, b, second);
+    std::string difference = structureDifference(a, first, placeA, b, second, placeB);
+    if (difference.empty() && first.texts.size() != second.texts.size())
+        difference = number(first.texts.size()) + " and " + number(second.texts.size()) + " tag texts";
+    if (difference.empty()) difference = textDifference(first, second);
+    if (difference.empty()) difference = tagDifference(a, first, b, second);
     if (difference.empty()) difference = mapDifference(a, first, placeA, second);
-    if (difference.empty()) difference = keptDifference(first, second);
     return difference;
+}
+
+std::string changeMismatch(const Scene &before, const Scene &after, uint32_t object,
+                           const std::vector<EditChange> &changes)
+{
+    const Object &was = before.object(object), &is = after.object(object);
+    Placement placeWas(before, was), placeIs(after, is);
+    std::string difference = structureDifference(before, was, placeWas, after, is, placeIs);
+    if (difference.empty()) difference = textDifference(was, is);
+    if (!difference.empty()) return "beyond its edits: " + difference;
+
+    // what changed, by tag type and by map, keyed as the host's report keys it
+    std::map<std::pair<bool, std::string>, Counted> changed;
+    std::vector<LWID> types;
+    for (const Scene *scene : {&before, &after})
+        for (const TagColumn &column : scene->tagColumns())
+            if (std::find(types.begin(), types.end(), column.type) == types.end()) types.push_back(column.type);
+    for (LWID type : types)
+        for (const Layer &layer : is.layers)
+            for (PolygonIndex q : layer.polygons) {
+                uint32_t old = before.tagValue(q, type), now = after.tagValue(q, type);
+                if (old != now)
+                    ++(now == kNone ? changed[{true, lwidText(type)}].removed : changed[{true, lwidText(type)}].set);
+            }
+    std::map<std::string, const VMap *> oldMaps;
+    for (const VMap &map : was.vmaps)
+        oldMaps.emplace(lwo2::mapKey(map.type, map.name), &map);
+    for (const VMap &map : is.vmaps) {
+        std::string key = lwo2::mapKey(map.type, map.name);
+        auto found = oldMaps.find(key);
+        Counted counted;
+        countMap(counted, found == oldMaps.end() ? nullptr : found->second, map);
+        if (counted.set || counted.removed || counted.created) changed[{false, key}] = counted;
+        if (found != oldMaps.end()) oldMaps.erase(found);
+    }
+    if (!oldMaps.empty()) return "map " + mapName(*oldMaps.begin()->second) + " is gone";
+
+    // the report, keyed alike; a change reported twice is a fault of its own
+    std::map<std::pair<bool, std::string>, Counted> reported;
+    for (const EditChange &change : changes) {
+        std::pair<bool, std::string> key{change.isTag,
+                                         change.isTag ? lwidText(change.type) : lwo2::mapKey(change.type, change.map)};
+        if (reported.count(key)) return "the report names " + key.second + " twice";
+        reported[key] = {change.set, change.removed, change.mapCreated};
+    }
+    for (const auto &[key, counted] : changed) {
+        auto found = reported.find(key);
+        Counted said = found == reported.end() ? Counted{} : found->second;
+        if (said.set != counted.set || said.removed != counted.removed || said.created != counted.created)
+            return describe(key.second + ": changed", counted) + "; reported" + describe("", said);
+    }
+    for (const auto &[key, said] : reported)
+        if (!changed.count(key) && (said.set || said.removed || said.created))
+            return describe(key.second + ": reported", said) + "; nothing changed";
+    return {};
 }
 
 }  // namespace support

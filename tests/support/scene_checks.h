@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "modeller/host.h"
 #include "modeller/scene.h"
 
 namespace support {
@@ -20,5 +22,12 @@ std::string sceneFaults(const modeller::Scene &scene, uint32_t object);
 // name), and the chunks kept from the file. Elements are matched by their place in their layer;
 // numbers are compared by their bits.
 std::string sceneDifference(const modeller::Scene &a, uint32_t objectA, const modeller::Scene &b, uint32_t objectB);
+
+// Where the changes a command's kept edits reported differ from what it changed: per tag type and
+// per vertex map, the values set (added or replaced) and removed from `before` to `after`, and the
+// maps created. Everything else an edit cannot touch (layers, points, polygons, kept chunks, the
+// tag texts already there) must be as it was. `before` is a copy of the scene `after` was.
+std::string changeMismatch(const modeller::Scene &before, const modeller::Scene &after, uint32_t object,
+                           const std::vector<modeller::EditChange> &changes);
 
 }  // namespace support
