@@ -22,6 +22,11 @@ public:
     void value(int64_t number);
     void value(bool flag);
     void null();
+    // a member holding a text from a file: decoded as the report shows it and, when it was not
+    // UTF-8, its original bytes in hex beside it as NAMEBytes
+    void text(std::string_view name, std::string_view bytes);
+    // a value that is JSON already, such as the report of a child process
+    void raw(std::string_view json);
 
     const std::string &text() const { return out_; }
 

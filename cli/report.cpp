@@ -1,14 +1,18 @@
 #include "report.h"
 
+#include <algorithm>
+
+#include "display_text.h"
 #include "json.h"
 
 namespace cli {
 
 namespace {
 
+// Names come from the file and answers from the user: shown decoded, with control characters escaped.
 std::string quote(const std::string &text)
 {
-    return "\"" + text + "\"";
+    return "\"" + displayText(text) + "\"";
 }
 
 std::string panelText(const PanelReport &panel)
@@ -16,25 +20,57 @@ std::string panelText(const PanelReport &panel)
     std::string text = "  panel " + quote(panel.title) + ": " + panel.control;
     if (!panel.label.empty()) text += " " + quote(panel.label);
     text += " (" + std::to_string(panel.entries.size()) + (panel.entries.size() == 1 ? " entry" : " entries");
-    for (size_t i = 0; i < panel.entries.size(); ++i) text += (i ? ", " : ": ") + quote(panel.entries[i]);
+    for (size_t i = 0; i < panel.entries.size(); ++i)
+        text += (i ? ", " : ": ") + quote(panel.entries[i]);
     text += ")";
-    for (const AnswerReport &answer : panel.answers) text += ", " + answer.answer + " from the " + answer.source;
+    for (const AnswerReport &answer : panel.answers)
+        text += ", " + answer.answer + " from the " + answer.source;
     text += ", " + panel.outcome;
     if (panel.outcome == "accepted") text += " with " + quote(panel.result);
     return text + "\n";
+}
+
+std::string counted(uint32_t count, const char *one, const char *many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string workedOnText(const WorkedOn &worked)
+{
+    std::string text = worked.layers.size() == 1 ? "  layer " : worked.layers.empty() ? "  no layer" : "  layers ";
+    for (size_t i = 0; i < worked.layers.size(); ++i)
+        text += (i ? ", " : "") + std::to_string(worked.layers[i]);
+    text += ", mode " + std::string(modeName(worked.mode)) + ": " + std::to_string(worked.selectedPolygons) + " of " +
+            counted(worked.polygons, "polygon", "polygons") + " and " + std::to_string(worked.selectedPoints) + " of " +
+            counted(worked.points, "point", "points") + " selected\n";
+    if (const std::optional<SourceElement> &source = worked.source)
+        text += std::string("  source: ") + (source->polygon ? "polygon " : "point ") + std::to_string(source->index) +
+                ", the last selected (on layer " + std::to_string(source->layer) + ")\n";
+    return text;
+}
+
+void counts(JsonWriter &json, uint32_t selected, uint32_t total)
+{
+    json.beginObject();
+    json.key("selected");
+    json.value(int64_t(selected));
+    json.key("total");
+    json.value(int64_t(total));
+    json.endObject();
 }
 
 }  // namespace
 
 std::string changeText(const modeller::EditChange &change)
 {
-    std::string text = change.isTag ? "tag " + modeller::lwidText(change.type)
-                                    : "map " + modeller::lwidText(change.type) + " " + quote(change.map);
+    std::string type = displayText(modeller::lwidText(change.type));
+    std::string text = change.isTag ? "tag " + type : "map " + type + " " + quote(change.map);
     std::vector<std::string> parts;
     if (change.mapCreated) parts.push_back("created");
     if (change.set) parts.push_back(std::to_string(change.set) + " set");
     if (change.removed) parts.push_back(std::to_string(change.removed) + " removed");
-    for (size_t i = 0; i < parts.size(); ++i) text += (i ? ", " : ": ") + parts[i];
+    for (size_t i = 0; i < parts.size(); ++i)
+        text += (i ? ", " : ": ") + parts[i];
     return text;
 }
 
@@ -42,21 +78,34 @@ std::string reportText(const RunReport &report)
 {
     std::string text;
     for (const StepReport &step : report.steps) {
-        text += step.step + ": result " + std::to_string(step.result) + "\n";
-        for (const PanelReport &panel : step.panels) text += panelText(panel);
+        text += step.step + ": ";
+        if (!step.failure.empty())
+            text += "failed, " + displayText(step.failure) + " (result " + std::to_string(step.result) + ")\n";
+        else
+            text += "result " + std::to_string(step.result) + "\n";
+        text += workedOnText(step.workedOn);
+        for (const PanelReport &panel : step.panels)
+            text += panelText(panel);
         for (const modeller::Message &message : step.messages) {
             text += "  " + std::string(modeller::messageKindName(message.kind)) + ": " + quote(message.line1);
             if (message.line2) text += " / " + quote(*message.line2);
             text += "\n";
         }
         if (step.changes.empty()) text += "  changed nothing\n";
-        for (const modeller::EditChange &change : step.changes) text += "  changed " + changeText(change) + "\n";
+        for (const modeller::EditChange &change : step.changes)
+            text += "  changed " + changeText(change) + "\n";
     }
-    if (!report.error.empty()) text += "stopped: " + report.error + "\n";
-    if (report.written) text += "wrote " + report.output + "\n";
-    else if (!report.output.empty()) text += "nothing written to " + report.output + "\n";
-    else if (!report.error.empty()) text += "nothing written\n";
-    else text += "nothing written (no -o given): the changes above would be kept\n";
+    // why the run stopped is the program's own error, on standard error
+    bool changed = std::any_of(report.steps.begin(), report.steps.end(),
+                               [](const StepReport &step) { return !step.changes.empty(); });
+    if (report.written)
+        text += "wrote " + report.output + "\n";
+    else if (!report.output.empty())
+        text += "nothing written to " + report.output + "\n";
+    else if (!report.error.empty() || !changed)
+        text += "nothing written\n";
+    else
+        text += "nothing written (no -o given): the changes above would be kept\n";
     return text;
 }
 
@@ -67,16 +116,49 @@ std::string reportJson(const RunReport &report)
     json.key("input");
     json.value(report.input);
     json.key("output");
-    if (report.output.empty()) json.null();
-    else json.value(report.output);
+    if (report.output.empty())
+        json.null();
+    else
+        json.value(report.output);
     json.key("steps");
     json.beginArray();
     for (const StepReport &step : report.steps) {
         json.beginObject();
         json.key("step");
         json.value(step.step);
+        json.key("layers");
+        json.beginArray();
+        for (int layer : step.workedOn.layers)
+            json.value(int64_t(layer));
+        json.endArray();
+        json.key("mode");
+        json.value(modeName(step.workedOn.mode));
+        json.key("points");
+        counts(json, step.workedOn.selectedPoints, step.workedOn.points);
+        json.key("polygons");
+        counts(json, step.workedOn.selectedPolygons, step.workedOn.polygons);
+        json.key("source");
+        if (const std::optional<SourceElement> &source = step.workedOn.source) {
+            json.beginObject();
+            json.key("element");
+            json.value(source->polygon ? "polygon" : "point");
+            json.key("index");
+            json.value(int64_t(source->index));
+            json.key("layer");
+            json.value(int64_t(source->layer));
+            json.endObject();
+        } else {
+            json.null();
+        }
         json.key("result");
         json.value(int64_t(step.result));
+        json.key("failure");
+        if (step.failure.empty())
+            json.null();
+        else
+            json.value(step.failure);
+        json.key("status");
+        json.value(int64_t(step.status));
         json.key("panels");
         json.beginArray();
         for (const PanelReport &panel : step.panels) {
@@ -89,7 +171,8 @@ std::string reportJson(const RunReport &report)
             json.value(panel.label);
             json.key("entries");
             json.beginArray();
-            for (const std::string &entry : panel.entries) json.value(entry);
+            for (const std::string &entry : panel.entries)
+                json.value(entry);
             json.endArray();
             json.key("initial");
             json.value(panel.initial);
@@ -107,8 +190,10 @@ std::string reportJson(const RunReport &report)
             json.key("outcome");
             json.value(panel.outcome);
             json.key("result");
-            if (panel.outcome == "accepted") json.value(panel.result);
-            else json.null();
+            if (panel.outcome == "accepted")
+                json.value(panel.result);
+            else
+                json.null();
             json.endObject();
         }
         json.endArray();
@@ -121,8 +206,10 @@ std::string reportJson(const RunReport &report)
             json.key("line1");
             json.value(message.line1);
             json.key("line2");
-            if (message.line2) json.value(*message.line2);
-            else json.null();
+            if (message.line2)
+                json.value(*message.line2);
+            else
+                json.null();
             json.endObject();
         }
         json.endArray();
@@ -150,11 +237,15 @@ std::string reportJson(const RunReport &report)
         json.endObject();
     }
     json.endArray();
+    json.key("keep_going");
+    json.value(report.keepGoing);
     json.key("written");
     json.value(report.written);
     json.key("error");
-    if (report.error.empty()) json.null();
-    else json.value(report.error);
+    if (report.error.empty())
+        json.null();
+    else
+        json.value(report.error);
     json.key("status");
     json.value(int64_t(report.status));
     json.endObject();

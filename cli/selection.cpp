@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "display_text.h"
+
 namespace cli {
 
 namespace {
@@ -37,7 +39,7 @@ bool parseRanges(std::string_view text, std::vector<IndexRange> &ranges)
 bool hasTagText(modeller::Scene &scene, modeller::PolygonIndex polygon, LWID type, const std::string &name)
 {
     const char *text = scene.tagText(polygon, type);
-    return text && name == text;
+    return text && namesText(name, text);
 }
 
 }  // namespace

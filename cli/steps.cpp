@@ -1,6 +1,8 @@
 #include "steps.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 
 #include "answers.h"
 
@@ -11,8 +13,7 @@ namespace {
 bool parseInteger(const std::string &text, long long low, long long high, long long &number)
 {
     auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), number);
-    return !text.empty() && fault == std::errc() && end == text.data() + text.size() && number >= low &&
-           number <= high;
+    return !text.empty() && fault == std::errc() && end == text.data() + text.size() && number >= low && number <= high;
 }
 
 bool parseLayers(const std::string &text, std::vector<int> &layers)
@@ -28,21 +29,33 @@ bool parseLayers(const std::string &text, std::vector<int> &layers)
     }
 }
 
+// The options that take no value.
+struct Flag {
+    const char *name;
+    bool RunPlan::*field;
+};
+constexpr Flag kFlags[] = {
+    {"--json", &RunPlan::json}, {"--keep-going", &RunPlan::keepGoing},
+    {"-q", &RunPlan::quiet},    {"--quiet", &RunPlan::quiet},
+    {"-v", &RunPlan::verbose},  {"--verbose", &RunPlan::verbose},
+};
+
 }  // namespace
 
 bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std::string &error)
 {
+    std::vector<GivenAnswer> pending;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
-        if (arg == "--json") {
-            plan.json = true;
+        auto flag = std::find_if(std::begin(kFlags), std::end(kFlags), [&](const Flag &f) { return arg == f.name; });
+        if (flag != std::end(kFlags)) {
+            plan.*flag->field = true;
             continue;
         }
 
         // every other option takes a value
-        bool takesValue = arg == "-o" || arg == "--output" || arg == "--layer" ||
-                          arg == "--select" || arg == "--deselect" || arg == "--mode" || arg == "--answer" ||
-                          arg == "--build";
+        bool takesValue = arg == "-o" || arg == "--output" || arg == "--layer" || arg == "--select" ||
+                          arg == "--deselect" || arg == "--mode" || arg == "--answer" || arg == "--build";
         if (takesValue && i + 1 == args.size()) {
             error = arg + " needs a value";
             return false;
@@ -83,16 +96,22 @@ bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std:
             }
         } else if (arg == "--mode") {
             step.kind = Step::Kind::Mode;
-            if (value == "points") step.mode = LWM_MODE_POINT;
-            else if (value == "polygons") step.mode = LWM_MODE_POLYGON;
-            else if (value == "other") step.mode = LWM_MODE_OTHER;
+            if (value == "points")
+                step.mode = LWM_MODE_POINT;
+            else if (value == "polygons")
+                step.mode = LWM_MODE_POLYGON;
+            else if (value == "other")
+                step.mode = LWM_MODE_OTHER;
             else {
                 error = "--mode is points, polygons or other, not " + value;
                 return false;
             }
         } else if (arg == "--answer") {
-            step.kind = Step::Kind::Answer;
-            step.answer = parseAnswer(value);
+            // an answer belongs to the command after it
+            GivenAnswer answer{{}, value};
+            if (!parseAnswer(value, answer.answer, error)) return false;
+            pending.push_back(std::move(answer));
+            continue;
         } else if (arg == "--build") {
             step.kind = Step::Kind::Build;
             long long build = 0;
@@ -106,11 +125,22 @@ bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std:
             size_t equals = arg.find('=');
             step.command = arg.substr(0, equals);
             if (equals != std::string::npos) step.argument = arg.substr(equals + 1);
+            step.answers = std::move(pending);
+            pending.clear();
         }
         plan.steps.push_back(std::move(step));
     }
     if (plan.input.empty()) {
         error = "run needs an object file";
+        return false;
+    }
+    if (plan.quiet && plan.verbose) {
+        error = "-q and -v cannot go together";
+        return false;
+    }
+    if (!pending.empty()) {
+        error = "--answer " + pending.front().given +
+                " comes after the last command: an answer goes before the command whose panel it answers";
         return false;
     }
     return true;

@@ -22,7 +22,8 @@ constexpr uint64_t inverseModulo40(uint64_t odd)
 {
     // Newton's iteration for the inverse modulo a power of two
     uint64_t inverse = odd;
-    for (int i = 0; i < 6; ++i) inverse *= 2 - odd * inverse;
+    for (int i = 0; i < 6; ++i)
+        inverse *= 2 - odd * inverse;
     return inverse & kIndexMask;
 }
 constexpr uint64_t kUnscramble = inverseModulo40(kScramble);
@@ -46,81 +47,6 @@ uint32_t decode(HandleOrder order, uint64_t domain, uint64_t handle, uint32_t co
 
 }  // namespace
 
-// --- VMap ---
-
-const float *VMap::pointValue(PointIndex point) const
-{
-    auto found = pointSlots.find(point);
-    return found == pointSlots.end() ? nullptr : values.data() + found->second;
-}
-
-const float *VMap::cornerValue(PointIndex point, PolygonIndex polygon) const
-{
-    auto found = cornerSlots.find(cornerKey(point, polygon));
-    return found == cornerSlots.end() ? nullptr : values.data() + found->second;
-}
-
-uint32_t VMap::takeSlot(const float *value)
-{
-    uint32_t slot;
-    if (!freeSlots.empty()) {
-        slot = freeSlots.back();
-        freeSlots.pop_back();
-    } else {
-        slot = static_cast<uint32_t>(values.size());
-        values.resize(values.size() + static_cast<size_t>(dimension));
-    }
-    if (dimension > 0) std::memcpy(values.data() + slot, value, sizeof(float) * static_cast<size_t>(dimension));
-    return slot;
-}
-
-void VMap::freeSlot(uint32_t slot)
-{
-    if (dimension > 0) freeSlots.push_back(slot);
-}
-
-// writable views of the same look-ups, for replacing a value where it lies
-float *VMap::pointValue(PointIndex point)
-{
-    return const_cast<float *>(std::as_const(*this).pointValue(point));
-}
-
-float *VMap::cornerValue(PointIndex point, PolygonIndex polygon)
-{
-    return const_cast<float *>(std::as_const(*this).cornerValue(point, polygon));
-}
-
-// One look-up per write: the slot is taken only when the key is new.
-void VMap::setPointValue(PointIndex point, const float *value)
-{
-    auto [slot, added] = pointSlots.try_emplace(point, 0);
-    if (added) slot->second = takeSlot(value);
-    else if (dimension > 0) std::memcpy(values.data() + slot->second, value, sizeof(float) * dimension);
-}
-
-void VMap::setCornerValue(PointIndex point, PolygonIndex polygon, const float *value)
-{
-    auto [slot, added] = cornerSlots.try_emplace(cornerKey(point, polygon), 0);
-    if (added) slot->second = takeSlot(value);
-    else if (dimension > 0) std::memcpy(values.data() + slot->second, value, sizeof(float) * dimension);
-}
-
-void VMap::removePointValue(PointIndex point)
-{
-    auto found = pointSlots.find(point);
-    if (found == pointSlots.end()) return;
-    freeSlot(found->second);
-    pointSlots.erase(found);
-}
-
-void VMap::removeCornerValue(PointIndex point, PolygonIndex polygon)
-{
-    auto found = cornerSlots.find(cornerKey(point, polygon));
-    if (found == cornerSlots.end()) return;
-    freeSlot(found->second);
-    cornerSlots.erase(found);
-}
-
 // --- Object ---
 
 uint32_t Object::internText(std::string_view text)
@@ -143,7 +69,8 @@ int Object::layerIndex(int number) const
 std::vector<uint32_t> Object::foregroundInHostOrder() const
 {
     std::vector<uint32_t> ordered = foreground;
-    std::sort(ordered.begin(), ordered.end(), [&](uint32_t a, uint32_t b) { return layers[a].number < layers[b].number; });
+    std::sort(ordered.begin(), ordered.end(),
+              [&](uint32_t a, uint32_t b) { return layers[a].number < layers[b].number; });
     return ordered;
 }
 
@@ -180,10 +107,48 @@ PolygonIndex Scene::addPolygon(uint32_t object, uint32_t layer, LWID type, std::
 {
     PolygonIndex index = polygonCount();
     uint32_t first = static_cast<uint32_t>(corners_.size());
-    for (PointIndex point : corners) corners_.push_back(pointHandle(point));
+    for (PointIndex point : corners)
+        corners_.push_back(pointHandle(point));
     polygons_.push_back({type, flags, first, static_cast<uint32_t>(corners.size()), object, layer, false});
     objects_[object].layers[layer].polygons.push_back(index);
     return index;
+}
+
+namespace {
+
+// grows geometrically, so that many small reservations do not copy the elements each time
+template <typename T> void reserveMore(std::vector<T> &list, size_t more)
+{
+    if (list.size() + more > list.capacity()) list.reserve(std::max(list.size() + more, list.capacity() * 3 / 2));
+}
+
+}  // namespace
+
+void Scene::reserve(size_t points, size_t polygons, size_t corners)
+{
+    reserveMore(points_, points);
+    reserveMore(polygons_, polygons);
+    reserveMore(corners_, corners);
+}
+
+Scene::Extent Scene::extent() const
+{
+    return {objectCount(), pointCount(), polygonCount(), cornerCount(), static_cast<uint32_t>(columns_.size())};
+}
+
+void Scene::rollBack(const Extent &extent)
+{
+    while (objects_.size() > extent.objects)
+        objects_.pop_back();
+    points_.resize(extent.points);
+    polygons_.resize(extent.polygons);
+    corners_.resize(extent.corners);
+    while (columns_.size() > extent.tagColumns) {
+        columnIndex_.erase(columns_.back().type);
+        columns_.pop_back();
+    }
+    for (TagColumn &column : columns_)
+        column.values.removeFrom(extent.polygons);
 }
 
 std::span<const LWPntID> Scene::corners(PolygonIndex polygon) const
@@ -195,6 +160,24 @@ std::span<const LWPntID> Scene::corners(PolygonIndex polygon) const
 PointIndex Scene::cornerPoint(PolygonIndex polygon, uint32_t corner) const
 {
     return pointIndex(corners(polygon)[corner]);
+}
+
+uint32_t Scene::cornerIndex(PolygonIndex polygon, PointIndex point) const
+{
+    if (polygon >= polygons_.size() || point >= points_.size()) return kNone;
+    const PolygonData &data = polygons_[polygon];
+    LWPntID handle = pointHandle(point);
+    for (uint32_t corner = data.firstCorner, end = data.firstCorner + data.cornerCount; corner < end; ++corner)
+        if (corners_[corner] == handle) return corner;
+    return kNone;
+}
+
+PolygonIndex Scene::cornerPolygon(uint32_t corner) const
+{
+    // polygons hold their corners in polygon order, so the last one starting at or before it
+    auto after = std::upper_bound(polygons_.begin(), polygons_.end(), corner,
+                                  [](uint32_t at, const PolygonData &polygon) { return at < polygon.firstCorner; });
+    return static_cast<PolygonIndex>(after - polygons_.begin()) - 1;
 }
 
 LWPntID Scene::pointHandle(PointIndex index) const
@@ -219,40 +202,36 @@ PolygonIndex Scene::polygonIndex(LWPolID handle) const
 
 TagColumn *Scene::tagColumn(LWID type)
 {
-    for (TagColumn &column : columns_)
-        if (column.type == type) return &column;
-    return nullptr;
+    auto found = columnIndex_.find(type);
+    return found == columnIndex_.end() ? nullptr : &columns_[found->second];
 }
 
 const TagColumn *Scene::tagColumn(LWID type) const
 {
-    for (const TagColumn &column : columns_)
-        if (column.type == type) return &column;
-    return nullptr;
+    auto found = columnIndex_.find(type);
+    return found == columnIndex_.end() ? nullptr : &columns_[found->second];
 }
 
 TagColumn &Scene::ensureTagColumn(LWID type, bool numeric)
 {
     if (TagColumn *column = tagColumn(type)) return *column;
-    columns_.push_back({type, numeric, {}});
-    return columns_.back();
+    columnIndex_.emplace(type, static_cast<uint32_t>(columns_.size()));
+    return columns_.emplace_back(type, numeric);
 }
 
 uint32_t Scene::tagValue(PolygonIndex polygon, LWID type) const
 {
     const TagColumn *column = tagColumn(type);
-    if (!column || polygon >= column->values.size()) return kNone;
-    return column->values[polygon];
+    return column ? column->value(polygon) : kNone;
 }
 
 void Scene::setTagValue(PolygonIndex polygon, LWID type, uint32_t value)
 {
     TagColumn &column = ensureTagColumn(type);
-    if (polygon >= column.values.size()) {
-        if (value == kNone) return;
-        column.values.resize(polygonCount(), kNone);
-    }
-    column.values[polygon] = value;
+    if (value == kNone)
+        column.values.remove(polygon);
+    else
+        column.values.set(polygon, &value, polygonCount());
 }
 
 const char *Scene::tagText(PolygonIndex polygon, LWID type)
@@ -289,24 +268,22 @@ VMap *Scene::findVMap(uint32_t object, LWID type, std::string_view name)
 VMap &Scene::addVMap(uint32_t object, LWID type, std::string_view name, int dimension)
 {
     Object &owner = objects_[object];
-    owner.vmaps.emplace_back();
-    VMap &map = owner.vmaps.back();
-    map.type = type;
-    map.name = std::string(name);
-    map.dimension = dimension;
-    return map;
+    return owner.vmaps.emplace_back(*this, type, std::string(name), dimension);
 }
 
 void Scene::clearSelection()
 {
-    for (PointData &point : points_) point.selected = false;
-    for (PolygonData &polygon : polygons_) polygon.selected = false;
+    for (PointData &point : points_)
+        point.selected = false;
+    for (PolygonData &polygon : polygons_)
+        polygon.selected = false;
 }
 
 std::string lwidText(LWID code)
 {
     std::string text(4, ' ');
-    for (int i = 0; i < 4; ++i) text[i] = static_cast<char>((code >> (24 - 8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        text[i] = static_cast<char>((code >> (24 - 8 * i)) & 0xFF);
     return text;
 }
 

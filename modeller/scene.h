@@ -12,13 +12,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "element_index.h"
 #include "host/types.h"
+#include "tag_column.h"
+#include "vertex_map.h"
 
 namespace modeller {
-
-using PointIndex = uint32_t;
-using PolygonIndex = uint32_t;
-constexpr uint32_t kNone = UINT32_MAX;
 
 // How handles are numbered: by default in storage order, as a real host's pointers would be; the
 // scrambled order exists so that tests can show no code relies on the order of handles.
@@ -75,32 +74,6 @@ struct KeptChunk {
     uint32_t layersBefore = 0;  // how many layers the file had opened before it
 };
 
-// One vertex map: per-point values and per-polygon values (the value a point takes on one
-// polygon), each a run of `dimension` floats.
-struct VMap {
-    LWID type = 0;
-    std::string name;
-    int dimension = 0;
-    std::unordered_map<PointIndex, uint32_t> pointSlots;
-    std::unordered_map<uint64_t, uint32_t> cornerSlots;  // key: point << 32 | polygon
-    std::vector<float> values;
-    std::vector<uint32_t> freeSlots;
-
-    static uint64_t cornerKey(PointIndex point, PolygonIndex polygon) { return uint64_t(point) << 32 | polygon; }
-    const float *pointValue(PointIndex point) const;
-    const float *cornerValue(PointIndex point, PolygonIndex polygon) const;
-    float *pointValue(PointIndex point);
-    float *cornerValue(PointIndex point, PolygonIndex polygon);
-    void setPointValue(PointIndex point, const float *value);
-    void setCornerValue(PointIndex point, PolygonIndex polygon, const float *value);
-    void removePointValue(PointIndex point);
-    void removeCornerValue(PointIndex point, PolygonIndex polygon);
-
-private:
-    uint32_t takeSlot(const float *value);
-    void freeSlot(uint32_t slot);
-};
-
 struct Object {
     std::string filename;  // empty while the object has no file
     std::string altName;   // the second name
@@ -111,8 +84,8 @@ struct Object {
     std::deque<std::string> texts;
     std::unordered_map<std::string, uint32_t> textIndex;  // first index of each text
     std::deque<VMap> vmaps;                               // in the host's index order
-    std::vector<KeptChunk> keptChunks;  // what the file held beyond the mesh, in file order
-    std::vector<LWID> tagOrder;         // polygon tag types in the order the file first used them
+    std::vector<KeptChunk> keptChunks;                    // what the file held beyond the mesh, in file order
+    std::vector<LWID> tagOrder;                           // polygon tag types in the order the file first used them
 
     uint32_t internText(std::string_view text);
     int layerIndex(int number) const;  // -1 when the object has no such layer
@@ -120,17 +93,12 @@ struct Object {
     std::vector<uint32_t> foregroundInHostOrder() const;
 };
 
-// Polygon tags of one type for every polygon of the scene, indexed by polygon; kNone is no tag.
-// Text types hold an index into the owning object's texts, numeric types the number itself.
-struct TagColumn {
-    LWID type;
-    bool numeric;
-    std::vector<uint32_t> values;
-};
-
 class Scene {
 public:
     explicit Scene(HandleOrder order = HandleOrder::Storage) : order_(order) {}
+    // maps point back at their scene
+    Scene(const Scene &) = delete;
+    Scene &operator=(const Scene &) = delete;
 
     // building
     uint32_t addObject(std::string filename, std::string altName = {});
@@ -138,6 +106,16 @@ public:
     PointIndex addPoint(uint32_t object, uint32_t layer, Vec3f position);
     PolygonIndex addPolygon(uint32_t object, uint32_t layer, LWID type, std::span<const PointIndex> corners,
                             uint16_t flags = 0);
+
+    // Room for this many more elements, so that a reader that knows its counts allocates once.
+    void reserve(size_t points, size_t polygons, size_t corners);
+    // What the scene holds, to go back to when a read fails halfway: a later rollBack removes
+    // every object, element and tag type added since, and every tag set on a polygon added since.
+    struct Extent {
+        uint32_t objects, points, polygons, corners, tagColumns;
+    };
+    Extent extent() const;
+    void rollBack(const Extent &extent);
 
     uint32_t objectCount() const { return static_cast<uint32_t>(objects_.size()); }
     Object &object(uint32_t index) { return objects_[index]; }
@@ -152,13 +130,18 @@ public:
     // The corner handles of a polygon, in corner order.
     std::span<const LWPntID> corners(PolygonIndex polygon) const;
     PointIndex cornerPoint(PolygonIndex polygon, uint32_t corner) const;
+    uint32_t cornerCount() const { return static_cast<uint32_t>(corners_.size()); }
+    // The index of the polygon's first corner on the point, kNone when the point is none of them.
+    uint32_t cornerIndex(PolygonIndex polygon, PointIndex point) const;
+    LWPntID cornerHandle(uint32_t corner) const { return corners_[corner]; }
+    PolygonIndex cornerPolygon(uint32_t corner) const;  // the polygon that holds the corner
 
     // handles
     HandleOrder handleOrder() const { return order_; }
     LWPntID pointHandle(PointIndex index) const;
     LWPolID polygonHandle(PolygonIndex index) const;
-    PointIndex pointIndex(LWPntID handle) const;       // kNone when not a point of this scene
-    PolygonIndex polygonIndex(LWPolID handle) const;   // kNone when not a polygon of this scene
+    PointIndex pointIndex(LWPntID handle) const;      // kNone when not a point of this scene
+    PolygonIndex polygonIndex(LWPolID handle) const;  // kNone when not a polygon of this scene
 
     // tags
     TagColumn *tagColumn(LWID type);
@@ -186,6 +169,7 @@ private:
     std::vector<PolygonData> polygons_;
     std::vector<LWPntID> corners_;
     std::deque<TagColumn> columns_;
+    std::unordered_map<LWID, uint32_t> columnIndex_;  // of each tag type in columns_
     std::deque<std::string> numberTexts_;
     std::unordered_map<uint32_t, const char *> numberTextIndex_;
 };

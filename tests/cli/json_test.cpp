@@ -41,13 +41,13 @@ TEST(Json, TextsAreEscaped)
         {"two\nlines\ttab", R"("two\nlines\u0009tab")"},
         {std::string("nul\0", 4), R"("nul\u0000")"},
         {"caf\xC3\xA9 \xE6\xB3\x95", "\"caf\xC3\xA9 \xE6\xB3\x95\""},  // UTF-8 passes through
-        {"\x82\xA0 end\xC3", R"("\u0082\u00a0 end\u00c3")"},         // other bytes are escaped
-        // overlong forms, surrogates and code points past U+10FFFF are not UTF-8 either
-        {"\xE0\x80\x81", R"("\u00e0\u0080\u0081")"},
-        {"\xED\xA0\x80", R"("\u00ed\u00a0\u0080")"},
-        {"\xF0\x8F\xBF\xBF", R"("\u00f0\u008f\u00bf\u00bf")"},
-        {"\xF4\x90\x80\x80", R"("\u00f4\u0090\u0080\u0080")"},
-        {"\xE0\xA0\x80 \xED\x9F\xBF \xF0\x90\x80\x80 \xF4\x8F\xBF\xBF",  // the edges that are
+        // what is not UTF-8 (overlong forms, surrogates and code points past U+10FFFF are not
+        // either) is decoded from code page 932
+        {"\x82\xA0 end\xC3", "\"\u3042 end\uFF83\""},
+        {"\xE0\x80", "\"\u70D9\""},
+        {"\xED\xA0", "\"\u605D\""},
+        {"\xF0\x8F\xBF\xBF", "\"\uE04E\uFF7F\uFF7F\""},
+        {"\xE0\xA0\x80 \xED\x9F\xBF \xF0\x90\x80\x80 \xF4\x8F\xBF\xBF",       // the edges that are
          "\"\xE0\xA0\x80 \xED\x9F\xBF \xF0\x90\x80\x80 \xF4\x8F\xBF\xBF\""},  // valid pass through
     };
     for (const Case &test : cases) {

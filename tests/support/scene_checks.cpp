@@ -108,15 +108,22 @@ std::string tagFaults(const Scene &scene)
     for (const TagColumn &column : scene.tagColumns()) {
         std::string where = "tag " + lwidText(column.type) + ": ";
         if (!types.insert(column.type).second) return where + "two columns";
-        if (column.values.size() > scene.polygonCount())
-            return where + number(column.values.size()) + " values for " + number(scene.polygonCount()) + " polygons";
-        if (column.numeric) continue;
-        for (PolygonIndex q = 0; q < column.values.size(); ++q) {
-            uint32_t value = column.values[q];
+        std::string fault;
+        size_t visited = 0;
+        column.values.forEach([&](PolygonIndex q, const uint32_t *value) {
+            ++visited;
+            if (!fault.empty()) return;
+            if (q >= scene.polygonCount()) {
+                fault = where + "a value on polygon " + number(q) + " of " + number(scene.polygonCount());
+                return;
+            }
             size_t texts = scene.object(scene.polygon(q).object).texts.size();
-            if (value != kNone && value >= texts)
-                return where + "polygon " + number(q) + " has text " + number(value) + " of " + number(texts);
-        }
+            if (!column.numeric && (*value == kNone || *value >= texts))
+                fault = where + "polygon " + number(q) + " has text " + number(*value) + " of " + number(texts);
+        });
+        if (!fault.empty()) return fault;
+        if (visited != column.values.count())
+            return where + number(visited) + " values found, " + number(column.values.count()) + " counted";
     }
     return {};
 }
@@ -129,36 +136,42 @@ std::string mapFaults(const Scene &scene, uint32_t objectIndex)
         if (!keys.insert(lwo2::mapKey(map.type, map.name)).second) return where + "listed twice";
         if (map.dimension < 0 || uint32_t(map.dimension) > lwo2::kMaxDimension)
             return where + "dimension " + number(uint64_t(map.dimension));
+        if (map.points().width() != uint32_t(map.dimension) || map.corners().width() != uint32_t(map.dimension))
+            return where + "values of another width than its dimension";
         auto ownPoint = [&](PointIndex p) { return p < scene.pointCount() && scene.point(p).object == objectIndex; };
-        for (auto [p, slot] : map.pointSlots)
-            if (!ownPoint(p)) return where + "a value on point " + number(p) + ", not the object's";
-        for (auto [key, slot] : map.cornerSlots) {
-            PointIndex p = static_cast<PointIndex>(key >> 32);
-            PolygonIndex q = static_cast<PolygonIndex>(key);
-            if (!ownPoint(p) || q >= scene.polygonCount() || scene.polygon(q).object != objectIndex ||
-                scene.polygon(q).layer != scene.point(p).layer)
-                return where + "a value on point " + number(p) + " of polygon " + number(q) + " outside its layer";
-        }
-
-        // each run of values belongs to one point, one corner or the free list
-        size_t dimension = static_cast<size_t>(map.dimension);
-        if (dimension == 0) {
-            if (!map.values.empty() || !map.freeSlots.empty()) return where + "values without a dimension";
-            continue;
-        }
-        std::vector<uint8_t> owners(map.values.size() / dimension);
-        auto own = [&](uint32_t slot) {
-            return slot % dimension == 0 && slot + dimension <= map.values.size() && owners[slot / dimension]++ == 0;
+        auto ownCorner = [&](PointIndex p, PolygonIndex q) {
+            return ownPoint(p) && q < scene.polygonCount() && scene.polygon(q).object == objectIndex &&
+                   scene.polygon(q).layer == scene.point(p).layer;
         };
-        for (auto [p, slot] : map.pointSlots)
-            if (!own(slot)) return where + "point " + number(p) + " has slot " + number(slot) + ", not its own";
-        for (auto [key, slot] : map.cornerSlots)
-            if (!own(slot)) return where + "a corner has slot " + number(slot) + ", not its own";
-        for (uint32_t slot : map.freeSlots)
-            if (!own(slot)) return where + "free slot " + number(slot) + " is not free";
-        if (map.values.size() % dimension != 0 ||
-            map.pointSlots.size() + map.cornerSlots.size() + map.freeSlots.size() != owners.size())
-            return where + number(map.values.size()) + " numbers, not the values of its slots";
+        std::string fault;
+        size_t visited = 0;
+        map.points().forEach([&](PointIndex p, const float *) {
+            ++visited;
+            if (fault.empty() && !ownPoint(p)) fault = where + "a value on point " + number(p) + ", not the object's";
+        });
+        if (!fault.empty()) return fault;
+        if (visited != map.pointValueCount())
+            return where + number(visited) + " point values found, " + number(map.pointValueCount()) + " counted";
+        visited = 0;
+        map.corners().forEach([&](uint32_t corner, const float *) {
+            ++visited;
+            if (!fault.empty()) return;
+            if (corner >= scene.cornerCount()) {
+                fault = where + "a value on corner " + number(corner) + " of " + number(scene.cornerCount());
+                return;
+            }
+            PolygonIndex q = scene.cornerPolygon(corner);
+            PointIndex p = scene.pointIndex(scene.cornerHandle(corner));
+            if (!ownCorner(p, q))
+                fault = where + "a value on point " + number(p) + " of polygon " + number(q) + " outside its layer";
+        });
+        if (!fault.empty()) return fault;
+        for (const VMap::OffCornerValue &value : map.offCornerValues())
+            if (!ownCorner(value.point, value.polygon))
+                return where + "a value on point " + number(value.point) + " of polygon " + number(value.polygon) +
+                       " outside its layer";
+        if (visited + map.offCornerValues().size() != map.cornerValueCount())
+            return where + number(visited) + " corner values found, " + number(map.cornerValueCount()) + " counted";
     }
     return {};
 }
@@ -236,27 +249,31 @@ std::string mapValueDifference(const Scene &a, const VMap &one, const Placement 
     std::string where = "map " + mapName(one) + ": ";
     if (one.dimension != other.dimension)
         return where + "dimension " + number(uint64_t(one.dimension)) + " and " + number(uint64_t(other.dimension));
-    if (one.pointSlots.size() != other.pointSlots.size())
-        return where + number(one.pointSlots.size()) + " and " + number(other.pointSlots.size()) + " point values";
-    if (one.cornerSlots.size() != other.cornerSlots.size())
-        return where + number(one.cornerSlots.size()) + " and " + number(other.cornerSlots.size()) + " polygon values";
+    if (one.pointValueCount() != other.pointValueCount())
+        return where + number(one.pointValueCount()) + " and " + number(other.pointValueCount()) + " point values";
+    if (one.cornerValueCount() != other.cornerValueCount())
+        return where + number(one.cornerValueCount()) + " and " + number(other.cornerValueCount()) + " polygon values";
     size_t bytes = sizeof(float) * static_cast<size_t>(one.dimension);
     auto otherPoint = [&](PointIndex p) { return second.layers[a.point(p).layer].points[placeA.point[p]]; };
-    for (auto [p, slot] : one.pointSlots) {
+    auto otherPolygon = [&](PolygonIndex q) { return second.layers[a.polygon(q).layer].polygons[placeA.polygon[q]]; };
+    std::string difference;
+    one.points().forEach([&](PointIndex p, const float *mine) {
         const float *value = other.pointValue(otherPoint(p));
-        if (!value || !sameBits(one.values.data() + slot, value, bytes))
-            return where + "the value of point " + number(placeA.point[p]) + " differs";
-    }
-    for (auto [key, slot] : one.cornerSlots) {
-        PointIndex p = static_cast<PointIndex>(key >> 32);
-        PolygonIndex q = static_cast<PolygonIndex>(key);
-        const float *value =
-            other.cornerValue(otherPoint(p), second.layers[a.polygon(q).layer].polygons[placeA.polygon[q]]);
-        if (!value || !sameBits(one.values.data() + slot, value, bytes))
-            return where + "the value of point " + number(placeA.point[p]) + " on polygon " +
-                   number(placeA.polygon[q]) + " differs";
-    }
-    return {};
+        if (difference.empty() && (!value || !sameBits(mine, value, bytes)))
+            difference = where + "the value of point " + number(placeA.point[p]) + " differs";
+    });
+    auto compareCorner = [&](PointIndex p, PolygonIndex q, const float *mine) {
+        const float *value = other.cornerValue(otherPoint(p), otherPolygon(q));
+        if (difference.empty() && (!value || !sameBits(mine, value, bytes)))
+            difference = where + "the value of point " + number(placeA.point[p]) + " on polygon " +
+                         number(placeA.polygon[q]) + " differs";
+    };
+    one.corners().forEach([&](uint32_t corner, const float *mine) {
+        compareCorner(a.pointIndex(a.cornerHandle(corner)), a.cornerPolygon(corner), mine);
+    });
+    for (const VMap::OffCornerValue &value : one.offCornerValues())
+        compareCorner(value.point, value.polygon, value.value);
+    return difference;
 }
 
 std::string mapDifference(const Scene &a, const Object &first, const Placement &placeA, const Object &second)

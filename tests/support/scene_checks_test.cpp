@@ -16,9 +16,8 @@ constexpr LWID kSurf = lwid("SURF"), kFace = lwid("FACE"), kWght = lwid("WGHT");
 
 // One object: a triangle and a lone point in layer 0, an empty layer 1, a SURF tag, a weight map
 // with a point value and a corner value, and a kept chunk.
-Scene soundScene()
+void buildSoundScene(Scene &scene)
 {
-    Scene scene;
     uint32_t object = scene.addObject("test.lwo");
     scene.addLayer(object, 0);
     scene.addLayer(object, 1);
@@ -34,7 +33,6 @@ Scene soundScene()
     map.setPointValue(a, &one);
     map.setCornerValue(b, triangle, &half);
     scene.object(object).keptChunks.push_back({lwid("SURF"), {1, 2, 3, 4}, 1});
-    return scene;
 }
 
 struct Case {
@@ -45,7 +43,9 @@ struct Case {
 
 TEST(SceneChecks, SoundSceneHasNoFaultsAndEqualsItself)
 {
-    Scene scene = soundScene(), copy = soundScene();
+    Scene scene, copy;
+    buildSoundScene(scene);
+    buildSoundScene(copy);
     EXPECT_EQ(support::sceneFaults(scene, 0), "");
     EXPECT_EQ(support::sceneDifference(scene, 0, copy, 0), "");
 }
@@ -85,12 +85,22 @@ TEST(SceneChecks, FaultsAreReported)
          },
          "outside its layer"},
         {"the same map twice", [](Scene &s) { s.addVMap(0, kWght, "Weight", 1); }, "listed twice"},
-        {"two values in one slot", [](Scene &s) { s.object(0).vmaps[0].pointSlots[2] = 0; }, "not its own"},
-        {"numbers that belong to no value", [](Scene &s) { s.object(0).vmaps[0].values.push_back(3); },
-         "not the values of its slots"},
+        {"a corner value past the corners",
+         [](Scene &s) {
+             float value = 2;
+             s.object(0).vmaps[0].corners().set(99, &value, s.cornerCount());
+         },
+         "a value on corner 99 of 3"},
+        {"a tag past the polygons",
+         [](Scene &s) {
+             uint32_t text = 0;
+             s.tagColumn(kSurf)->values.set(7, &text, s.polygonCount());
+         },
+         "a value on polygon 7 of 1"},
     };
     for (const Case &test : cases) {
-        Scene scene = soundScene();
+        Scene scene;
+        buildSoundScene(scene);
         test.change(scene);
         EXPECT_NE(support::sceneFaults(scene, 0).find(test.reported), std::string::npos)
             << test.what << ": " << support::sceneFaults(scene, 0);
@@ -108,7 +118,7 @@ TEST(SceneChecks, DifferencesAreReported)
         {"a tag's text", [](Scene &s) { s.setTagValue(0, kSurf, s.object(0).internText("Bone")); }, "tag text"},
         {"a tag removed", [](Scene &s) { s.setTagValue(0, kSurf, kNone); }, "tag SURF \"Skin\" and none"},
         {"a tag of another type", [](Scene &s) { s.setTagText(0, lwid("PART"), "Skin"); }, "tag PART none"},
-        {"a point value", [](Scene &s) { s.object(0).vmaps[0].values[0] = 2; }, "the value of point 0"},
+        {"a point value", [](Scene &s) { s.object(0).vmaps[0].pointValue(0)[0] = 2; }, "the value of point 0"},
         {"a corner value removed", [](Scene &s) { s.object(0).vmaps[0].removeCornerValue(1, 0); },
          "1 and 0 polygon values"},
         {"a map missing", [](Scene &s) { s.object(0).vmaps.clear(); }, "map WGHT \"Weight\" is missing"},
@@ -117,7 +127,9 @@ TEST(SceneChecks, DifferencesAreReported)
         {"a kept chunk's place", [](Scene &s) { s.object(0).keptChunks[0].layersBefore = 2; }, "kept chunk 0"},
     };
     for (const Case &test : cases) {
-        Scene scene = soundScene(), changed = soundScene();
+        Scene scene, changed;
+        buildSoundScene(scene);
+        buildSoundScene(changed);
         test.change(changed);
         EXPECT_NE(support::sceneDifference(scene, 0, changed, 0).find(test.reported), std::string::npos)
             << test.what << ": " << support::sceneDifference(scene, 0, changed, 0);
