@@ -197,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             queueAnswer(host, answer);
         host.clearRecords();
         std::string argument = choice.argument == 255 ? longText(4096) : kArguments[choice.argument % kArgumentCount];
-        modeller::Scene before = host.scene;
+        support::SceneSnapshot before = support::snapshot(host.scene, object);
         host.run(*module, server.name, argument);
         std::string stage = "after " + server.name;
         fuzz::requireSound(host.scene, object, stage.c_str());

@@ -57,9 +57,10 @@ void requireSound(const modeller::Scene &scene, uint32_t object, const char *sta
     if (!faults.empty()) fault(stage, faults);
 }
 
-void requireReportedChanges(const modeller::Scene &before, const modeller::Host &host, const char *stage)
+void requireReportedChanges(const support::SceneSnapshot &before, const modeller::Host &host, const char *stage)
 {
-    std::string mismatch = support::changeMismatch(before, host.scene, host.currentObject, host.changes);
+    std::string mismatch =
+        support::changeMismatch(before, support::snapshot(host.scene, host.currentObject), host.changes);
     if (!mismatch.empty()) fault(stage, mismatch);
 }
 

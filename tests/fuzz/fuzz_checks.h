@@ -10,14 +10,16 @@
 
 #include "modeller/host.h"
 #include "modeller/scene.h"
+#include "support/scene_checks.h"
 
 namespace fuzz {
 
 // Stops on a broken invariant of the object; `stage` says what came before, for the message.
 void requireSound(const modeller::Scene &scene, uint32_t object, const char *stage);
 
-// Stops when the changes reported for a command differ from what it changed from `before`.
-void requireReportedChanges(const modeller::Scene &before, const modeller::Host &host, const char *stage);
+// Stops when the changes reported for a command differ from what it changed from `before`, a
+// snapshot of the host's current object taken before the command.
+void requireReportedChanges(const support::SceneSnapshot &before, const modeller::Host &host, const char *stage);
 
 // Writes the object, which was read from `file`, reads it back, compares and writes again.
 void requireStableRoundTrip(const modeller::Scene &scene, uint32_t object, std::span<const uint8_t> file);

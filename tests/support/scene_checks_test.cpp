@@ -172,15 +172,22 @@ TEST(SceneChecks, ReportedChangesAreCheckedAgainstTheScene)
         {"a map created, unreported", [](Scene &s) { s.addVMap(0, lwid("RGB "), "Paint", 3); }, {}, "created"},
         {"a map gone", [](Scene &s) { s.object(0).vmaps.clear(); }, {}, "is gone"},
         {"the same map reported twice", [](Scene &) {}, {weight(0, 0), weight(0, 0)}, "twice"},
-        {"a point moved", [](Scene &s) { s.point(1).position.x = 3; }, {}, "beyond its edits: layer 0: point 1 moved"},
-        {"a text replaced", [](Scene &s) { s.object(0).texts[0] = "Bone"; }, {}, "beyond its edits: tag text 0"},
+        {"a point moved",
+         [](Scene &s) { s.point(1).position.x = 3; },
+         {},
+         "beyond its edits: point 1 of the object moved"},
+        {"a text replaced",
+         [](Scene &s) { s.object(0).texts[0] = "Bone"; },
+         {},
+         "beyond its edits: the tag texts differ"},
     };
     for (const ChangeCase &test : cases) {
-        Scene before = soundScene();
-        before.object(0).vmaps[0].setPointValue(3, &nan);  // a NaN left alone is no change
-        Scene after = before;
-        test.change(after);
-        std::string mismatch = support::changeMismatch(before, after, 0, test.reported);
+        Scene scene;
+        buildSoundScene(scene);
+        scene.object(0).vmaps[0].setPointValue(3, &nan);  // a NaN left alone is no change
+        support::SceneSnapshot before = support::snapshot(scene, 0);
+        test.change(scene);
+        std::string mismatch = support::changeMismatch(before, support::snapshot(scene, 0), test.reported);
         if (*test.mismatch == 0)
             EXPECT_EQ(mismatch, "") << test.what;
         else
