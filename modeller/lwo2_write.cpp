@@ -110,6 +110,7 @@ struct Emit {
     }
     void raw(const uint8_t *data, size_t count)
     {
+        if (count == 0) return;  // an empty body may have no storage at all, and memcpy takes no null
         if (count > buffer.size()) {
             flush();
             if (!failed && !sink.write(data, count)) failed = true;
