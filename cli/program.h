@@ -15,6 +15,7 @@ struct ProgramIo {
     std::istream &in;
     bool terminal = false;      // standard input is a terminal: panels may be asked there
     std::string defaultModule;  // the module beside the program
+    std::string programPath;    // the program itself, which runs each file of a batch
 };
 
 // Runs the program on its arguments (without the program's name) and returns its exit status.

@@ -66,8 +66,7 @@ std::string reportJson(const RunReport &report)
 {
     JsonWriter json;
     json.beginObject();
-    json.key("input");
-    json.value(report.input);
+    json.text("input", report.input);
     json.key("output");
     if (report.output.empty()) json.null();
     else json.value(report.output);
@@ -75,26 +74,23 @@ std::string reportJson(const RunReport &report)
     json.beginArray();
     for (const StepReport &step : report.steps) {
         json.beginObject();
-        json.key("step");
-        json.value(step.step);
+        json.key("command");
+        json.value(step.command);
+        json.key("argument");
+        if (step.argument.empty()) json.null();
+        else json.value(step.argument);
         json.key("result");
         json.value(int64_t(step.result));
         json.key("panels");
         json.beginArray();
         for (const PanelReport &panel : step.panels) {
             json.beginObject();
-            json.key("title");
-            json.value(panel.title);
+            json.text("title", panel.title);
             json.key("control");
             json.value(panel.control);
-            json.key("label");
-            json.value(panel.label);
-            json.key("entries");
-            json.beginArray();
-            for (const std::string &entry : panel.entries) json.value(entry);
-            json.endArray();
-            json.key("initial");
-            json.value(panel.initial);
+            json.text("label", panel.label);
+            json.texts("entries", panel.entries);
+            json.text("initial", panel.initial);
             json.key("answers");
             json.beginArray();
             for (const AnswerReport &answer : panel.answers) {
@@ -108,9 +104,12 @@ std::string reportJson(const RunReport &report)
             json.endArray();
             json.key("outcome");
             json.value(panel.outcome);
-            json.key("result");
-            if (panel.outcome == "accepted") json.value(panel.result);
-            else json.null();
+            if (panel.outcome == "accepted") {
+                json.text("result", panel.result);
+            } else {
+                json.key("result");
+                json.null();
+            }
             json.endObject();
         }
         json.endArray();
@@ -120,11 +119,13 @@ std::string reportJson(const RunReport &report)
             json.beginObject();
             json.key("kind");
             json.value(modeller::messageKindName(message.kind));
-            json.key("line1");
-            json.value(message.line1);
-            json.key("line2");
-            if (message.line2) json.value(*message.line2);
-            else json.null();
+            json.text("line1", message.line1);
+            if (message.line2) {
+                json.text("line2", *message.line2);
+            } else {
+                json.key("line2");
+                json.null();
+            }
             json.endObject();
         }
         json.endArray();
@@ -134,11 +135,9 @@ std::string reportJson(const RunReport &report)
             json.beginObject();
             json.key("what");
             json.value(change.isTag ? "tag" : "map");
-            json.key("type");
-            json.value(modeller::lwidText(change.type));
+            json.text("type", modeller::lwidText(change.type));
             if (!change.isTag) {
-                json.key("map");
-                json.value(change.map);
+                json.text("map", change.map);
                 json.key("created");
                 json.value(change.mapCreated);
             }
@@ -160,7 +159,7 @@ std::string reportJson(const RunReport &report)
     json.key("status");
     json.value(int64_t(report.status));
     json.endObject();
-    return json.text() + "\n";
+    return json.text();
 }
 
 }  // namespace cli

@@ -27,7 +27,9 @@ struct PanelReport {
 };
 
 struct StepReport {
-    std::string step;  // the command step as given: Name or Name=ARG
+    std::string step;      // the command step as given: Name or Name=ARG
+    std::string command;   // Name
+    std::string argument;  // ARG, empty when none was given
     int result = 0;
     std::vector<modeller::Message> messages;
     std::vector<PanelReport> panels;
@@ -44,6 +46,7 @@ struct RunReport {
 };
 
 std::string reportText(const RunReport &report);
+// The file's object of the JSON report, in one line.
 std::string reportJson(const RunReport &report);
 
 // One change as the text report shows it: `tag COLR: 2 removed`.

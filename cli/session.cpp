@@ -149,6 +149,8 @@ int takeSteps(modeller::Host &host, const modeller::ModuleLibrary &module, const
         answering.sources.clear();
         StepReport done;
         done.step = step.given;
+        done.command = step.command;
+        done.argument = step.argument;
         done.result = host.run(module, step.command, step.argument);
         answering.sources.resize(host.panels.size());
         for (size_t i = 0; i < host.panels.size(); ++i)

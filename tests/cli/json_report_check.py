@@ -31,7 +31,9 @@ def check(args):
     as_json = subprocess.run([program, "run", *args, "--json"], capture_output=True, text=True,
                              stdin=subprocess.DEVNULL)
     assert text.returncode == as_json.returncode, (text.returncode, as_json.returncode)
-    report = json.loads(as_json.stdout)
+    document = json.loads(as_json.stdout)
+    assert document["status"] == as_json.returncode, (document["status"], as_json.returncode)
+    [report] = document["files"]
     assert report["status"] == as_json.returncode, (report["status"], as_json.returncode)
     lines = text.stdout.splitlines()
     assert report["steps"], args
@@ -39,7 +41,8 @@ def check(args):
     # every line of the text report, in order, follows from the JSON report
     expected = []
     for step in report["steps"]:
-        expected.append(f"{step['step']}: result {step['result']}")
+        given = step["command"] + (f"={step['argument']}" if step["argument"] is not None else "")
+        expected.append(f"{given}: result {step['result']}")
         for panel in step["panels"]:
             assert panel["title"] in text.stdout and panel["outcome"] in text.stdout, panel
             expected.append(None)  # the panel's own line, checked above

@@ -47,7 +47,7 @@ protected:
         args.insert(args.begin(), {"--module", support::modulePath()});
         std::ostringstream out, err;
         std::istringstream in;
-        cli::ProgramIo io{out, err, in, false, "/nonexistent/Tessivane.p"};
+        cli::ProgramIo io{out, err, in, false, "/nonexistent/Tessivane.p", TESSIVANE_PROGRAM};
         int status = cli::runProgram(args, io);
         output = out.str();
         errors = err.str();
@@ -74,14 +74,27 @@ TEST_F(ProgramTest, HelpVersionAndUsageErrors)
     };
     const std::string rig = kExamples + "/rig.lwo";
     const Case cases[] = {
-        {{"--help"}, cli::kExitOk, "usage: tessivane [--module PATH] COMMAND"},
+        {{"--help"}, cli::kExitOk, "usage: tessivane [--module PATH] SUBCOMMAND"},
+        {{"help"}, cli::kExitOk, "usage: tessivane [--module PATH] SUBCOMMAND"},
+        {{"help", "run"}, cli::kExitOk, "usage: tessivane run FILE..."},
+        {{"help", "Set_NORM"}, cli::kExitOk, "panel \"Set NORM\": a field \"vmap\""},
+        {{"Copy_PTag", "--help"}, cli::kExitOk, "argument: MASK, a number from 1 to 7"},
+        {{"help", "Set_NROM"}, cli::kExitUsage, "no help on Set_NROM: did you mean Set_NORM?"},
+        {{"Set_NORM"}, cli::kExitUsage, "Set_NORM is a command of the module"},
+        {{"lsit"}, cli::kExitUsage, "unknown subcommand lsit: did you mean list?"},
+        {{"version"}, cli::kExitOk, "file version 0.1.5.0"},
+        {{"run", rig, "Clear_SketchCool"}, cli::kExitUsage, "no command Clear_SketchCool: did you mean Clear_SketchCol?"},
+        {{"run", rig, "Copy_PTag=foo"}, cli::kExitUsage, "Copy_PTag takes a number from 1 to 7"},
+        {{"run", rig, "Set_PTagBoneUp=-Z"}, cli::kExitUsage, "Set_PTagBoneUp takes the axis X, Y or Z"},
+        {{"run", rig, "--select=pol:all", "--mode=points", "Clear_SketchCol"}, cli::kExitOk, "Clear_SketchCol: result 0"},
+        {{"info", "--pollygons", rig}, cli::kExitUsage, "did you mean --polygons?"},
         {{"list", "--help"}, cli::kExitOk, "usage: tessivane list"},
         {{"info", "--help"}, cli::kExitOk, "usage: tessivane info FILE"},
         {{"run", "--help"}, cli::kExitOk,
          "(default: " + std::to_string(modeller::Host::kDefaultBuild) + ")"},
         {{"--version"}, cli::kExitOk, "tessivane 1.0.0"},
-        {{}, cli::kExitUsage, "no command given"},
-        {{"paint"}, cli::kExitUsage, "unknown command paint"},
+        {{}, cli::kExitUsage, "no subcommand given"},
+        {{"paint"}, cli::kExitUsage, "unknown subcommand paint"},
         {{"run"}, cli::kExitUsage, "run needs an object file"},
         {{"run", rig, "--bogus"}, cli::kExitUsage, "unknown option --bogus"},
         {{"run", rig, "--select"}, cli::kExitUsage, "--select needs a value"},
@@ -91,7 +104,7 @@ TEST_F(ProgramTest, HelpVersionAndUsageErrors)
         {{"run", rig, "--mode", "edges"}, cli::kExitUsage, "--mode is points, polygons or other"},
         {{"run", rig, "--build", "5000"}, cli::kExitUsage, "--build takes a host build from 0 to 4095"},
         {{"run", rig, "Clear_Everything"}, cli::kExitUsage, "the module has no command Clear_Everything"},
-        {{"info"}, cli::kExitUsage, "info takes one object file"},
+        {{"info"}, cli::kExitUsage, "info needs an object file"},
         {{"info", kExamples + "/missing.lwo"}, cli::kExitFile, "missing.lwo"},
         {{"info", kExamples + "/make_examples.cpp"}, cli::kExitFile, "make_examples.cpp"},
         {{"run", kExamples + "/missing.lwo", "Clear_SketchCol"}, cli::kExitFile, "missing.lwo"},
@@ -103,11 +116,31 @@ TEST_F(ProgramTest, HelpVersionAndUsageErrors)
     }
 }
 
+// Every help, the program's, each subcommand's and each command's, fits 80 columns.
+TEST_F(ProgramTest, EveryHelpFitsEightyColumns)
+{
+    std::vector<std::vector<std::string>> helps = {{"help"}, {"list", "--help"}, {"info", "--help"},
+                                                   {"run", "--help"}, {"help", "help"}, {"version", "--help"}};
+    for (const modeller::ServerInfo &server : module->servers()) helps.push_back({server.name, "--help"});
+    for (const std::vector<std::string> &args : helps) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        ASSERT_EQ(program(args), cli::kExitOk) << errors;
+        EXPECT_GT(output.size(), 150u);
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+    }
+    // a command's help names every message the module can give it
+    ASSERT_EQ(program({"help", "Set_PTagBoneUp"}), cli::kExitOk);
+    for (const char *message : {"need skelegon", "Pol&Pnt Mismatch. pol(N):pnt(M)", "Set to BNUP.", "Set 1UpVec to BNUP.",
+                                "Set +X to BNUP.", "\"err\""})
+        EXPECT_NE(output.find(message), std::string::npos) << message;
+}
+
 TEST_F(ProgramTest, ModuleBesideTheProgramIsTheDefaultAndAMissingOneIsAFileError)
 {
     std::ostringstream out, err;
     std::istringstream in;
-    cli::ProgramIo io{out, err, in, false, "/nonexistent/Tessivane.p"};
+    cli::ProgramIo io{out, err, in, false, "/nonexistent/Tessivane.p", TESSIVANE_PROGRAM};
     EXPECT_EQ(cli::runProgram({"list"}, io), cli::kExitFile);
     EXPECT_NE(err.str().find("cannot load the module /nonexistent/Tessivane.p"), std::string::npos) << err.str();
 }
