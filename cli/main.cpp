@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "modeller/output_file.h"
 #include "program.h"
 
 namespace {
@@ -70,6 +71,7 @@ int main(int argc, char **argv)
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
+    modeller::removeOutputTemporaryOnSignals();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string program = programPath(argv[0]);
     cli::ProgramIo io{std::cout, std::cerr, std::cin, inputIsTerminal(), defaultModule(program), program};

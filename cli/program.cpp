@@ -19,6 +19,7 @@
 #include "session.h"
 #include "steps.h"
 #include "suggest.h"
+#include "view_command.h"
 
 namespace cli {
 
@@ -35,6 +36,8 @@ subcommands:
   list                  the module's commands, with a line on what each does
   info FILE...          what objects hold: layers, polygons, tags, vertex maps
   run FILE... STEP...   takes steps and commands on objects; -o writes
+  view FILE -o PAGE.html
+                        writes a page that shows the object in 3D in a browser
   help [TOPIC]          this help, a subcommand's, or a command's
                         ("tessivane help Set_NORM")
   version               the program's version and the module's
@@ -121,7 +124,8 @@ and nothing is written.
 output: -o OUT writes to a temporary file beside OUT and renames it into
 place when complete, so a failing step never leaves a partial file or harms
 the input, even when OUT names the input. -o - writes the object to standard
-output and the report to standard error.
+output and the report to standard error. --view PAGE.html writes a page of
+the run (tessivane view --help).
 
 many files: "run A.lwo B.lwo ... STEPS --out-dir DIR" takes the same steps on
 each file, each in a process of its own, and writes each to DIR under its own
@@ -146,7 +150,7 @@ module carries it (its version record on Windows, its version note on
 Linux).
 )";
 
-const std::vector<std::string> kSubcommands = {"list", "info", "run", "help", "version"};
+const std::vector<std::string> kSubcommands = {"list", "info", "run", "view", "help", "version"};
 
 std::string runHelp()
 {
@@ -159,6 +163,7 @@ std::string topicHelp(const std::string &topic)
     if (topic == "list") return kListHelp;
     if (topic == "info") return kInfoHelp;
     if (topic == "run") return runHelp();
+    if (topic == "view") return kViewHelp;
     if (topic == "help") return kHelpHelp;
     if (topic == "version") return kVersionHelp;
     if (const CommandHelp *help = commandHelp(topic)) return help->help;
@@ -462,12 +467,27 @@ bool checkBatchInputs(const RunPlan &plan, std::string &error)
     return true;
 }
 
-int runObject(ProgramIo &io, const std::vector<std::string> &args, const std::string &modulePath)
+int viewObject(ProgramIo &io, const std::vector<std::string> &args)
+{
+    ViewPlan plan;
+    std::string error;
+    Failing failing{io, "view", false};
+    if (!parseViewArguments(args, plan, error)) return failing.fail(kExitUsage, error);
+    modeller::Host host;
+    if (!loadObject(io, host, plan.input, error) || !writeObjectPage(host, nullptr, plan.page, error))
+        return failing.fail(kExitFile, error);
+    return kExitOk;
+}
+
+int runObject(ProgramIo &io, std::vector<std::string> args, const std::string &modulePath)
 {
     RunPlan plan;
-    std::string error;
+    std::string error, page;
     Failing failing{io, "run", wantsJson(args)};
-    if (!parseRunArguments(args, plan, error)) return failing.fail(kExitUsage, error);
+    if (!takeViewOption(args, page, error) || !parseRunArguments(args, plan, error))
+        return failing.fail(kExitUsage, error);
+    if (!page.empty() && plan.inputs.size() > 1)
+        return failing.fail(kExitUsage, "--view writes the page of one file's run, not of several");
     auto module = loadModule(modulePath, error);
     if (!module) return failing.fail(kExitFile, error);
 
@@ -491,12 +511,18 @@ int runObject(ProgramIo &io, const std::vector<std::string> &args, const std::st
     report.output = plan.outDir.empty() ? plan.output : outputInFolder(plan.outDir, report.input);
     modeller::Host host;
     host.journaling = false;
+    host.listChangedElements = !page.empty();
+    bool pageWritten = false;
     if (!loadObject(io, host, report.input, report.error)) {
         report.status = kExitFile;
     } else {
         // standard input that holds the object cannot answer panels
         PanelTerminal terminal{&io.in, &io.err, io.terminal && report.input != "-"};
         report.status = runSteps(host, *module, plan.steps, terminal, report);
+        if (report.status == kExitOk && !page.empty()) {
+            pageWritten = writeObjectPage(host, &report, page, report.error);
+            if (!pageWritten) report.status = kExitFile;
+        }
         if (report.status == kExitOk && !report.output.empty()) {
             report.written = writeObject(io, host, report.output, report.error);
             if (!report.written) report.status = kExitFile;
@@ -506,6 +532,7 @@ int runObject(ProgramIo &io, const std::vector<std::string> &args, const std::st
     std::ostream &reportOut = report.output == "-" ? io.err : io.out;
     if (!plan.json) {
         reportOut << reportText(report);
+        if (pageWritten) reportOut << "wrote page " << page << "\n";
     } else if (plan.batchChild) {
         reportOut << reportJson(report) << "\n";
     } else {
@@ -548,10 +575,11 @@ int runProgram(const std::vector<std::string> &given, ProgramIo &io)
         if (wantsHelp(rest)) return io.out << kVersionHelp, kExitOk;
         return showVersion(io, rest, modulePath);
     }
-    if (command == "list" || command == "info" || command == "run") {
+    if (command == "list" || command == "info" || command == "run" || command == "view") {
         if (wantsHelp(rest)) return io.out << topicHelp(command), kExitOk;
         if (command == "list") return listCommands(io, rest, modulePath);
         if (command == "info") return showInfo(io, rest, modulePath);
+        if (command == "view") return viewObject(io, rest);
         return runObject(io, rest, modulePath);
     }
     // "tessivane Set_NORM --help"

@@ -70,8 +70,20 @@ struct PanelAnswer {
 
 std::string describeAnswer(const PanelAnswer &answer);
 
+// One element that a kept edit changed: a polygon's tag, a point's value (polygon kNone) or a
+// point's value on one polygon. Tags give their values before and after; map values give offsets
+// into EditChange::values, kNone for no value.
+struct ChangedElement {
+    PointIndex point = kNone;  // kNone for a tag
+    PolygonIndex polygon = kNone;
+    uint32_t before = kNone;
+    uint32_t after = kNone;
+    bool operator==(const ChangedElement &) const = default;
+};
+
 // What the kept edits of a command changed, net of values put back: per polygon tag type or per
-// vertex map, how many values were set (added or replaced) and how many removed.
+// vertex map, how many values were set (added or replaced) and how many removed. The elements
+// themselves are listed only when the host is asked to (Host::listChangedElements), for a viewer.
 struct EditChange {
     bool isTag = true;
     LWID type = 0;
@@ -79,6 +91,8 @@ struct EditChange {
     bool mapCreated = false;
     uint32_t set = 0;
     uint32_t removed = 0;
+    std::vector<ChangedElement> elements = {};  // in the order the edits made them
+    std::vector<float> values = {};             // the map values the elements point into
     bool operator==(const EditChange &) const = default;
 };
 
@@ -139,6 +153,7 @@ public:
     std::vector<Message> messages;
     std::vector<PanelRecord> panels;
     std::vector<EditChange> changes;  // added to whenever an edit is closed keeping its changes
+    bool listChangedElements = false;  // changes also list every element, with its values before and after
 
     void setBuild(uint32_t build) { productInfo = uintptr_t(build) << 4; }
     void clearRecords();  // the journal, messages, panels and changes, for the next command

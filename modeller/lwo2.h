@@ -34,8 +34,9 @@ bool readLwo2File(Scene &scene, const std::string &path, uint32_t &object, Lwo2E
 bool readLwo2(Scene &scene, std::span<const uint8_t> bytes, const std::string &name, uint32_t &object,
               Lwo2Error &error);
 
-// Writes an object. The file is written to a temporary file beside path and renamed into place
-// only when complete, so a failure never leaves a partial file or harms an existing one.
+// Writes an object as an OutputFile: a regular file is replaced only when the new one is complete,
+// so a failure never leaves a partial file or harms an existing one; a device or a FIFO is written
+// to directly.
 bool writeLwo2File(const Scene &scene, uint32_t object, const std::string &path, Lwo2Error &error);
 bool writeLwo2(const Scene &scene, uint32_t object, std::vector<uint8_t> &bytes, Lwo2Error &error);
 

@@ -1,24 +1,14 @@
 // Writing an object of the scene as an LWO2 file. Per layer: LAYR, PNTS, a BBOX computed from the
 // points, the per-point maps, then for each run of one polygon type its POLS, PTAGs and per-polygon
 // maps; the chunks kept from the file follow in their place. The file is built in memory and goes
-// to disk through a temporary file that is renamed into place only when complete.
-#include <fcntl.h>
-#include <sys/stat.h>
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
-
+// to disk as an OutputFile.
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "lwo2.h"
 #include "lwo2_chunks.h"
+#include "output_file.h"
 
 namespace modeller {
 
@@ -354,62 +344,6 @@ struct Writer {
     }
 };
 
-bool ioError(Lwo2Error &error, const std::string &what)
-{
-    error.status = Lwo2Status::IoError;
-    error.what = what + ": " + std::strerror(errno);
-    return false;
-}
-
-// The calls that differ between platforms: permissions, flushing, and the replacing rename.
-#ifdef _WIN32
-
-bool takePermissions(int, const std::string &)
-{
-    return true;  // a new file gets the folder's rights; there are no mode bits to carry over
-}
-
-bool flushToDisk(int file)
-{
-    return _commit(file) == 0;
-}
-
-bool moveIntoPlace(const std::string &temporary, const std::string &path)
-{
-    if (MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
-    return false;
-}
-
-#else
-
-// the target's permissions, or the usual ones for a new file
-bool takePermissions(int file, const std::string &path)
-{
-    struct stat existing;
-    mode_t mode;
-    if (stat(path.c_str(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    return fchmod(file, mode) == 0;
-}
-
-bool flushToDisk(int file)
-{
-    return fsync(file) == 0;
-}
-
-bool moveIntoPlace(const std::string &temporary, const std::string &path)
-{
-    return std::rename(temporary.c_str(), path.c_str()) == 0;
-}
-
-#endif
-
 }  // namespace
 
 bool writeLwo2(const Scene &scene, uint32_t object, std::vector<uint8_t> &bytes, Lwo2Error &error)
@@ -433,40 +367,7 @@ bool writeLwo2File(const Scene &scene, uint32_t object, const std::string &path,
     std::vector<uint8_t> bytes;
     bool built = writeLwo2(scene, object, bytes, error);
     error.path = path;
-    if (!built) return false;
-
-    // a temporary file beside the target, with the target's permissions or the usual ones
-    std::string temporary = path + ".XXXXXX";
-    int file = mkstemp(temporary.data());
-    if (file < 0) return ioError(error, "cannot create a temporary file beside it");
-    bool written = takePermissions(file, path);
-    for (size_t done = 0; written && done < bytes.size();) {
-        auto count =
-            ::write(file, bytes.data() + done, static_cast<unsigned>(std::min<size_t>(bytes.size() - done, 1u << 30)));
-        if (count < 0 && errno == EINTR) continue;
-        written = count > 0;
-        if (written) done += static_cast<size_t>(count);
-    }
-    written = written && flushToDisk(file);
-    int saved = errno;
-    if (close(file) != 0 && written) {
-        written = false;
-        saved = errno;
-    }
-    if (!written) {
-        unlink(temporary.c_str());
-        errno = saved;
-        return ioError(error, "cannot write the file");
-    }
-
-    // only a complete file takes the target's place
-    if (!moveIntoPlace(temporary, path)) {
-        saved = errno;
-        unlink(temporary.c_str());
-        errno = saved;
-        return ioError(error, "cannot put the written file in place");
-    }
-    return true;
+    return built && writeWholeFile(path, bytes, error);
 }
 
 }  // namespace modeller

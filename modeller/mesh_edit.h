@@ -6,12 +6,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "edit_record.h"
 #include "host/meshedit.h"
 #include "scene.h"
 
 namespace modeller {
 
 class Host;
+
+// The table of host calls the module gets for an edit; its state is the MeshEdit.
+MeshEditOp meshEditTable(EDStateRef state);
 
 class MeshEdit {
 public:
@@ -22,7 +26,7 @@ public:
 
     // ends the edit: error 4 (EDERR_USERABORT) discards every change, anything else keeps them
     void finish(EDError error);
-    size_t undoSize() const { return undo_.size(); }
+    size_t undoSize() const { return record_.size(); }
 
     static MeshEdit *from(EDStateRef state) { return reinterpret_cast<MeshEdit *>(state); }
 
@@ -44,25 +48,14 @@ public:
     int readCornerValue(LWPntID pnt, LWPolID pol, float *values) const;
     int evaluate(LWPntID pnt, LWPolID pol, float *values) const;
     EDError writePointValue(LWPntID pnt, LWID type, const char *name, int dim, const float *values);
-    EDError writeCornerValue(LWPntID pnt, LWPolID pol, LWID type, const char *name, int dim,
-                             const float *values);
+    EDError writeCornerValue(LWPntID pnt, LWPolID pol, LWID type, const char *name, int dim, const float *values);
 
 private:
-    struct UndoEntry {
-        enum class Kind { Tag, PointValue, CornerValue, MapCreated } kind;
-        uint32_t map;       // vmap index in the object, or the tag type
-        PointIndex point;   // or the polygon of a tag
-        PolygonIndex polygon;
-        uint32_t old;       // old tag value, or offset of the old values in undoValues_ (kNone: none)
-    };
-
-    void summarizeChanges();
     bool inEdit(PointIndex point) const;
     bool inEditPolygon(PolygonIndex polygon) const;
     PointIndex editPoint(LWPntID pnt) const;
     PolygonIndex editPolygon(LWPolID pol) const;
     VMap *mapForWrite(LWID type, const char *name, int dim);
-    uint32_t saveValues(const float *values, int dim);
     uint32_t vmapIndex(const VMap *map) const;
 
     Host &host_;
@@ -76,8 +69,7 @@ private:
     const VMap *selected_ = nullptr;
     EDPointInfo pointInfo_{};
     EDPolygonInfo polygonInfo_{};
-    std::vector<UndoEntry> undo_;
-    std::vector<float> undoValues_;
+    EditRecord record_;
 };
 
 }  // namespace modeller

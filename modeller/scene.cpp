@@ -22,7 +22,8 @@ constexpr uint64_t inverseModulo40(uint64_t odd)
 {
     // Newton's iteration for the inverse modulo a power of two
     uint64_t inverse = odd;
-    for (int i = 0; i < 6; ++i) inverse *= 2 - odd * inverse;
+    for (int i = 0; i < 6; ++i)
+        inverse *= 2 - odd * inverse;
     return inverse & kIndexMask;
 }
 constexpr uint64_t kUnscramble = inverseModulo40(kScramble);
@@ -46,81 +47,6 @@ uint32_t decode(HandleOrder order, uint64_t domain, uint64_t handle, uint32_t co
 
 }  // namespace
 
-// --- VMap ---
-
-const float *VMap::pointValue(PointIndex point) const
-{
-    auto found = pointSlots.find(point);
-    return found == pointSlots.end() ? nullptr : values.data() + found->second;
-}
-
-const float *VMap::cornerValue(PointIndex point, PolygonIndex polygon) const
-{
-    auto found = cornerSlots.find(cornerKey(point, polygon));
-    return found == cornerSlots.end() ? nullptr : values.data() + found->second;
-}
-
-uint32_t VMap::takeSlot(const float *value)
-{
-    uint32_t slot;
-    if (!freeSlots.empty()) {
-        slot = freeSlots.back();
-        freeSlots.pop_back();
-    } else {
-        slot = static_cast<uint32_t>(values.size());
-        values.resize(values.size() + static_cast<size_t>(dimension));
-    }
-    if (dimension > 0) std::memcpy(values.data() + slot, value, sizeof(float) * static_cast<size_t>(dimension));
-    return slot;
-}
-
-void VMap::freeSlot(uint32_t slot)
-{
-    if (dimension > 0) freeSlots.push_back(slot);
-}
-
-// writable views of the same look-ups, for replacing a value where it lies
-float *VMap::pointValue(PointIndex point)
-{
-    return const_cast<float *>(std::as_const(*this).pointValue(point));
-}
-
-float *VMap::cornerValue(PointIndex point, PolygonIndex polygon)
-{
-    return const_cast<float *>(std::as_const(*this).cornerValue(point, polygon));
-}
-
-// One look-up per write: the slot is taken only when the key is new.
-void VMap::setPointValue(PointIndex point, const float *value)
-{
-    auto [slot, added] = pointSlots.try_emplace(point, 0);
-    if (added) slot->second = takeSlot(value);
-    else if (dimension > 0) std::memcpy(values.data() + slot->second, value, sizeof(float) * dimension);
-}
-
-void VMap::setCornerValue(PointIndex point, PolygonIndex polygon, const float *value)
-{
-    auto [slot, added] = cornerSlots.try_emplace(cornerKey(point, polygon), 0);
-    if (added) slot->second = takeSlot(value);
-    else if (dimension > 0) std::memcpy(values.data() + slot->second, value, sizeof(float) * dimension);
-}
-
-void VMap::removePointValue(PointIndex point)
-{
-    auto found = pointSlots.find(point);
-    if (found == pointSlots.end()) return;
-    freeSlot(found->second);
-    pointSlots.erase(found);
-}
-
-void VMap::removeCornerValue(PointIndex point, PolygonIndex polygon)
-{
-    auto found = cornerSlots.find(cornerKey(point, polygon));
-    if (found == cornerSlots.end()) return;
-    freeSlot(found->second);
-    cornerSlots.erase(found);
-}
-
 // --- Object ---
 
 uint32_t Object::internText(std::string_view text)
@@ -143,7 +69,8 @@ int Object::layerIndex(int number) const
 std::vector<uint32_t> Object::foregroundInHostOrder() const
 {
     std::vector<uint32_t> ordered = foreground;
-    std::sort(ordered.begin(), ordered.end(), [&](uint32_t a, uint32_t b) { return layers[a].number < layers[b].number; });
+    std::sort(ordered.begin(), ordered.end(),
+              [&](uint32_t a, uint32_t b) { return layers[a].number < layers[b].number; });
     return ordered;
 }
 
@@ -180,7 +107,8 @@ PolygonIndex Scene::addPolygon(uint32_t object, uint32_t layer, LWID type, std::
 {
     PolygonIndex index = polygonCount();
     uint32_t first = static_cast<uint32_t>(corners_.size());
-    for (PointIndex point : corners) corners_.push_back(pointHandle(point));
+    for (PointIndex point : corners)
+        corners_.push_back(pointHandle(point));
     polygons_.push_back({type, flags, first, static_cast<uint32_t>(corners.size()), object, layer, false});
     objects_[object].layers[layer].polygons.push_back(index);
     return index;
@@ -299,14 +227,17 @@ VMap &Scene::addVMap(uint32_t object, LWID type, std::string_view name, int dime
 
 void Scene::clearSelection()
 {
-    for (PointData &point : points_) point.selected = false;
-    for (PolygonData &polygon : polygons_) polygon.selected = false;
+    for (PointData &point : points_)
+        point.selected = false;
+    for (PolygonData &polygon : polygons_)
+        polygon.selected = false;
 }
 
 std::string lwidText(LWID code)
 {
     std::string text(4, ' ');
-    for (int i = 0; i < 4; ++i) text[i] = static_cast<char>((code >> (24 - 8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        text[i] = static_cast<char>((code >> (24 - 8 * i)) & 0xFF);
     return text;
 }
 

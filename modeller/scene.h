@@ -12,13 +12,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "element_index.h"
 #include "host/types.h"
+#include "tag_column.h"
+#include "vertex_map.h"
 
 namespace modeller {
-
-using PointIndex = uint32_t;
-using PolygonIndex = uint32_t;
-constexpr uint32_t kNone = UINT32_MAX;
 
 // How handles are numbered: by default in storage order, as a real host's pointers would be; the
 // scrambled order exists so that tests can show no code relies on the order of handles.
@@ -75,32 +74,6 @@ struct KeptChunk {
     uint32_t layersBefore = 0;  // how many layers the file had opened before it
 };
 
-// One vertex map: per-point values and per-polygon values (the value a point takes on one
-// polygon), each a run of `dimension` floats.
-struct VMap {
-    LWID type = 0;
-    std::string name;
-    int dimension = 0;
-    std::unordered_map<PointIndex, uint32_t> pointSlots;
-    std::unordered_map<uint64_t, uint32_t> cornerSlots;  // key: point << 32 | polygon
-    std::vector<float> values;
-    std::vector<uint32_t> freeSlots;
-
-    static uint64_t cornerKey(PointIndex point, PolygonIndex polygon) { return uint64_t(point) << 32 | polygon; }
-    const float *pointValue(PointIndex point) const;
-    const float *cornerValue(PointIndex point, PolygonIndex polygon) const;
-    float *pointValue(PointIndex point);
-    float *cornerValue(PointIndex point, PolygonIndex polygon);
-    void setPointValue(PointIndex point, const float *value);
-    void setCornerValue(PointIndex point, PolygonIndex polygon, const float *value);
-    void removePointValue(PointIndex point);
-    void removeCornerValue(PointIndex point, PolygonIndex polygon);
-
-private:
-    uint32_t takeSlot(const float *value);
-    void freeSlot(uint32_t slot);
-};
-
 struct Object {
     std::string filename;  // empty while the object has no file
     std::string altName;   // the second name
@@ -111,21 +84,13 @@ struct Object {
     std::deque<std::string> texts;
     std::unordered_map<std::string, uint32_t> textIndex;  // first index of each text
     std::deque<VMap> vmaps;                               // in the host's index order
-    std::vector<KeptChunk> keptChunks;  // what the file held beyond the mesh, in file order
-    std::vector<LWID> tagOrder;         // polygon tag types in the order the file first used them
+    std::vector<KeptChunk> keptChunks;                    // what the file held beyond the mesh, in file order
+    std::vector<LWID> tagOrder;                           // polygon tag types in the order the file first used them
 
     uint32_t internText(std::string_view text);
     int layerIndex(int number) const;  // -1 when the object has no such layer
     // The foreground layers by layer number: the order of the host's scans and layer lists.
     std::vector<uint32_t> foregroundInHostOrder() const;
-};
-
-// Polygon tags of one type for every polygon of the scene, indexed by polygon; kNone is no tag.
-// Text types hold an index into the owning object's texts, numeric types the number itself.
-struct TagColumn {
-    LWID type;
-    bool numeric;
-    std::vector<uint32_t> values;
 };
 
 class Scene {
@@ -157,8 +122,8 @@ public:
     HandleOrder handleOrder() const { return order_; }
     LWPntID pointHandle(PointIndex index) const;
     LWPolID polygonHandle(PolygonIndex index) const;
-    PointIndex pointIndex(LWPntID handle) const;       // kNone when not a point of this scene
-    PolygonIndex polygonIndex(LWPolID handle) const;   // kNone when not a polygon of this scene
+    PointIndex pointIndex(LWPntID handle) const;      // kNone when not a point of this scene
+    PolygonIndex polygonIndex(LWPolID handle) const;  // kNone when not a polygon of this scene
 
     // tags
     TagColumn *tagColumn(LWID type);

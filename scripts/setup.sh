@@ -8,6 +8,9 @@ packages+=(assimp-testmodels assimp-utils)
 # the Windows build: the cross compiler, GoogleTest's sources to build for it, and Wine to run it
 # (64-bit Wine alone runs the 64-bit programs; the 32-bit half and the i386 architecture are not needed)
 packages+=(g++-mingw-w64-x86-64 googletest wine wine64)
+# the page of `tessivane view`: three.js from the npm registry, and the browser that tests the page
+packages+=(chromium)
+command -v npm >/dev/null || packages+=(nodejs npm)
 missing=()
 for package in "${packages[@]}"; do
   # installed, not merely known: a removed package leaves its configuration behind
@@ -18,4 +21,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+fi
+
+# three.js and playwright-core at the versions viewer/package-lock.json locks; installed again only
+# when the lock file changed since the last install
+viewer="$(dirname "$0")/../viewer"
+if ! cmp -s "$viewer/package-lock.json" "$viewer/node_modules/.installed-lock.json"; then
+  (cd "$viewer" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+  cp "$viewer/package-lock.json" "$viewer/node_modules/.installed-lock.json"
 fi

@@ -120,7 +120,8 @@ TEST_F(ProgramTest, HelpVersionAndUsageErrors)
 TEST_F(ProgramTest, EveryHelpFitsEightyColumns)
 {
     std::vector<std::vector<std::string>> helps = {{"help"}, {"list", "--help"}, {"info", "--help"},
-                                                   {"run", "--help"}, {"help", "help"}, {"version", "--help"}};
+                                                   {"run", "--help"}, {"help", "help"}, {"version", "--help"},
+                                                   {"view", "--help"}};
     for (const modeller::ServerInfo &server : module->servers()) helps.push_back({server.name, "--help"});
     for (const std::vector<std::string> &args : helps) {
         SCOPED_TRACE(testing::PrintToString(args));

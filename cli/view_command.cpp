@@ -1,0 +1,79 @@
+#include "view_command.h"
+
+#include "viewer/view_page.h"
+
+namespace cli {
+
+const char *const kViewHelp = R"(usage: tessivane view FILE -o PAGE.html
+
+Writes one HTML page that shows the object in 3D, with everything inside it:
+it opens in a current browser with no other file and no network. The page
+lists the layers, the vertex maps and the polygon tag types; the one chosen
+is shown on the mesh: colour maps as colours, weight maps as a heat map with
+a legend, normal maps as lines at each corner and as the shading's normals,
+text tags as a colour per value. Skelegons are drawn as bones with their
+bone-up vectors; hovering a polygon or a point tells its index, layer, tags
+and map values.
+
+"tessivane run FILE STEPS --view PAGE.html" writes the same page for the
+result of the run, with the object before and after each step and what the
+step changed marked on it; the page is written when every step went through,
+before the output of -o.
+)";
+
+namespace {
+
+// Takes "OPTION VALUE" out of the arguments.
+bool takeValue(std::vector<std::string> &args, const std::string &option, std::string &value, std::string &error)
+{
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != option) continue;
+        if (i + 1 == args.size() || args[i + 1].empty()) {
+            error = option + " needs a path";
+            return false;
+        }
+        value = args[i + 1];
+        args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+        --i;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool parseViewArguments(const std::vector<std::string> &given, ViewPlan &plan, std::string &error)
+{
+    std::vector<std::string> args = given;
+    if (!takeValue(args, "-o", plan.page, error)) return false;
+    for (const std::string &arg : args)
+        if (arg.size() > 1 && arg[0] == '-') {
+            error = "view does not take " + arg;
+            return false;
+        }
+    if (args.size() != 1) {
+        error = "view takes one object file";
+        return false;
+    }
+    plan.input = args[0];
+    if (plan.page.empty()) error = "view needs -o PAGE.html, the page to write";
+    return error.empty();
+}
+
+bool takeViewOption(std::vector<std::string> &args, std::string &page, std::string &error)
+{
+    return takeValue(args, "--view", page, error);
+}
+
+bool writeObjectPage(const modeller::Host &host, const RunReport *report, const std::string &page, std::string &error)
+{
+    std::vector<viewer::PageStep> steps;
+    if (report)
+        for (const StepReport &step : report->steps)
+            steps.push_back({step.step, step.changes});
+    modeller::Lwo2Error failure;
+    if (viewer::writeViewPage(host.scene, host.currentObject, steps, page, failure)) return true;
+    error = failure.message();
+    return false;
+}
+
+}  // namespace cli

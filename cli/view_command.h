@@ -1,0 +1,29 @@
+// `tessivane view FILE -o PAGE.html` and `tessivane run ... --view PAGE.html`: the arguments that
+// ask for a page and the page written from the host, for an object or for what a run did to it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "modeller/host.h"
+#include "report.h"
+
+namespace cli {
+
+extern const char *const kViewHelp;
+
+struct ViewPlan {
+    std::string input;
+    std::string page;
+};
+
+bool parseViewArguments(const std::vector<std::string> &args, ViewPlan &plan, std::string &error);
+
+// Takes "--view PAGE" out of the arguments of run; page stays empty when it is not there.
+bool takeViewOption(std::vector<std::string> &args, std::string &page, std::string &error);
+
+// Writes the page of the host's current object; with a report, of the run that led to it. Returns
+// false with the reason in error when the page cannot be written.
+bool writeObjectPage(const modeller::Host &host, const RunReport *report, const std::string &page, std::string &error);
+
+}  // namespace cli

@@ -1,0 +1,266 @@
+// Writing a file without losing what was there: the target is found through its symlinks, a
+// regular one is replaced by a complete temporary file beside it that takes its owner and mode,
+// anything else is written to directly, and a signal during the write takes the temporary with it.
+#include "output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <climits>
+#include <csignal>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace modeller {
+
+namespace {
+
+// The temporary file of the output being written, for the signal handler: published only while
+// the file exists, and read by the handler with nothing but a lock-free load.
+std::atomic<const char *> pendingTemporary{nullptr};
+static_assert(std::atomic<const char *>::is_always_lock_free);
+
+// The folder part of a path, with its separator; empty for a bare name.
+std::string folderOf(const std::string &path)
+{
+#ifdef _WIN32
+    size_t slash = path.find_last_of("/\\");
+#else
+    size_t slash = path.rfind('/');
+#endif
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The calls that differ between platforms: links, owners and permissions, flushing, the replacing
+// rename, and holding the signals that clean up.
+#ifdef _WIN32
+
+constexpr int kOpenFlags = O_BINARY;
+
+bool followLinks(std::string &)
+{
+    return true;  // the program's users name files, not links, there
+}
+
+bool takeOwnerAndMode(int, const struct stat *)
+{
+    return true;  // a new file gets the folder's rights; there are no mode bits to carry over
+}
+
+bool flushToDisk(int file)
+{
+    return _commit(file) == 0;
+}
+
+bool moveIntoPlace(const std::string &temporary, const std::string &path)
+{
+    if (MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+    return false;
+}
+
+// no handlers are installed there: Windows cannot remove a file that is still open
+struct SignalsHeld {
+    ~SignalsHeld() {}
+};
+
+#else
+
+constexpr int kOpenFlags = O_NOCTTY;  // a terminal named as the output must not become the program's
+constexpr int kGuardedSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Replaces path by the file its chain of symlinks ends at. A link to nothing yet ends at the file it
+// names, which is then made.
+bool followLinks(std::string &path)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat node;
+        if (lstat(path.c_str(), &node) != 0 || !S_ISLNK(node.st_mode)) return true;  // stat tells what is wrong
+        std::string link(PATH_MAX, '\0');
+        ssize_t length = readlink(path.c_str(), link.data(), link.size());
+        if (length < 0) return false;
+        link.resize(static_cast<size_t>(length));
+        path = link[0] == '/' ? link : folderOf(path) + link;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+// The replaced file's owner, group and mode, or the usual mode for a new file.
+bool takeOwnerAndMode(int file, const struct stat *existing)
+{
+    mode_t mode;
+    if (existing) {
+        // the owner first, as changing it clears the set-id bits
+        if (fchown(file, existing->st_uid, existing->st_gid) != 0 &&
+            fchown(file, static_cast<uid_t>(-1), existing->st_gid) != 0) {
+            // only root gives a file away, and only a member takes a group: the file stays the user's
+        }
+        mode = existing->st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    return fchmod(file, mode) == 0;
+}
+
+bool flushToDisk(int file)
+{
+    return fsync(file) == 0;
+}
+
+bool moveIntoPlace(const std::string &temporary, const std::string &path)
+{
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+// Holds the guarded signals for a scope, so that the temporary file and its publication come and go
+// together: a signal in between would leave a file behind or remove another's.
+class SignalsHeld {
+public:
+    SignalsHeld()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int signal : kGuardedSignals)
+            sigaddset(&held, signal);
+        pthread_sigmask(SIG_BLOCK, &held, &previous_);
+    }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    SignalsHeld(const SignalsHeld &) = delete;
+    SignalsHeld &operator=(const SignalsHeld &) = delete;
+
+private:
+    sigset_t previous_;
+};
+
+// Async-signal-safe: an unlink of a path prepared beforehand, then the signal again. The handler was
+// installed for one delivery (SA_RESETHAND), so once it returns the default action ends the program.
+extern "C" void removeTemporaryAndEnd(int signal)
+{
+    int saved = errno;
+    if (const char *temporary = pendingTemporary.load()) unlink(temporary);
+    errno = saved;
+    raise(signal);
+}
+
+#endif
+
+}  // namespace
+
+OutputFile::~OutputFile()
+{
+    if (file_ >= 0) close(file_);
+    discardTemporary();
+}
+
+bool OutputFile::open(const std::string &path, Lwo2Error &error)
+{
+    error_ = &error;
+    error.path = path;
+    target_ = path;
+    if (!followLinks(target_)) return fail("cannot follow its symlinks");
+    struct stat existing;
+    bool exists = stat(target_.c_str(), &existing) == 0;
+    if (!exists && errno != ENOENT) return fail("cannot write to it");
+
+    // a device or a FIFO cannot be replaced: it takes the bytes itself
+    if (exists && !S_ISREG(existing.st_mode)) {
+        file_ = ::open(target_.c_str(), O_WRONLY | kOpenFlags);
+        return file_ >= 0 || fail("cannot open it for writing");
+    }
+
+    // a short name, so that any name the target has fits beside it
+    SignalsHeld held;
+    temporary_ = folderOf(target_) + ".tsv-XXXXXX";
+    file_ = mkstemp(temporary_.data());
+    if (file_ < 0) {
+        temporary_.clear();
+        return fail("cannot create a file in its folder");
+    }
+    pendingTemporary.store(temporary_.c_str());
+    return takeOwnerAndMode(file_, exists ? &existing : nullptr) || fail("cannot give the new file its permissions");
+}
+
+bool OutputFile::write(const void *data, size_t size)
+{
+    const char *bytes = static_cast<const char *>(data);
+    while (size > 0) {
+        auto count = ::write(file_, bytes, static_cast<unsigned>(std::min<size_t>(size, 1u << 30)));
+        if (count < 0 && errno == EINTR) continue;
+        if (count == 0) errno = EIO;  // no progress and no reason given
+        if (count <= 0) return fail("cannot write it");
+        bytes += count;
+        size -= static_cast<size_t>(count);
+    }
+    return true;
+}
+
+bool OutputFile::commit()
+{
+    // a device or a FIFO has nothing to flush and takes no rename
+    bool replacing = !temporary_.empty();
+    if (replacing && !flushToDisk(file_)) return fail("cannot write it");
+    int file = file_;
+    file_ = -1;
+    if (close(file) != 0) return fail("cannot write it");
+    if (!replacing) return true;
+
+    // only a complete file takes the target's place
+    SignalsHeld held;
+    if (!moveIntoPlace(temporary_, target_)) return fail("cannot put the written file in place");
+    pendingTemporary.store(nullptr);
+    temporary_.clear();
+    return true;
+}
+
+bool OutputFile::fail(const char *what)
+{
+    error_->status = Lwo2Status::IoError;
+    error_->what = std::string(what) + ": " + std::strerror(errno);
+    return false;
+}
+
+void OutputFile::discardTemporary()
+{
+    if (temporary_.empty()) return;
+    SignalsHeld held;
+    unlink(temporary_.c_str());
+    pendingTemporary.store(nullptr);
+    temporary_.clear();
+}
+
+void removeOutputTemporaryOnSignals()
+{
+#ifndef _WIN32
+    struct sigaction action = {};
+    action.sa_handler = removeTemporaryAndEnd;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (int signal : kGuardedSignals)
+        sigaddset(&action.sa_mask, signal);
+    for (int signal : kGuardedSignals) {
+        struct sigaction previous;
+        if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
+            sigaction(signal, &action, nullptr);
+    }
+#endif
+}
+
+bool writeWholeFile(const std::string &path, std::span<const uint8_t> bytes, Lwo2Error &error)
+{
+    OutputFile file;
+    return file.open(path, error) && file.write(bytes.data(), bytes.size()) && file.commit();
+}
+
+}  // namespace modeller

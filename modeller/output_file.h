@@ -1,0 +1,49 @@
+// A file being written by the program, so that writing it never loses what was there: a regular
+// file (or none) is replaced only when the new one is complete, by a temporary file beside it that
+// is renamed into place; a device or a FIFO is written to directly, as it cannot be replaced. A
+// symlink is followed and the file it names is the one replaced, so the link stays.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "lwo2.h"
+
+namespace modeller {
+
+class OutputFile {
+public:
+    OutputFile() = default;
+    OutputFile(const OutputFile &) = delete;
+    OutputFile &operator=(const OutputFile &) = delete;
+    // removes the temporary file unless it was committed
+    ~OutputFile();
+
+    // Opens path for writing. error is kept: a failure of open, write or commit is described there
+    // as an I/O error with the system's reason.
+    bool open(const std::string &path, Lwo2Error &error);
+    bool write(const void *data, size_t size);
+    // Flushes the file and puts it in place of the target.
+    bool commit();
+
+private:
+    bool fail(const char *what);
+    void discardTemporary();
+
+    Lwo2Error *error_ = nullptr;
+    std::string target_;     // the file replaced: path, or what its symlinks name
+    std::string temporary_;  // empty when writing to the target directly
+    int file_ = -1;
+};
+
+// Writes bytes to path as one OutputFile: other files the program writes go the same way.
+bool writeWholeFile(const std::string &path, std::span<const uint8_t> bytes, Lwo2Error &error);
+
+// Makes SIGINT, SIGTERM and SIGHUP remove the temporary file of the output being written before
+// they end the program as they would have; a signal the program was started ignoring stays ignored.
+// Only one output at a time is guarded, which is all the program writes.
+void removeOutputTemporaryOnSignals();
+
+}  // namespace modeller

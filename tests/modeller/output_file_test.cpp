@@ -1,0 +1,448 @@
+// What `tessivane run ... -o OUT` does to the file system, through the built program: devices and
+// FIFOs are written to, symlinks stay and their files are replaced with owner and mode, any name
+// the file system takes works, a failure says the system's reason, and a signal during the write
+// leaves OUT as it was and no temporary file behind.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/ptrace.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bench/grid.h"
+#include "cli/exit_status.h"
+#include "modeller/lwo2.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kExamples = TESSIVANE_EXAMPLES_DIR;
+const std::string kProgram = TESSIVANE_PROGRAM;
+constexpr uid_t kNobody = 65534;
+constexpr int kLaunchFailed = 126, kCannotTrace = 125;  // exit statuses of a child that never became the program
+
+// The steps of every run: they change the tile, so a replaced file differs from the input.
+const std::vector<std::string> kSteps = {"--select", "pol:all", "FixMirrorEdgeWgt"};
+
+std::string fileBytes(const fs::path &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+testing::AssertionResult sameBytes(const std::string &bytes, const std::string &expected)
+{
+    if (bytes == expected) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << bytes.size() << " bytes that differ from the " << expected.size()
+                                       << " expected";
+}
+
+struct Launch {
+    bool asNobody = false;  // drops root's rights first, so that permissions apply
+    bool traced = false;    // stops before exec for the parent to trace
+};
+
+// Starts the program with stdout and stderr in report.
+pid_t start(const std::vector<std::string> &args, const fs::path &report, Launch launch)
+{
+    std::vector<char *> argv{const_cast<char *>(kProgram.c_str())};
+    for (const std::string &arg : args)
+        argv.push_back(const_cast<char *>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = fork();
+    if (child != 0) return child;
+
+    // only async-signal-safe calls from here to exec
+    int out = ::open(report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(kLaunchFailed);
+    // the signals as a fresh program gets them, whatever the test runner ignores or holds
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal, SIG_DFL);
+    if (launch.asNobody && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+        _exit(kLaunchFailed);
+    if (launch.traced && (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0 || raise(SIGSTOP) != 0)) _exit(kCannotTrace);
+    execv(argv[0], argv.data());
+    _exit(kLaunchFailed);
+}
+
+int waitFor(pid_t child)
+{
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+// The file a descriptor of a process has open.
+std::string openFile(pid_t process, uint64_t descriptor)
+{
+    std::error_code failed;
+    fs::path file = fs::read_symlink("/proc/" + std::to_string(process) + "/fd/" + std::to_string(descriptor), failed);
+    return failed ? std::string() : file.string();
+}
+
+// Follows the traced program from one system call to the next until it is about to write to a file
+// in `folder`; sends it `signal` there and lets it go. The signal is then pending across that
+// write, however fast the write is, and no later call of the program runs before it is handled.
+// Returns the file, or empty if the program never wrote to one.
+std::string signalAtFirstWrite(pid_t child, const fs::path &folder, int signal, int &status)
+{
+    status = waitFor(child);  // its own SIGSTOP, before exec
+    if (!WIFSTOPPED(status)) return {};
+    ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL);
+    int deliver = 0;
+    for (;;) {
+        ptrace(PTRACE_SYSCALL, child, nullptr, deliver);
+        status = waitFor(child);
+        if (!WIFSTOPPED(status)) return {};
+        deliver = 0;
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+            // a signal for the program passes on; the stop at exec is the tracer's own
+            if (status >> 16 == 0 && WSTOPSIG(status) != SIGTRAP) deliver = WSTOPSIG(status);
+            continue;
+        }
+        __ptrace_syscall_info call{};
+        if (ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof call, &call) <= 0 || call.op != PTRACE_SYSCALL_INFO_ENTRY ||
+            (call.entry.nr != SYS_write && call.entry.nr != SYS_writev && call.entry.nr != SYS_pwrite64))
+            continue;
+        std::string file = openFile(child, call.entry.args[0]);
+        if (fs::path(file).parent_path() != folder) continue;
+        kill(child, signal);
+        ptrace(PTRACE_DETACH, child, nullptr, 0);
+        status = waitFor(child);
+        return file;
+    }
+}
+
+class OutputFileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        // the suite runs against both modules at once: each run has folders of its own
+        root = fs::temp_directory_path() / ("tessivane-output-" + std::to_string(std::random_device()()) + "-" +
+                                            testing::UnitTest::GetInstance()->current_test_info()->name());
+        work = root / "work";
+        fs::create_directories(work);
+        fs::copy_file(kExamples + "/tile.lwo", work / "tile.lwo");
+        input = (work / "tile.lwo").string();
+        inputBytes = fileBytes(input);
+    }
+    void TearDown() override
+    {
+        fs::permissions(work, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(root);
+    }
+
+    // Runs `tessivane run FROM STEPS -o OUT` and returns its wait status; `report` has what it printed.
+    int run(const std::string &from, const std::string &out, Launch launch = {})
+    {
+        std::vector<std::string> args = {"run", from};
+        args.insert(args.end(), kSteps.begin(), kSteps.end());
+        args.insert(args.end(), {"-o", out});
+        pid_t child = start(args, root / "report.txt", launch);
+        int status = waitFor(child);
+        report = fileBytes(root / "report.txt");
+        return status;
+    }
+
+    // What the run writes, from a run to a plain new file outside the work folder.
+    std::string expectedBytes()
+    {
+        std::string plain = (root / "expected.lwo").string();
+        EXPECT_EQ(run(input, plain), 0) << report;
+        return fileBytes(plain);
+    }
+
+    // Everything in the work folder and below, so that a file left behind shows.
+    std::set<std::string> workTree() const
+    {
+        std::set<std::string> names;
+        for (const fs::directory_entry &entry : fs::recursive_directory_iterator(work))
+            names.insert(entry.path().lexically_relative(work).string());
+        return names;
+    }
+
+    // Makes a device node in the work folder, or says why the test cannot.
+    bool makeDevice(const fs::path &node, dev_t device, std::string &why)
+    {
+        if (mknod(node.c_str(), S_IFCHR | 0666, device) != 0) {
+            why = std::string("mknod is not permitted here: ") + std::strerror(errno);
+            return false;
+        }
+        int probe = ::open(node.c_str(), O_WRONLY);
+        if (probe < 0) {
+            why = std::string("the test folder does not open devices: ") + std::strerror(errno);
+            return false;
+        }
+        close(probe);
+        return true;
+    }
+
+    fs::path root, work;
+    std::string input, inputBytes, report;
+};
+
+TEST_F(OutputFileTest, DevicesAreWrittenToAndStay)
+{
+    struct Case {
+        const char *name;
+        dev_t device;
+        int exit;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"null", makedev(1, 3), cli::kExitOk, "wrote "},
+        {"full", makedev(1, 7), cli::kExitFile, "cannot write it: No space left on device"},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        fs::path node = work / test.name;
+        std::string why;
+        if (!makeDevice(node, test.device, why)) GTEST_SKIP() << why;
+        std::set<std::string> tree = workTree();
+        int status = run(input, node.string());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == test.exit) << status << "\n" << report;
+        EXPECT_NE(report.find(test.shown), std::string::npos) << report;
+        struct stat after;
+        ASSERT_EQ(lstat(node.c_str(), &after), 0);
+        EXPECT_TRUE(S_ISCHR(after.st_mode));
+        EXPECT_EQ(after.st_rdev, test.device);
+        EXPECT_EQ(workTree(), tree);
+    }
+}
+
+TEST_F(OutputFileTest, FifoIsWrittenToItsReader)
+{
+    std::string expected = expectedBytes();
+    fs::path fifo = work / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0) << std::strerror(errno);
+    // the reader is there first, so the program's open does not wait; the tile fits the pipe's buffer
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0) << std::strerror(errno);
+    ASSERT_LT(expected.size(), 4096u);
+    std::set<std::string> tree = workTree();
+    int status = run(input, fifo.string());
+    std::string received(expected.size() + 1, '\0');
+    ssize_t count = read(reader, received.data(), received.size());
+    close(reader);
+    received.resize(count > 0 ? static_cast<size_t>(count) : 0);
+
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << report;
+    EXPECT_TRUE(sameBytes(received, expected));
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(workTree(), tree);
+}
+
+TEST_F(OutputFileTest, ReplacedFileIsTheOneTheLinkNamesAndKeepsItsMode)
+{
+    struct Paths {
+        std::string from, out, holder;  // the input, OUT, and the file that must hold the result
+    };
+    struct Case {
+        const char *name;
+        std::function<Paths(const fs::path &work, const std::string &input)> prepare;
+    };
+    const std::string longName = std::string(251, 'n') + ".lwo";  // 255 bytes, the most a name can have
+    const Case cases[] = {
+        {"absolute symlink to a file elsewhere",
+         [](const fs::path &dir, const std::string &from) {
+             fs::create_directory(dir / "real");
+             fs::copy_file(from, dir / "real" / "object.lwo");
+             fs::create_symlink(dir / "real" / "object.lwo", dir / "link.lwo");
+             return Paths{from, (dir / "link.lwo").string(), (dir / "real" / "object.lwo").string()};
+         }},
+        {"chain of relative symlinks",
+         [](const fs::path &dir, const std::string &from) {
+             fs::create_directory(dir / "real");
+             fs::copy_file(from, dir / "real" / "object.lwo");
+             fs::create_symlink("object.lwo", dir / "real" / "alias.lwo");
+             fs::create_symlink("real/alias.lwo", dir / "link.lwo");
+             return Paths{from, (dir / "link.lwo").string(), (dir / "real" / "object.lwo").string()};
+         }},
+        {"symlink to a file not there yet",
+         [](const fs::path &dir, const std::string &from) {
+             fs::create_directory(dir / "real");
+             fs::create_symlink("real/new.lwo", dir / "link.lwo");
+             return Paths{from, (dir / "link.lwo").string(), (dir / "real" / "new.lwo").string()};
+         }},
+        {"input and output the same symlink",
+         [](const fs::path &dir, const std::string &from) {
+             fs::create_directory(dir / "real");
+             fs::rename(from, dir / "real" / "tile.lwo");
+             fs::create_symlink("real/tile.lwo", from);
+             return Paths{from, from, (dir / "real" / "tile.lwo").string()};
+         }},
+        {"file of mode 0640",
+         [](const fs::path &dir, const std::string &from) {
+             fs::copy_file(from, dir / "kept.lwo");
+             chmod((dir / "kept.lwo").c_str(), 0640);
+             return Paths{from, (dir / "kept.lwo").string(), (dir / "kept.lwo").string()};
+         }},
+        {"new file of a 255-byte name",
+         [&](const fs::path &dir, const std::string &from) {
+             return Paths{from, (dir / longName).string(), (dir / longName).string()};
+         }},
+        {"file of a 255-byte name, replaced",
+         [&](const fs::path &dir, const std::string &from) {
+             fs::copy_file(from, dir / longName);
+             return Paths{from, (dir / longName).string(), (dir / longName).string()};
+         }},
+    };
+    std::string expected = expectedBytes();
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        fs::remove_all(work);
+        fs::create_directories(work);
+        std::ofstream(input, std::ios::binary) << inputBytes;
+        Paths paths = test.prepare(work, input);
+        std::error_code none;
+        fs::path link = fs::is_symlink(paths.out) ? fs::read_symlink(paths.out) : fs::path();
+        struct stat before;
+        bool existed = stat(paths.holder.c_str(), &before) == 0;
+        std::set<std::string> tree = workTree();
+        tree.insert(fs::path(paths.holder).lexically_relative(work).string());
+
+        int status = run(paths.from, paths.out);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << report;
+        EXPECT_TRUE(sameBytes(fileBytes(paths.holder), expected));
+        struct stat after;
+        ASSERT_EQ(lstat(paths.holder.c_str(), &after), 0);
+        EXPECT_TRUE(S_ISREG(after.st_mode));
+        mode_t mask = umask(0);
+        umask(mask);
+        EXPECT_EQ(after.st_mode & 07777, existed ? before.st_mode & 07777 : 0666 & ~mask);
+        if (!link.empty()) {
+            EXPECT_TRUE(fs::is_symlink(paths.out));
+            EXPECT_EQ(fs::read_symlink(paths.out, none), link);
+        }
+        EXPECT_EQ(workTree(), tree);
+    }
+}
+
+TEST_F(OutputFileTest, ReplacedFileKeepsItsOwnerAndGroup)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    std::string expected = expectedBytes();
+    fs::path out = work / "theirs.lwo";
+    fs::copy_file(input, out);
+    ASSERT_EQ(chown(out.c_str(), 4242, 4343), 0) << std::strerror(errno);
+    ASSERT_EQ(chmod(out.c_str(), 02640), 0) << std::strerror(errno);  // the set-group-id bit outlives the chown
+    std::set<std::string> tree = workTree();
+
+    int status = run(input, out.string());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << report;
+    EXPECT_TRUE(sameBytes(fileBytes(out), expected));
+    struct stat after;
+    ASSERT_EQ(stat(out.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, 4242u);
+    EXPECT_EQ(after.st_gid, 4343u);
+    EXPECT_EQ(after.st_mode & 07777, 02640u);
+    EXPECT_EQ(workTree(), tree);
+}
+
+TEST_F(OutputFileTest, FailureSaysTheSystemsReasonAndLeavesEverythingAsItWas)
+{
+    struct Case {
+        const char *name;
+        std::function<std::string(const fs::path &work)> prepare;  // returns OUT
+        const char *reason;
+        bool asNobody;  // as root, for the folder's permissions to count
+    };
+    const Case cases[] = {
+        {"folder missing", [](const fs::path &dir) { return (dir / "missing" / "out.lwo").string(); },
+         "cannot create a file in its folder: No such file or directory", false},
+        {"folder not writable",
+         [](const fs::path &dir) {
+             fs::permissions(dir, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                             fs::perm_options::remove);
+             return (dir / "out.lwo").string();
+         },
+         "cannot create a file in its folder: Permission denied", geteuid() == 0},
+        {"name of 256 bytes", [](const fs::path &dir) { return (dir / (std::string(252, 'n') + ".lwo")).string(); },
+         "cannot write to it: File name too long", false},
+        {"a folder",
+         [](const fs::path &dir) {
+             fs::create_directory(dir / "folder.lwo");
+             return (dir / "folder.lwo").string();
+         },
+         "cannot open it for writing: Is a directory", false},
+        {"a file where a folder should be", [](const fs::path &dir) { return (dir / "tile.lwo" / "out.lwo").string(); },
+         "cannot write to it: Not a directory", false},
+        {"a loop of symlinks",
+         [](const fs::path &dir) {
+             fs::create_symlink("b.lwo", dir / "a.lwo");
+             fs::create_symlink("a.lwo", dir / "b.lwo");
+             return (dir / "a.lwo").string();
+         },
+         "cannot follow its symlinks: Too many levels of symbolic links", false},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        fs::permissions(work, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(work);
+        fs::create_directories(work);
+        std::ofstream(input, std::ios::binary) << inputBytes;
+        std::string out = test.prepare(work);
+        std::set<std::string> tree = workTree();
+
+        int status = run(input, out, Launch{test.asNobody, false});
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == cli::kExitFile) << status << "\n" << report;
+        EXPECT_NE(report.find("stopped: " + out + ": " + test.reason + "\n"), std::string::npos) << report;
+        EXPECT_EQ(workTree(), tree);
+        EXPECT_TRUE(sameBytes(fileBytes(input), inputBytes));
+    }
+}
+
+TEST_F(OutputFileTest, SignalDuringTheWriteLeavesTheOutputAsItWasAndEndsTheProgramAsTheSignalDoes)
+{
+    // a large object written over itself
+    auto host = bench::gridHost(500, true);
+    std::string grid = (work / "grid.lwo").string();
+    modeller::Lwo2Error error;
+    ASSERT_TRUE(modeller::writeLwo2File(host->scene, 0, grid, error)) << error.message();
+    const std::string before = fileBytes(grid);
+    ASSERT_GT(before.size(), 4u << 20);
+
+    const std::set<std::string> tree = workTree();
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        struct stat original;
+        ASSERT_EQ(stat(grid.c_str(), &original), 0);
+        pid_t child = start({"run", grid, "-o", grid}, root / "report.txt", Launch{false, true});
+        int status = 0;
+        std::string written = signalAtFirstWrite(child, work, signal, status);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotTrace) GTEST_SKIP() << "ptrace is not permitted here";
+
+        // the signal came while a file beside OUT was being written, and took that file with it
+        ASSERT_FALSE(written.empty()) << "the program wrote nothing beside OUT; status " << status << "\n"
+                                      << fileBytes(root / "report.txt");
+        EXPECT_NE(written, grid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(workTree(), tree);
+        struct stat after;
+        ASSERT_EQ(stat(grid.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, original.st_ino);
+        EXPECT_TRUE(sameBytes(fileBytes(grid), before));
+    }
+}
+
+}  // namespace
