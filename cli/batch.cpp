@@ -23,34 +23,11 @@ std::vector<std::string> childArguments(const BatchPlan &plan, const std::string
 {
     std::vector<std::string> args = {"--module", plan.module, plan.subcommand, "--batch-child"};
     if (!plan.outDir.empty()) args.insert(args.end(), {"-o", outputInFolder(plan.outDir, input)});
+    // the input first, as the first argument that is no option; a name that looks like one is
+    // given by a path that does not
+    args.push_back(input.size() > 1 && input[0] == '-' ? "./" + input : input);
     args.insert(args.end(), plan.shared.begin(), plan.shared.end());
-    // the input last, where no option can take it for one
-    if (std::find(plan.shared.begin(), plan.shared.end(), "--") == plan.shared.end()) args.push_back("--");
-    args.push_back(input);
     return args;
-}
-
-// A file whose child gave no report of its own.
-std::string failedFileJson(const std::string &subcommand, const std::string &input, const std::string &error)
-{
-    JsonWriter json;
-    json.beginObject();
-    json.text("input", input);
-    if (subcommand == "run") {
-        json.key("output");
-        json.null();
-        json.key("steps");
-        json.beginArray();
-        json.endArray();
-        json.key("written");
-        json.value(false);
-    }
-    json.key("error");
-    json.value(error);
-    json.key("status");
-    json.value(int64_t(kExitFile));
-    json.endObject();
-    return json.text();
 }
 
 }  // namespace
@@ -82,7 +59,7 @@ int runBatch(const BatchPlan &plan, ProgramIo &io)
         if (status < 0) {
             status = kExitFile;
             std::string error = output.err.empty() ? "tessivane ended without an exit status on " + input : output.err;
-            report = plan.json ? failedFileJson(plan.subcommand, input, error) : std::string();
+            report = plan.json ? jsonFileFailure(plan.subcommand, input, kExitFile, error) : std::string();
             output.err = "tessivane: " + error + "\n";
         }
         worst = std::max(worst, status);
@@ -90,7 +67,7 @@ int runBatch(const BatchPlan &plan, ProgramIo &io)
             while (!report.empty() && (report.back() == '\n' || report.back() == '\r'))
                 report.pop_back();
             if (report.empty() || report.front() != '{')
-                report = failedFileJson(plan.subcommand, input, "no report for " + input);
+                report = jsonFileFailure(plan.subcommand, input, kExitFile, "no report for " + input);
             reports.push_back(report);
         } else {
             if (plan.subcommand == "run") io.out << "== " << input << "\n";

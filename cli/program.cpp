@@ -229,17 +229,20 @@ bool takeModule(std::vector<std::string> &args, std::string &module, std::string
     return true;
 }
 
-// Where every failure goes: to standard error, and in JSON mode as the JSON document too.
+// Where every failure goes: to standard error, and in JSON mode as the JSON document too (as the
+// file's object alone for one file of a batch).
 struct Failing {
     ProgramIo &io;
     std::string subcommand;
     bool json = false;
+    std::string batchInput;  // set in a child of a batch
 
     int fail(int status, const std::string &error)
     {
         io.err << "tessivane: " << error << "\n";
         if (status == kExitUsage) io.err << "(tessivane --help tells how to use it)\n";
-        if (json) io.out << jsonFailure(subcommand, status, error);
+        if (json && !batchInput.empty()) io.out << jsonFileFailure(subcommand, batchInput, status, error) << "\n";
+        else if (json) io.out << jsonFailure(subcommand, status, error);
         return status;
     }
 };
@@ -300,7 +303,7 @@ bool writeObject(ProgramIo &io, const modeller::Host &host, const std::string &p
 
 int listCommands(ProgramIo &io, const std::vector<std::string> &args, const std::string &modulePath)
 {
-    Failing failing{io, "list", wantsJson(args)};
+    Failing failing{io, "list", wantsJson(args), {}};
     for (const std::string &arg : args)
         if (arg != "--json")
             return failing.fail(kExitUsage, "list takes no arguments but --json, not " + arg +
@@ -350,7 +353,7 @@ int listCommands(ProgramIo &io, const std::vector<std::string> &args, const std:
 
 int showVersion(ProgramIo &io, const std::vector<std::string> &args, const std::string &modulePath)
 {
-    Failing failing{io, "version", false};
+    Failing failing{io, "version", false, {}};
     if (!args.empty()) return failing.fail(kExitUsage, "version takes no arguments");
     io.out << kVersion << "\n";
     std::string error;
@@ -406,7 +409,7 @@ int showInfo(ProgramIo &io, const std::vector<std::string> &args, const std::str
 {
     InfoPlan plan;
     std::string error;
-    Failing failing{io, "info", wantsJson(args)};
+    Failing failing{io, "info", wantsJson(args), {}};
     if (!parseInfoArguments(args, plan, error)) return failing.fail(kExitUsage, error);
     if (plan.inputs.size() > 1)
         return runBatch({"info", plan.inputs, plan.shared, {}, plan.jobs, plan.json, modulePath}, io);
@@ -471,7 +474,7 @@ int viewObject(ProgramIo &io, const std::vector<std::string> &args)
 {
     ViewPlan plan;
     std::string error;
-    Failing failing{io, "view", false};
+    Failing failing{io, "view", false, {}};
     if (!parseViewArguments(args, plan, error)) return failing.fail(kExitUsage, error);
     modeller::Host host;
     if (!loadObject(io, host, plan.input, error) || !writeObjectPage(host, nullptr, plan.page, error))
@@ -483,11 +486,12 @@ int runObject(ProgramIo &io, std::vector<std::string> args, const std::string &m
 {
     RunPlan plan;
     std::string error, page;
-    Failing failing{io, "run", wantsJson(args)};
+    Failing failing{io, "run", wantsJson(args), {}};
     if (!takeViewOption(args, page, error) || !parseRunArguments(args, plan, error))
         return failing.fail(kExitUsage, error);
     if (!page.empty() && plan.inputs.size() > 1)
         return failing.fail(kExitUsage, "--view writes the page of one file's run, not of several");
+    if (plan.batchChild) failing.batchInput = plan.inputs.front();
     auto module = loadModule(modulePath, error);
     if (!module) return failing.fail(kExitFile, error);
 
@@ -554,7 +558,7 @@ int runProgram(const std::vector<std::string> &given, ProgramIo &io)
 {
     std::vector<std::string> args = splitOptionValues(given);
     std::string modulePath = io.defaultModule, error;
-    Failing failing{io, "", wantsJson(args)};
+    Failing failing{io, "", wantsJson(args), {}};
     if (!takeModule(args, modulePath, error)) return failing.fail(kExitUsage, error);
     if (args.empty()) return failing.fail(kExitUsage, "no subcommand given");
 
