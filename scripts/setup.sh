@@ -3,6 +3,8 @@
 set -euo pipefail
 
 packages=(g++ cmake make binutils libgtest-dev libgmock-dev libbenchmark-dev python3)
+# the JSON reports are checked against their schema
+packages+=(python3-jsonschema)
 # files of other writers to read, and another reader to import ours
 packages+=(assimp-testmodels assimp-utils)
 # the Windows build: the cross compiler, GoogleTest's sources to build for it, and Wine to run it
