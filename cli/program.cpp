@@ -519,6 +519,7 @@ int runObject(ProgramIo &io, std::vector<std::string> args, const std::string &m
     bool pageWritten = false;
     if (!loadObject(io, host, report.input, report.error)) {
         report.status = kExitFile;
+        if (!plan.json) return failing.fail(report.status, report.error);
     } else {
         // standard input that holds the object cannot answer panels
         PanelTerminal terminal{&io.in, &io.err, io.terminal && report.input != "-"};
