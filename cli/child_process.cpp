@@ -8,6 +8,7 @@
 #else
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -139,6 +140,16 @@ ChildOutput ChildProcess::wait()
 
 namespace {
 
+// A file in memory: a batch makes two per file, which a temporary file on disk makes costly.
+FILE *memoryFile(const char *name)
+{
+    int descriptor = memfd_create(name, MFD_CLOEXEC);
+    if (descriptor < 0) return std::tmpfile();
+    FILE *file = fdopen(descriptor, "w+");
+    if (!file) close(descriptor);
+    return file;
+}
+
 std::string fileText(FILE *file)
 {
     std::string text;
@@ -154,15 +165,15 @@ std::string fileText(FILE *file)
 
 struct ChildProcess::Handles {
     pid_t pid = -1;
-    FILE *out = nullptr, *err = nullptr;  // temporary files, removed when closed
+    FILE *out = nullptr, *err = nullptr;  // files in memory (or temporary files), gone when closed
     std::string failure;
 };
 
 ChildProcess::ChildProcess(const std::string &program, const std::vector<std::string> &args)
     : handles_(std::make_unique<Handles>())
 {
-    handles_->out = std::tmpfile();
-    handles_->err = std::tmpfile();
+    handles_->out = memoryFile("tessivane-child-out");
+    handles_->err = memoryFile("tessivane-child-err");
     if (!handles_->out || !handles_->err) {
         handles_->failure = "cannot make a temporary file for a child's output";
         return;
