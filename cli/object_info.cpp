@@ -1,5 +1,6 @@
 #include "object_info.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -14,11 +15,11 @@ template <typename Key>
 struct OrderedCounts {
     std::vector<std::pair<Key, size_t>> entries;
     std::unordered_map<Key, size_t> position;  // of each key in entries, so that a value per polygon stays linear
-    void add(const Key &key)
+    void add(const Key &key, size_t count = 1)
     {
         auto [at, added] = position.try_emplace(key, entries.size());
         if (added) entries.push_back({key, 0});
-        ++entries[at->second].second;
+        entries[at->second].second += count;
     }
 };
 
@@ -36,6 +37,34 @@ std::string plural(size_t count, const char *one, const char *many)
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// The tag values the object's polygons hold in one column with the number of polygons holding
+// each, in the order they first appear layer by layer. They are found from the column's own values,
+// so that a tag type few polygons carry costs only those polygons, and counted by value, so that
+// each distinct value is turned into text once.
+OrderedCounts<std::string> tagValueCounts(const modeller::Scene &scene, uint32_t object,
+                                          const modeller::TagColumn &column)
+{
+    const modeller::Object &owner = scene.object(object);
+    struct Held {
+        uint32_t layer, polygon, value;
+        auto operator<=>(const Held &) const = default;
+    };
+    std::vector<Held> held;
+    column.values.forEach([&](uint32_t polygon, const uint32_t *value) {
+        const modeller::PolygonData &data = scene.polygon(polygon);
+        if (data.object == object && (column.numeric || *value < owner.texts.size()))
+            held.push_back({data.layer, polygon, *value});
+    });
+    if (!std::is_sorted(held.begin(), held.end())) std::sort(held.begin(), held.end());
+    OrderedCounts<uint32_t> byValue;
+    for (const Held &entry : held) byValue.add(entry.value);
+    // two values may name the same text
+    OrderedCounts<std::string> counts;
+    for (const auto &[value, count] : byValue.entries)
+        counts.add(column.numeric ? std::to_string(value) : owner.texts[value], count);
+    return counts;
+}
+
 // The facts both forms show, counted once.
 struct ObjectSummary {
     struct LayerTypes {
@@ -51,8 +80,9 @@ struct ObjectSummary {
     std::vector<TagValues> tags;  // the tag types some polygon holds
 };
 
-ObjectSummary summarise(modeller::Scene &scene, const modeller::Object &owner)
+ObjectSummary summarise(const modeller::Scene &scene, uint32_t object)
 {
+    const modeller::Object &owner = scene.object(object);
     ObjectSummary summary;
     for (const modeller::Layer &layer : owner.layers) {
         summary.points += layer.points.size();
@@ -61,10 +91,7 @@ ObjectSummary summarise(modeller::Scene &scene, const modeller::Object &owner)
         for (modeller::PolygonIndex polygon : layer.polygons) types.types.add(scene.polygon(polygon).type);
     }
     for (const modeller::TagColumn &column : scene.tagColumns()) {
-        ObjectSummary::TagValues values{column.type, {}};
-        for (const modeller::Layer &layer : owner.layers)
-            for (modeller::PolygonIndex polygon : layer.polygons)
-                if (const char *value = scene.tagText(polygon, column.type)) values.values.add(value);
+        ObjectSummary::TagValues values{column.type, tagValueCounts(scene, object, column)};
         if (!values.values.entries.empty()) summary.tags.push_back(std::move(values));
     }
     return summary;
@@ -94,7 +121,7 @@ std::string objectName(const modeller::Object &owner)
 std::string objectInfo(modeller::Scene &scene, uint32_t object)
 {
     const modeller::Object &owner = scene.object(object);
-    ObjectSummary summary = summarise(scene, owner);
+    ObjectSummary summary = summarise(scene, object);
     std::string text = displayText(objectName(owner)) + ": " + plural(owner.layers.size(), "layer", "layers") + ", " +
                        plural(summary.points, "point", "points") + ", " +
                        plural(summary.polygons, "polygon", "polygons") + "\n";
@@ -116,8 +143,8 @@ std::string objectInfo(modeller::Scene &scene, uint32_t object)
     text += "vertex maps:";
     for (const modeller::VMap &map : owner.vmaps)
         text += "\n  " + typeText(map.type) + " \"" + displayText(map.name) + "\": dimension " +
-                std::to_string(map.dimension) + ", " + plural(map.pointSlots.size(), "point value", "point values") +
-                ", " + plural(map.cornerSlots.size(), "polygon value", "polygon values");
+                std::to_string(map.dimension) + ", " + plural(map.pointValueCount(), "point value", "point values") +
+                ", " + plural(map.cornerValueCount(), "polygon value", "polygon values");
     text += owner.vmaps.empty() ? " none\n" : "\n";
     return text;
 }
@@ -125,7 +152,7 @@ std::string objectInfo(modeller::Scene &scene, uint32_t object)
 void objectInfoJson(JsonWriter &json, modeller::Scene &scene, uint32_t object)
 {
     const modeller::Object &owner = scene.object(object);
-    ObjectSummary summary = summarise(scene, owner);
+    ObjectSummary summary = summarise(scene, object);
     json.key("points");
     json.value(int64_t(summary.points));
     json.key("polygons");
@@ -185,9 +212,9 @@ void objectInfoJson(JsonWriter &json, modeller::Scene &scene, uint32_t object)
         json.key("dimension");
         json.value(int64_t(map.dimension));
         json.key("pointValues");
-        json.value(int64_t(map.pointSlots.size()));
+        json.value(int64_t(map.pointValueCount()));
         json.key("polygonValues");
-        json.value(int64_t(map.cornerSlots.size()));
+        json.value(int64_t(map.cornerValueCount()));
         json.endObject();
     }
     json.endArray();

@@ -1,64 +1,108 @@
 #include "edit_record.h"
 
 #include <algorithm>
-#include <bit>
 
 namespace modeller {
 
-uint32_t EditRecord::saveValues(const float *values, int dimension)
+bool EditRecord::Olds::note(uint32_t element, uint32_t count)
 {
-    if (!values) return kNone;
-    uint32_t offset = static_cast<uint32_t>(values_.size());
-    values_.insert(values_.end(), values, values + dimension);
-    return offset;
+    if (element >= marked.size() * 64) marked.resize((std::max(element + 1, count) + size_t(63)) / 64, 0);
+    uint64_t &word = marked[element >> 6];
+    uint64_t bit = uint64_t(1) << (element & 63);
+    if (word & bit) return false;
+    word |= bit;
+    elements.push_back(element);
+    return true;
 }
 
-void EditRecord::noteTag(LWID type, PolygonIndex polygon, uint32_t old)
+EditRecord::Subject &EditRecord::subject(bool isTag, uint32_t key)
 {
-    entries_.push_back({Entry::Kind::Tag, type, polygon, kNone, old});
+    if (last_ < subjects_.size() && subjects_[last_].isTag == isTag && subjects_[last_].key == key)
+        return subjects_[last_];
+    for (last_ = 0; last_ < subjects_.size(); ++last_)
+        if (subjects_[last_].isTag == isTag && subjects_[last_].key == key) return subjects_[last_];
+    subjects_.push_back({isTag, key, false, {}});
+    return subjects_.back();
 }
 
-void EditRecord::notePointValue(uint32_t map, PointIndex point, const float *old, int dimension)
+void EditRecord::noteTag(LWID type, PolygonIndex polygon, uint32_t old, uint32_t elements)
 {
-    entries_.push_back({Entry::Kind::PointValue, map, point, kNone, saveValues(old, dimension)});
+    Olds &olds = subject(true, type).olds[0];
+    if (olds.note(polygon, elements)) olds.tags.push_back(old);
 }
 
-void EditRecord::noteCornerValue(uint32_t map, PointIndex point, PolygonIndex polygon, const float *old, int dimension)
+namespace {
+
+void keepOld(std::vector<uint8_t> &had, std::vector<float> &values, const float *old, int dimension)
 {
-    entries_.push_back({Entry::Kind::CornerValue, map, point, polygon, saveValues(old, dimension)});
+    had.push_back(old != nullptr);
+    if (old)
+        values.insert(values.end(), old, old + dimension);
+    else
+        values.resize(values.size() + static_cast<size_t>(dimension));
+}
+
+}  // namespace
+
+void EditRecord::notePointValue(uint32_t map, PointIndex point, const float *old, int dimension, uint32_t elements)
+{
+    Olds &olds = subject(false, map).olds[0];
+    if (olds.note(point, elements)) keepOld(olds.had, olds.values, old, dimension);
+}
+
+void EditRecord::noteCornerValue(uint32_t map, uint32_t corner, const float *old, int dimension, uint32_t elements)
+{
+    Olds &olds = subject(false, map).olds[1];
+    if (olds.note(corner, elements)) keepOld(olds.had, olds.values, old, dimension);
 }
 
 void EditRecord::noteMapCreated(uint32_t map)
 {
-    entries_.push_back({Entry::Kind::MapCreated, map, kNone, kNone, kNone});
+    subject(false, map).created = true;
+}
+
+size_t EditRecord::size() const
+{
+    size_t size = 0;
+    for (const Subject &subject : subjects_)
+        size += subject.olds[0].elements.size() + subject.olds[1].elements.size();
+    return size;
 }
 
 void EditRecord::undo(Scene &scene, uint32_t object)
 {
     Object &owner = scene.object(object);
-    for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry) {
-        switch (entry->kind) {
-        case Entry::Kind::Tag: scene.setTagValue(entry->point, entry->map, entry->old); break;
-        case Entry::Kind::PointValue:
-            if (entry->old == kNone)
-                owner.vmaps[entry->map].removePointValue(entry->point);
-            else
-                owner.vmaps[entry->map].setPointValue(entry->point, values_.data() + entry->old);
-            break;
-        case Entry::Kind::CornerValue:
-            if (entry->old == kNone)
-                owner.vmaps[entry->map].removeCornerValue(entry->point, entry->polygon);
-            else
-                owner.vmaps[entry->map].setCornerValue(entry->point, entry->polygon, values_.data() + entry->old);
-            break;
-        case Entry::Kind::MapCreated:
-            // maps made by this edit are the last ones, and are undone last-made first
-            owner.vmaps.pop_back();
-            break;
+    size_t created = 0;
+    for (const Subject &subject : subjects_) {
+        if (subject.isTag) {
+            const Olds &olds = subject.olds[0];
+            for (size_t i = 0; i < olds.elements.size(); ++i)
+                scene.setTagValue(olds.elements[i], subject.key, olds.tags[i]);
+            continue;
+        }
+        // a map made by this edit goes as a whole
+        if (subject.created) {
+            ++created;
+            continue;
+        }
+        VMap &map = owner.vmaps[subject.key];
+        for (int kind = 0; kind < 2; ++kind) {
+            const Olds &olds = subject.olds[kind];
+            ElementValues<float> &values = kind == 0 ? map.points() : map.corners();
+            uint32_t count = kind == 0 ? scene.pointCount() : scene.cornerCount();
+            for (size_t i = 0; i < olds.elements.size(); ++i) {
+                if (olds.had[i])
+                    values.set(olds.elements[i], olds.values.data() + i * values.width(), count);
+                else
+                    values.remove(olds.elements[i]);
+            }
         }
     }
-    entries_.clear();
-    values_.clear();
+    // maps made by this edit are the last ones
+    for (; created > 0; --created)
+        owner.vmaps.pop_back();
+    subjects_.clear();
+    last_ = 0;
 }
 
 namespace {
@@ -87,60 +131,65 @@ void listElement(EditChange &change, PointIndex point, PolygonIndex polygon, con
 
 }  // namespace
 
-// Counts what a kept edit changed, for the host's report. The first undo entry of an element holds
-// its value before the edit and the scene holds its value now; an element set back to where it was
-// changed nothing.
+// An element set back to where it was changed nothing.
 void EditRecord::summarize(const Scene &scene, uint32_t object, bool listElements,
                            std::vector<EditChange> &changes) const
 {
     const Object &owner = scene.object(object);
-    // an open-addressed table of entry numbers finds each element's first entry without a node
-    // per entry
-    const size_t capacity = std::bit_ceil(entries_.size() * 2 + 1);
-    std::vector<uint32_t> firstOf(capacity, kNone);
-    auto isFirst = [&](uint32_t number) {
-        const Entry &entry = entries_[number];
-        uint64_t hash = (uint64_t(entry.point) << 32 | entry.polygon) ^ (uint64_t(entry.map) * 0x9E3779B97F4A7C15ull) ^
-                        uint64_t(entry.kind);
-        hash = (hash ^ hash >> 31) * 0xBF58476D1CE4E5B9ull;  // spreads the key over the low bits
-        hash ^= hash >> 29;
-        for (size_t slot = hash & (capacity - 1);; slot = (slot + 1) & (capacity - 1)) {
-            if (firstOf[slot] == kNone) {
-                firstOf[slot] = number;
-                return true;
+    for (const Subject &subject : subjects_) {
+        uint32_t set = 0, removed = 0;
+        EditChange listed;  // the elements, when they are listed
+        if (subject.isTag) {
+            const Olds &olds = subject.olds[0];
+            const TagColumn *column = scene.tagColumn(subject.key);
+            for (size_t i = 0; i < olds.elements.size(); ++i) {
+                uint32_t now = column ? column->value(olds.elements[i]) : kNone;
+                if (now == olds.tags[i]) continue;
+                ++(now == kNone ? removed : set);
+                if (listElements) listed.elements.push_back({kNone, olds.elements[i], olds.tags[i], now});
             }
-            const Entry &other = entries_[firstOf[slot]];
-            if (other.kind == entry.kind && other.map == entry.map && other.point == entry.point &&
-                other.polygon == entry.polygon)
-                return false;
-        }
-    };
-    for (uint32_t number = 0; number < entries_.size(); ++number) {
-        const Entry &entry = entries_[number];
-        if (!isFirst(number)) continue;
-        if (entry.kind == Entry::Kind::Tag) {
-            uint32_t now = scene.tagValue(entry.point, entry.map);
-            if (now == entry.old) continue;
-            EditChange &change = changeOf(changes, true, entry.map, {});
-            ++(now == kNone ? change.removed : change.set);
-            if (listElements) change.elements.push_back({kNone, entry.point, entry.old, now});
+            if (set || removed) {
+                EditChange &change = changeOf(changes, true, subject.key, {});
+                change.set += set;
+                change.removed += removed;
+                change.elements.insert(change.elements.end(), listed.elements.begin(), listed.elements.end());
+            }
             continue;
         }
-        const VMap &map = owner.vmaps[entry.map];
-        if (entry.kind == Entry::Kind::MapCreated) {
-            changeOf(changes, false, map.type, map.name).mapCreated = true;
-            continue;
+        const VMap &map = owner.vmaps[subject.key];
+        for (int kind = 0; kind < 2; ++kind) {
+            const Olds &olds = subject.olds[kind];
+            const ElementValues<float> &values = kind == 0 ? map.points() : map.corners();
+            const uint32_t width = values.width();
+            for (size_t i = 0; i < olds.elements.size(); ++i) {
+                const float *now = values.find(olds.elements[i]);
+                const float *before = olds.had[i] ? olds.values.data() + i * width : nullptr;
+                if (!now && !before) continue;
+                if (now && before && std::equal(now, now + width, before)) continue;
+                ++(now ? set : removed);
+                if (!listElements) continue;
+                // a corner is listed as its point on its polygon
+                const uint32_t element = olds.elements[i];
+                if (kind == 0)
+                    listElement(listed, element, kNone, before, now, map.dimension);
+                else
+                    listElement(listed, scene.pointIndex(scene.cornerHandle(element)), scene.cornerPolygon(element),
+                                before, now, map.dimension);
+            }
         }
-        const float *now = entry.kind == Entry::Kind::PointValue ? map.pointValue(entry.point)
-                                                                 : map.cornerValue(entry.point, entry.polygon);
-        const float *before = entry.old == kNone ? nullptr : values_.data() + entry.old;
-        if (!now && !before) continue;
-        if (now && before && std::equal(now, now + map.dimension, before)) continue;
-        EditChange &change = changeOf(changes, false, map.type, map.name);
-        ++(now ? change.set : change.removed);
-        if (listElements) {
-            PolygonIndex polygon = entry.kind == Entry::Kind::PointValue ? kNone : entry.polygon;
-            listElement(change, entry.point, polygon, before, now, map.dimension);
+        if (set || removed || subject.created) {
+            EditChange &change = changeOf(changes, false, map.type, map.name);
+            change.mapCreated = change.mapCreated || subject.created;
+            change.set += set;
+            change.removed += removed;
+            // offsets of the listed values move past the values already there
+            const uint32_t base = static_cast<uint32_t>(change.values.size());
+            for (ChangedElement element : listed.elements) {
+                if (element.before != kNone) element.before += base;
+                if (element.after != kNone) element.after += base;
+                change.elements.push_back(element);
+            }
+            change.values.insert(change.values.end(), listed.values.begin(), listed.values.end());
         }
     }
 }

@@ -1,5 +1,7 @@
-// What an open mesh edit replaced, so that it can be played back on an abort, and counted for the
-// host's report when the edit is kept.
+// What an open mesh edit replaced, so that it can be played back on an abort and counted for the
+// host's report when the edit is kept. Each tag type and each map the edit touches has its own
+// record: a mark per element, so that an element's old value is kept once, and the old values in
+// one block. Undo and the count cost what the edit changed, with no look-up per value.
 #pragma once
 
 #include <cstdint>
@@ -12,31 +14,43 @@ namespace modeller {
 
 class EditRecord {
 public:
-    // Each note is made before the change it records; old values of null mean "had none".
-    void noteTag(LWID type, PolygonIndex polygon, uint32_t old);
-    void notePointValue(uint32_t map, PointIndex point, const float *old, int dimension);
-    void noteCornerValue(uint32_t map, PointIndex point, PolygonIndex polygon, const float *old, int dimension);
+    // Each note gives the value before the change (null or kNone: none); `elements` is how many
+    // elements of that kind the scene has.
+    void noteTag(LWID type, PolygonIndex polygon, uint32_t old, uint32_t elements);
+    void notePointValue(uint32_t map, PointIndex point, const float *old, int dimension, uint32_t elements);
+    void noteCornerValue(uint32_t map, uint32_t corner, const float *old, int dimension, uint32_t elements);
     void noteMapCreated(uint32_t map);
 
-    // Puts back everything noted, last first, and forgets it.
+    // Puts back everything noted and forgets it.
     void undo(Scene &scene, uint32_t object);
-    // Adds what the kept edit changed, net of values put back, to changes; with listElements also
-    // every changed element with its values before and after.
+    // Adds what the kept edit changed, net of values put back, to changes, in the order the edit
+    // first touched each tag type and map; with listElements also every changed element with its
+    // values before and after.
     void summarize(const Scene &scene, uint32_t object, bool listElements, std::vector<EditChange> &changes) const;
-    size_t size() const { return entries_.size(); }
+    // how many elements have an old value kept
+    size_t size() const;
 
 private:
-    struct Entry {
-        enum class Kind { Tag, PointValue, CornerValue, MapCreated } kind;
-        uint32_t map;      // vmap index in the object, or the tag type
-        PointIndex point;  // or the polygon of a tag
-        PolygonIndex polygon;
-        uint32_t old;  // old tag value, or offset of the old values in values_ (kNone: none)
+    // the old values of one kind of element of one subject
+    struct Olds {
+        std::vector<uint64_t> marked;  // a bit per element already noted
+        std::vector<uint32_t> elements;
+        std::vector<uint8_t> had;    // whether the element had a value
+        std::vector<float> values;   // a map's old values, its dimension per element
+        std::vector<uint32_t> tags;  // a tag type's old values
+        bool note(uint32_t element, uint32_t elements);
     };
-    uint32_t saveValues(const float *values, int dimension);
+    // a tag type, or a vertex map by its index in the object
+    struct Subject {
+        bool isTag;
+        uint32_t key;
+        bool created = false;
+        Olds olds[2];  // tags: by polygon; maps: by point, then by corner
+    };
+    Subject &subject(bool isTag, uint32_t key);
 
-    std::vector<Entry> entries_;
-    std::vector<float> values_;
+    std::vector<Subject> subjects_;  // in the order first touched
+    uint32_t last_ = 0;              // the subject noted last, which the next note most likely shares
 };
 
 }  // namespace modeller

@@ -17,13 +17,15 @@ namespace {
 using namespace lwo2;
 
 struct PointEntry {
-    uint32_t layer, point, slot;  // layer and point index in the layer
+    uint32_t layer, point;  // layer and point index in the layer
+    const float *value;
     auto operator<=>(const PointEntry &) const = default;
 };
 
 // Ordered as the modeller writes them: by polygon, then by corner.
 struct CornerEntry {
-    uint32_t layer, polygon, corner, point, slot;
+    uint32_t layer, polygon, corner, point;
+    const float *value;
     auto operator<=>(const CornerEntry &) const = default;
 };
 
@@ -76,25 +78,38 @@ struct Writer {
         for (uint32_t m = 0; m < object.vmaps.size(); ++m) {
             const VMap &map = object.vmaps[m];
             mapIndex.emplace(mapKey(map.type, map.name), m);
-            for (auto [point, slot] : map.pointSlots) {
-                if (point >= scene.pointCount() || scene.point(point).object != objectIndex)
-                    return refuse("map \"" + map.name + "\" has a value on a point of another object");
-                entries[m].points.push_back({scene.point(point).layer, localPoint[point], slot});
-            }
-            for (auto [key, slot] : map.cornerSlots) {
-                PointIndex point = static_cast<PointIndex>(key >> 32);
-                PolygonIndex polygon = static_cast<PolygonIndex>(key);
+            bool foreign = false;
+            map.points().forEach([&](PointIndex point, const float *value) {
+                if (point >= scene.pointCount() || scene.point(point).object != objectIndex) {
+                    foreign = true;
+                    return;
+                }
+                entries[m].points.push_back({scene.point(point).layer, localPoint[point], value});
+            });
+            if (foreign) return refuse("map \"" + map.name + "\" has a value on a point of another object");
+            auto cornerEntry = [&](PointIndex point, PolygonIndex polygon, uint32_t corner, const float *value) {
                 if (point >= scene.pointCount() || polygon >= scene.polygonCount() ||
                     scene.point(point).object != objectIndex || scene.polygon(polygon).object != objectIndex ||
                     scene.point(point).layer != scene.polygon(polygon).layer)
-                    return refuse("map \"" + map.name + "\" has a per-polygon value outside the polygon's layer");
-                // the first corner on that point; a value off the polygon's corners goes last
-                uint32_t corner = 0, count = scene.polygon(polygon).cornerCount;
-                while (corner < count && scene.cornerPoint(polygon, corner) != point)
-                    ++corner;
+                    return false;
                 entries[m].corners.push_back(
-                    {scene.polygon(polygon).layer, localPolygon[polygon], corner, localPoint[point], slot});
-            }
+                    {scene.polygon(polygon).layer, localPolygon[polygon], corner, localPoint[point], value});
+                return true;
+            };
+            bool outside = false;
+            map.corners().forEach([&](uint32_t corner, const float *value) {
+                PolygonIndex polygon = scene.cornerPolygon(corner);
+                PointIndex point = scene.pointIndex(scene.cornerHandle(corner));
+                outside = outside || !cornerEntry(point, polygon, corner - scene.polygon(polygon).firstCorner, value);
+            });
+            // a value off the polygon's corners goes last
+            for (const VMap::OffCornerValue &value : map.offCornerValues())
+                outside =
+                    outside ||
+                    !cornerEntry(value.point, value.polygon,
+                                 value.polygon < scene.polygonCount() ? scene.polygon(value.polygon).cornerCount : 0,
+                                 value.value);
+            if (outside) return refuse("map \"" + map.name + "\" has a per-polygon value outside the polygon's layer");
             std::sort(entries[m].points.begin(), entries[m].points.end());
             std::sort(entries[m].corners.begin(), entries[m].corners.end());
         }
@@ -206,7 +221,7 @@ struct Writer {
         for (size_t i = begin; i < next; ++i) {
             if (!entry(list[i])) return false;
             for (int d = 0; d < map.dimension; ++d)
-                putF4(out, map.values[list[i].slot + d]);
+                putF4(out, list[i].value[d]);
         }
         endChunk(out, start);
         return true;
@@ -266,7 +281,7 @@ struct Writer {
             bool any = false;
             for (uint32_t i = begin; i < end; ++i) {
                 PolygonIndex polygon = layer.polygons[i];
-                uint32_t value = polygon < column->values.size() ? column->values[polygon] : kNone;
+                uint32_t value = column->value(polygon);
                 if (value == kNone) continue;
                 if (!column->numeric && value >= object.texts.size())
                     return refuse("polygon " + std::to_string(i) + " has a " + lwidText(type) + " tag with no text");

@@ -177,7 +177,7 @@ EDError MeshEdit::setPolygonTag(LWPolID pol, LWID tag, const char *text)
     if (polygon == kNone) return EDERR_BADARGS;
     uint32_t old = scene_.tagValue(polygon, tag);
     scene_.setTagText(polygon, tag, text);
-    if (scene_.tagValue(polygon, tag) != old) record_.noteTag(tag, polygon, old);
+    if (scene_.tagValue(polygon, tag) != old) record_.noteTag(tag, polygon, old, scene_.polygonCount());
     return EDERR_NONE;
 }
 
@@ -187,14 +187,22 @@ void *MeshEdit::selectVMap(LWID type, const char *name)
     return const_cast<VMap *>(selected_);
 }
 
+namespace {
+
+int copyOut(const float *value, int dimension, float *values)
+{
+    if (!value) return 0;
+    if (values && dimension > 0) std::memcpy(values, value, sizeof(float) * static_cast<size_t>(dimension));
+    return 1;
+}
+
+}  // namespace
+
 int MeshEdit::readPointValue(LWPntID pnt, float *values) const
 {
     PointIndex point = editPoint(pnt);
     if (!selected_ || point == kNone) return 0;
-    const float *value = selected_->pointValue(point);
-    if (!value) return 0;
-    if (values && selected_->dimension > 0) std::memcpy(values, value, sizeof(float) * selected_->dimension);
-    return 1;
+    return copyOut(selected_->pointValue(point), selected_->dimension, values);
 }
 
 int MeshEdit::readCornerValue(LWPntID pnt, LWPolID pol, float *values) const
@@ -202,10 +210,7 @@ int MeshEdit::readCornerValue(LWPntID pnt, LWPolID pol, float *values) const
     PointIndex point = editPoint(pnt);
     PolygonIndex polygon = editPolygon(pol);
     if (!selected_ || point == kNone || polygon == kNone) return 0;
-    const float *value = selected_->cornerValue(point, polygon);
-    if (!value) return 0;
-    if (values && selected_->dimension > 0) std::memcpy(values, value, sizeof(float) * selected_->dimension);
-    return 1;
+    return copyOut(selected_->cornerValue(point, polygon), selected_->dimension, values);
 }
 
 int MeshEdit::evaluate(LWPntID pnt, LWPolID pol, float *values) const
@@ -213,41 +218,35 @@ int MeshEdit::evaluate(LWPntID pnt, LWPolID pol, float *values) const
     return readCornerValue(pnt, pol, values) || readPointValue(pnt, values);
 }
 
-VMap *MeshEdit::mapForWrite(LWID type, const char *name, int dim)
+// Commands write one map many times in a row, so the map last written is tried first.
+VMap *MeshEdit::writtenMap(LWID type, const char *name, int dim, bool create)
 {
-    if (!name || dim < 0 || dim > kMaxDimension) return nullptr;
-    if (VMap *map = scene_.findVMap(object_, type, name)) return map;
-    VMap &made = scene_.addVMap(object_, type, name, dim);
-    record_.noteMapCreated(vmapIndex(&made));
-    return &made;
-}
-
-uint32_t MeshEdit::vmapIndex(const VMap *map) const
-{
-    const Object &owner = scene_.object(object_);
-    for (size_t i = 0; i < owner.vmaps.size(); ++i)
-        if (&owner.vmaps[i] == map) return static_cast<uint32_t>(i);
-    return kNone;
+    if (!name || (create && (dim < 0 || dim > kMaxDimension))) return nullptr;
+    Object &owner = scene_.object(object_);
+    if (written_ < owner.vmaps.size() && owner.vmaps[written_].type == type && owner.vmaps[written_].name == name)
+        return &owner.vmaps[written_];
+    for (written_ = 0; written_ < owner.vmaps.size(); ++written_)
+        if (owner.vmaps[written_].type == type && owner.vmaps[written_].name == name) return &owner.vmaps[written_];
+    if (!create) return nullptr;
+    scene_.addVMap(object_, type, name, dim);
+    record_.noteMapCreated(written_);
+    return &owner.vmaps[written_];
 }
 
 EDError MeshEdit::writePointValue(LWPntID pnt, LWID type, const char *name, int dim, const float *values)
 {
     PointIndex point = editPoint(pnt);
     if (point == kNone || !name) return EDERR_BADARGS;
-    VMap *map = values ? mapForWrite(type, name, dim) : scene_.findVMap(object_, type, name);
+    VMap *map = writtenMap(type, name, dim, values != nullptr);
     if (!map) return values ? EDERR_BADARGS : EDERR_NONE;
     if (values && dim < map->dimension) return EDERR_BADARGS;
-    float *old = map->pointValue(point);
+    const float *old = map->pointValue(point);
     if (!old && !values) return EDERR_NONE;
-    uint32_t mapIndex = vmapIndex(map);
-    record_.notePointValue(mapIndex, point, old, map->dimension);
-    // a value already there is replaced where it lies, saving a second look-up
-    if (values && old)
-        std::memcpy(old, values, sizeof(float) * static_cast<size_t>(map->dimension));
-    else if (values)
-        map->setPointValue(point, values);
+    record_.notePointValue(written_, point, old, map->dimension, scene_.pointCount());
+    if (values)
+        map->points().set(point, values, scene_.pointCount());
     else
-        map->removePointValue(point);
+        map->points().remove(point);
     return EDERR_NONE;
 }
 
@@ -256,22 +255,18 @@ EDError MeshEdit::writeCornerValue(LWPntID pnt, LWPolID pol, LWID type, const ch
     PointIndex point = editPoint(pnt);
     PolygonIndex polygon = editPolygon(pol);
     if (point == kNone || polygon == kNone || !name) return EDERR_BADARGS;
-    auto corners = scene_.corners(polygon);
-    if (std::find(corners.begin(), corners.end(), pnt) == corners.end()) return EDERR_BADARGS;
-    VMap *map = values ? mapForWrite(type, name, dim) : scene_.findVMap(object_, type, name);
+    uint32_t corner = scene_.cornerIndex(polygon, point);
+    if (corner == kNone) return EDERR_BADARGS;
+    VMap *map = writtenMap(type, name, dim, values != nullptr);
     if (!map) return values ? EDERR_BADARGS : EDERR_NONE;
     if (values && dim < map->dimension) return EDERR_BADARGS;
-    float *old = map->cornerValue(point, polygon);
+    const float *old = map->corners().find(corner);
     if (!old && !values) return EDERR_NONE;
-    uint32_t mapIndex = vmapIndex(map);
-    record_.noteCornerValue(mapIndex, point, polygon, old, map->dimension);
-    // a value already there is replaced where it lies, saving a second look-up
-    if (values && old)
-        std::memcpy(old, values, sizeof(float) * static_cast<size_t>(map->dimension));
-    else if (values)
-        map->setCornerValue(point, polygon, values);
+    record_.noteCornerValue(written_, corner, old, map->dimension, scene_.cornerCount());
+    if (values)
+        map->corners().set(corner, values, scene_.cornerCount());
     else
-        map->removeCornerValue(point, polygon);
+        map->corners().remove(corner);
     return EDERR_NONE;
 }
 

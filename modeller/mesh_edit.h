@@ -55,8 +55,8 @@ private:
     bool inEditPolygon(PolygonIndex polygon) const;
     PointIndex editPoint(LWPntID pnt) const;
     PolygonIndex editPolygon(LWPolID pol) const;
-    VMap *mapForWrite(LWID type, const char *name, int dim);
-    uint32_t vmapIndex(const VMap *map) const;
+    // the map a write names, made when `create` and missing; written_ is then its index
+    VMap *writtenMap(LWID type, const char *name, int dim, bool create);
 
     Host &host_;
     Scene &scene_;
@@ -70,6 +70,7 @@ private:
     EDPointInfo pointInfo_{};
     EDPolygonInfo polygonInfo_{};
     EditRecord record_;
+    uint32_t written_ = 0;
 };
 
 }  // namespace modeller

@@ -51,6 +51,18 @@ bool followLinks(std::string &)
     return true;  // the program's users name files, not links, there
 }
 
+bool statTarget(const std::string &path, struct stat &node)
+{
+    if (stat(path.c_str(), &node) == 0) return true;
+    // NUL, CON and the other devices of every folder have no stat by name, only once open
+    int saved = errno;
+    int file = ::open(path.c_str(), O_WRONLY | O_BINARY);
+    bool device = file >= 0 && fstat(file, &node) == 0 && !S_ISREG(node.st_mode);
+    if (file >= 0) close(file);
+    errno = saved;
+    return device;
+}
+
 bool takeOwnerAndMode(int, const struct stat *)
 {
     return true;  // a new file gets the folder's rights; there are no mode bits to carry over
@@ -75,7 +87,9 @@ struct SignalsHeld {
 
 #else
 
-constexpr int kOpenFlags = O_NOCTTY;  // a terminal named as the output must not become the program's
+// a terminal named as the output must not become the program's; a link put where the target was
+// looked at is not followed
+constexpr int kOpenFlags = O_NOCTTY | O_NOFOLLOW;
 constexpr int kGuardedSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Replaces path by the file its chain of symlinks ends at. A link to nothing yet ends at the file it
@@ -93,6 +107,11 @@ bool followLinks(std::string &path)
     }
     errno = ELOOP;
     return false;
+}
+
+bool statTarget(const std::string &path, struct stat &node)
+{
+    return stat(path.c_str(), &node) == 0;
 }
 
 // The replaced file's owner, group and mode, or the usual mode for a new file.
@@ -171,13 +190,17 @@ bool OutputFile::open(const std::string &path, Lwo2Error &error)
     target_ = path;
     if (!followLinks(target_)) return fail("cannot follow its symlinks");
     struct stat existing;
-    bool exists = stat(target_.c_str(), &existing) == 0;
+    bool exists = statTarget(target_, existing);
     if (!exists && errno != ENOENT) return fail("cannot write to it");
 
     // a device or a FIFO cannot be replaced: it takes the bytes itself
     if (exists && !S_ISREG(existing.st_mode)) {
         file_ = ::open(target_.c_str(), O_WRONLY | kOpenFlags);
-        return file_ >= 0 || fail("cannot open it for writing");
+        if (file_ < 0 || fstat(file_, &existing) != 0) return fail("cannot open it for writing");
+        if (!S_ISREG(existing.st_mode)) return true;
+        // a regular file put there since it was looked at is replaced as one, not written over
+        close(file_);
+        file_ = -1;
     }
 
     // a short name, so that any name the target has fits beside it

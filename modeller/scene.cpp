@@ -114,6 +114,43 @@ PolygonIndex Scene::addPolygon(uint32_t object, uint32_t layer, LWID type, std::
     return index;
 }
 
+namespace {
+
+// grows geometrically, so that many small reservations do not copy the elements each time
+template <typename T> void reserveMore(std::vector<T> &list, size_t more)
+{
+    if (list.size() + more > list.capacity()) list.reserve(std::max(list.size() + more, list.capacity() * 3 / 2));
+}
+
+}  // namespace
+
+void Scene::reserve(size_t points, size_t polygons, size_t corners)
+{
+    reserveMore(points_, points);
+    reserveMore(polygons_, polygons);
+    reserveMore(corners_, corners);
+}
+
+Scene::Extent Scene::extent() const
+{
+    return {objectCount(), pointCount(), polygonCount(), cornerCount(), static_cast<uint32_t>(columns_.size())};
+}
+
+void Scene::rollBack(const Extent &extent)
+{
+    while (objects_.size() > extent.objects)
+        objects_.pop_back();
+    points_.resize(extent.points);
+    polygons_.resize(extent.polygons);
+    corners_.resize(extent.corners);
+    while (columns_.size() > extent.tagColumns) {
+        columnIndex_.erase(columns_.back().type);
+        columns_.pop_back();
+    }
+    for (TagColumn &column : columns_)
+        column.values.removeFrom(extent.polygons);
+}
+
 std::span<const LWPntID> Scene::corners(PolygonIndex polygon) const
 {
     const PolygonData &data = polygons_[polygon];
@@ -123,6 +160,24 @@ std::span<const LWPntID> Scene::corners(PolygonIndex polygon) const
 PointIndex Scene::cornerPoint(PolygonIndex polygon, uint32_t corner) const
 {
     return pointIndex(corners(polygon)[corner]);
+}
+
+uint32_t Scene::cornerIndex(PolygonIndex polygon, PointIndex point) const
+{
+    if (polygon >= polygons_.size() || point >= points_.size()) return kNone;
+    const PolygonData &data = polygons_[polygon];
+    LWPntID handle = pointHandle(point);
+    for (uint32_t corner = data.firstCorner, end = data.firstCorner + data.cornerCount; corner < end; ++corner)
+        if (corners_[corner] == handle) return corner;
+    return kNone;
+}
+
+PolygonIndex Scene::cornerPolygon(uint32_t corner) const
+{
+    // polygons hold their corners in polygon order, so the last one starting at or before it
+    auto after = std::upper_bound(polygons_.begin(), polygons_.end(), corner,
+                                  [](uint32_t at, const PolygonData &polygon) { return at < polygon.firstCorner; });
+    return static_cast<PolygonIndex>(after - polygons_.begin()) - 1;
 }
 
 LWPntID Scene::pointHandle(PointIndex index) const
@@ -147,40 +202,36 @@ PolygonIndex Scene::polygonIndex(LWPolID handle) const
 
 TagColumn *Scene::tagColumn(LWID type)
 {
-    for (TagColumn &column : columns_)
-        if (column.type == type) return &column;
-    return nullptr;
+    auto found = columnIndex_.find(type);
+    return found == columnIndex_.end() ? nullptr : &columns_[found->second];
 }
 
 const TagColumn *Scene::tagColumn(LWID type) const
 {
-    for (const TagColumn &column : columns_)
-        if (column.type == type) return &column;
-    return nullptr;
+    auto found = columnIndex_.find(type);
+    return found == columnIndex_.end() ? nullptr : &columns_[found->second];
 }
 
 TagColumn &Scene::ensureTagColumn(LWID type, bool numeric)
 {
     if (TagColumn *column = tagColumn(type)) return *column;
-    columns_.push_back({type, numeric, {}});
-    return columns_.back();
+    columnIndex_.emplace(type, static_cast<uint32_t>(columns_.size()));
+    return columns_.emplace_back(type, numeric);
 }
 
 uint32_t Scene::tagValue(PolygonIndex polygon, LWID type) const
 {
     const TagColumn *column = tagColumn(type);
-    if (!column || polygon >= column->values.size()) return kNone;
-    return column->values[polygon];
+    return column ? column->value(polygon) : kNone;
 }
 
 void Scene::setTagValue(PolygonIndex polygon, LWID type, uint32_t value)
 {
     TagColumn &column = ensureTagColumn(type);
-    if (polygon >= column.values.size()) {
-        if (value == kNone) return;
-        column.values.resize(polygonCount(), kNone);
-    }
-    column.values[polygon] = value;
+    if (value == kNone)
+        column.values.remove(polygon);
+    else
+        column.values.set(polygon, &value, polygonCount());
 }
 
 const char *Scene::tagText(PolygonIndex polygon, LWID type)
@@ -217,12 +268,7 @@ VMap *Scene::findVMap(uint32_t object, LWID type, std::string_view name)
 VMap &Scene::addVMap(uint32_t object, LWID type, std::string_view name, int dimension)
 {
     Object &owner = objects_[object];
-    owner.vmaps.emplace_back();
-    VMap &map = owner.vmaps.back();
-    map.type = type;
-    map.name = std::string(name);
-    map.dimension = dimension;
-    return map;
+    return owner.vmaps.emplace_back(*this, type, std::string(name), dimension);
 }
 
 void Scene::clearSelection()

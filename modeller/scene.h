@@ -96,6 +96,9 @@ struct Object {
 class Scene {
 public:
     explicit Scene(HandleOrder order = HandleOrder::Storage) : order_(order) {}
+    // maps point back at their scene
+    Scene(const Scene &) = delete;
+    Scene &operator=(const Scene &) = delete;
 
     // building
     uint32_t addObject(std::string filename, std::string altName = {});
@@ -103,6 +106,16 @@ public:
     PointIndex addPoint(uint32_t object, uint32_t layer, Vec3f position);
     PolygonIndex addPolygon(uint32_t object, uint32_t layer, LWID type, std::span<const PointIndex> corners,
                             uint16_t flags = 0);
+
+    // Room for this many more elements, so that a reader that knows its counts allocates once.
+    void reserve(size_t points, size_t polygons, size_t corners);
+    // What the scene holds, to go back to when a read fails halfway: a later rollBack removes
+    // every object, element and tag type added since, and every tag set on a polygon added since.
+    struct Extent {
+        uint32_t objects, points, polygons, corners, tagColumns;
+    };
+    Extent extent() const;
+    void rollBack(const Extent &extent);
 
     uint32_t objectCount() const { return static_cast<uint32_t>(objects_.size()); }
     Object &object(uint32_t index) { return objects_[index]; }
@@ -117,6 +130,11 @@ public:
     // The corner handles of a polygon, in corner order.
     std::span<const LWPntID> corners(PolygonIndex polygon) const;
     PointIndex cornerPoint(PolygonIndex polygon, uint32_t corner) const;
+    uint32_t cornerCount() const { return static_cast<uint32_t>(corners_.size()); }
+    // The index of the polygon's first corner on the point, kNone when the point is none of them.
+    uint32_t cornerIndex(PolygonIndex polygon, PointIndex point) const;
+    LWPntID cornerHandle(uint32_t corner) const { return corners_[corner]; }
+    PolygonIndex cornerPolygon(uint32_t corner) const;  // the polygon that holds the corner
 
     // handles
     HandleOrder handleOrder() const { return order_; }
@@ -151,6 +169,7 @@ private:
     std::vector<PolygonData> polygons_;
     std::vector<LWPntID> corners_;
     std::deque<TagColumn> columns_;
+    std::unordered_map<LWID, uint32_t> columnIndex_;  // of each tag type in columns_
     std::deque<std::string> numberTexts_;
     std::unordered_map<uint32_t, const char *> numberTextIndex_;
 };

@@ -1,20 +1,27 @@
-// The polygon tags of one tag type.
+// The polygon tags of one tag type, by polygon. Text types hold an index into the owning object's
+// texts, numeric types the number itself.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "element_index.h"
+#include "element_values.h"
 #include "host/types.h"
 
 namespace modeller {
 
-// Polygon tags of one type for every polygon of the scene, indexed by polygon; kNone is no tag.
-// Text types hold an index into the owning object's texts, numeric types the number itself.
 struct TagColumn {
+    TagColumn(LWID tagType, bool isNumeric) : type(tagType), numeric(isNumeric) {}
+
     LWID type;
     bool numeric;
-    std::vector<uint32_t> values;
+    ElementValues<uint32_t> values{1};  // by polygon
+
+    uint32_t value(PolygonIndex polygon) const  // kNone when the polygon has no such tag
+    {
+        const uint32_t *found = values.find(polygon);
+        return found ? *found : kNone;
+    }
 };
 
 }  // namespace modeller

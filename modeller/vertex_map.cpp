@@ -1,45 +1,25 @@
 #include "vertex_map.h"
 
-#include <cstring>
-#include <utility>
+#include <algorithm>
+
+#include "scene.h"
 
 namespace modeller {
 
-const float *VMap::pointValue(PointIndex point) const
+VMap::VMap(const Scene &scene, LWID mapType, std::string mapName, int mapDimension)
+    : type(mapType), name(std::move(mapName)), dimension(mapDimension), scene_(&scene),
+      points_(static_cast<uint32_t>(std::max(mapDimension, 0))),
+      corners_(static_cast<uint32_t>(std::max(mapDimension, 0)))
 {
-    auto found = pointSlots.find(point);
-    return found == pointSlots.end() ? nullptr : values.data() + found->second;
 }
 
 const float *VMap::cornerValue(PointIndex point, PolygonIndex polygon) const
 {
-    auto found = cornerSlots.find(cornerKey(point, polygon));
-    return found == cornerSlots.end() ? nullptr : values.data() + found->second;
-}
-
-uint32_t VMap::takeSlot(const float *value)
-{
-    uint32_t slot;
-    if (!freeSlots.empty()) {
-        slot = freeSlots.back();
-        freeSlots.pop_back();
-    } else {
-        slot = static_cast<uint32_t>(values.size());
-        values.resize(values.size() + static_cast<size_t>(dimension));
-    }
-    if (dimension > 0) std::memcpy(values.data() + slot, value, sizeof(float) * static_cast<size_t>(dimension));
-    return slot;
-}
-
-void VMap::freeSlot(uint32_t slot)
-{
-    if (dimension > 0) freeSlots.push_back(slot);
-}
-
-// writable views of the same look-ups, for replacing a value where it lies
-float *VMap::pointValue(PointIndex point)
-{
-    return const_cast<float *>(std::as_const(*this).pointValue(point));
+    uint32_t corner = scene_->cornerIndex(polygon, point);
+    if (corner != kNone) return corners_.find(corner);
+    if (offCorner_.empty()) return nullptr;
+    auto found = offCorner_.find(offCornerKey(point, polygon));
+    return found == offCorner_.end() ? nullptr : found->second.data();
 }
 
 float *VMap::cornerValue(PointIndex point, PolygonIndex polygon)
@@ -47,39 +27,43 @@ float *VMap::cornerValue(PointIndex point, PolygonIndex polygon)
     return const_cast<float *>(std::as_const(*this).cornerValue(point, polygon));
 }
 
-// One look-up per write: the slot is taken only when the key is new.
 void VMap::setPointValue(PointIndex point, const float *value)
 {
-    auto [slot, added] = pointSlots.try_emplace(point, 0);
-    if (added)
-        slot->second = takeSlot(value);
-    else if (dimension > 0)
-        std::memcpy(values.data() + slot->second, value, sizeof(float) * dimension);
+    points_.set(point, value, scene_->pointCount());
 }
 
 void VMap::setCornerValue(PointIndex point, PolygonIndex polygon, const float *value)
 {
-    auto [slot, added] = cornerSlots.try_emplace(cornerKey(point, polygon), 0);
-    if (added)
-        slot->second = takeSlot(value);
-    else if (dimension > 0)
-        std::memcpy(values.data() + slot->second, value, sizeof(float) * dimension);
+    uint32_t corner = scene_->cornerIndex(polygon, point);
+    if (corner != kNone)
+        corners_.set(corner, value, scene_->cornerCount());
+    else
+        offCorner_[offCornerKey(point, polygon)].assign(value, value + corners_.width());
 }
 
 void VMap::removePointValue(PointIndex point)
 {
-    auto found = pointSlots.find(point);
-    if (found == pointSlots.end()) return;
-    freeSlot(found->second);
-    pointSlots.erase(found);
+    points_.remove(point);
 }
 
 void VMap::removeCornerValue(PointIndex point, PolygonIndex polygon)
 {
-    auto found = cornerSlots.find(cornerKey(point, polygon));
-    if (found == cornerSlots.end()) return;
-    freeSlot(found->second);
-    cornerSlots.erase(found);
+    uint32_t corner = scene_->cornerIndex(polygon, point);
+    if (corner != kNone)
+        corners_.remove(corner);
+    else
+        offCorner_.erase(offCornerKey(point, polygon));
+}
+
+std::vector<VMap::OffCornerValue> VMap::offCornerValues() const
+{
+    std::vector<OffCornerValue> values;
+    for (const auto &[key, value] : offCorner_)
+        values.push_back({static_cast<PointIndex>(key), static_cast<PolygonIndex>(key >> 32), value.data()});
+    std::sort(values.begin(), values.end(), [](const OffCornerValue &a, const OffCornerValue &b) {
+        return a.polygon != b.polygon ? a.polygon < b.polygon : a.point < b.point;
+    });
+    return values;
 }
 
 }  // namespace modeller

@@ -124,7 +124,7 @@ TEST_F(SessionTest, ScriptedAnswersToTheMapPicker)
         EXPECT_EQ(panel.result, test.erased);
         std::vector<modeller::EditChange> changed = {{false, NORM, test.erased, false, 0, 2}};
         EXPECT_EQ(report.steps[0].changes, changed);
-        EXPECT_EQ(map(NORM, test.erased.c_str()).cornerSlots.size(), 0u);
+        EXPECT_EQ(map(NORM, test.erased.c_str()).cornerValueCount(), 0u);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -551,13 +552,19 @@ TEST(Lwo2Read, EveryPrefixOfAFileIsSafe)
     }
 }
 
-// A folder opens on some systems and fails on the first read, on others it does not open.
-TEST(Lwo2Read, MissingOrUnreadableFileIsAnInputError)
+// Every input that cannot be opened says the system's reason; a folder is refused as one even
+// where the system opens it.
+TEST(Lwo2Read, MissingOrUnreadableFileIsAnInputErrorWithTheSystemsReason)
 {
     const std::string folder = testing::TempDir();
+    const std::string longName = folder + "/" + std::string(300, 'n') + ".lwo";
+    auto because = [](const std::string &path, int code) {
+        return path + ": cannot open the file: " + std::strerror(code);
+    };
     const std::pair<std::string, std::vector<std::string>> cases[] = {
-        {"/nonexistent/none.lwo", {"/nonexistent/none.lwo: cannot open the file"}},
-        {folder, {folder + ": cannot open the file", folder + ": cannot read the file"}},
+        {"/nonexistent/none.lwo", {because("/nonexistent/none.lwo", ENOENT)}},
+        {folder, {because(folder, EISDIR), because(folder, EACCES)}},
+        {longName, {because(longName, ENAMETOOLONG), because(longName, ENOENT)}},
     };
     for (const auto &[path, messages] : cases) {
         SCOPED_TRACE(path);

@@ -92,21 +92,25 @@ std::string describe(Scene &scene, uint32_t objectIndex, bool fileRecords)
     std::vector<std::string> maps;
     for (const VMap &map : object.vmaps) {
         std::vector<std::string> values;
-        auto numbers = [&](uint32_t slot) {
+        auto numbers = [&](const float *value) {
             std::string list;
             for (int d = 0; d < map.dimension; ++d)
-                list += " " + exact(map.values[slot + d]);
+                list += " " + exact(value[d]);
             return list;
         };
-        for (auto [point, slot] : map.pointSlots)
+        map.points().forEach([&](PointIndex point, const float *value) {
             values.push_back("  layer " + std::to_string(scene.point(point).layer) + " point " + local(point) + ":" +
-                             numbers(slot));
-        for (auto [key, slot] : map.cornerSlots) {
-            PointIndex point = static_cast<PointIndex>(key >> 32);
-            PolygonIndex polygon = static_cast<PolygonIndex>(key);
+                             numbers(value));
+        });
+        auto cornerValue = [&](PointIndex point, PolygonIndex polygon, const float *value) {
             values.push_back("  layer " + std::to_string(scene.point(point).layer) + " point " + local(point) +
-                             " polygon " + std::to_string(localPolygon[polygon]) + ":" + numbers(slot));
-        }
+                             " polygon " + std::to_string(localPolygon[polygon]) + ":" + numbers(value));
+        };
+        map.corners().forEach([&](uint32_t corner, const float *value) {
+            cornerValue(scene.pointIndex(scene.cornerHandle(corner)), scene.cornerPolygon(corner), value);
+        });
+        for (const VMap::OffCornerValue &value : map.offCornerValues())
+            cornerValue(value.point, value.polygon, value.value);
         std::sort(values.begin(), values.end());
         std::string entry =
             "map " + lwidText(map.type) + " \"" + map.name + "\" dim " + std::to_string(map.dimension) + "\n";

@@ -1,0 +1,180 @@
+// Values of one width for some of the elements of a kind (points, polygon corners, polygons),
+// reached by element index. While few elements hold a value they sit in a hash keyed by element;
+// once an eighth of the elements do, they move into arrays indexed by element with a bit of
+// presence each. So a map or tag type that few elements carry costs in proportion to those
+// elements, and a full one costs a few array reads per look-up.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace modeller {
+
+template <typename T> class ElementValues {
+public:
+    explicit ElementValues(uint32_t width) : width_(width) {}
+
+    uint32_t width() const { return width_; }
+    size_t count() const { return count_; }
+    bool isDense() const { return dense_; }
+
+    // The element's values, or null when it has none.
+    const T *find(uint32_t element) const
+    {
+        if (dense_) return element < size_ && present(element) ? values_.data() + size_t(element) * width_ : nullptr;
+        auto found = slots_.find(element);
+        return found == slots_.end() ? nullptr : packed_.data() + found->second;
+    }
+    T *find(uint32_t element) { return const_cast<T *>(std::as_const(*this).find(element)); }
+
+    // Sets the element's values; `elements` is how many elements of the kind exist, which decides
+    // when the values turn dense.
+    void set(uint32_t element, const T *value, uint32_t elements)
+    {
+        if (!dense_ && (count_ + 1) * kDenseShare >= elements && count_ + 1 >= kDenseFrom) makeDense(elements);
+        if (dense_) {
+            if (element >= size_) grow(std::max(element + 1, elements));
+            uint64_t &word = present_[element >> 6];
+            uint64_t bit = uint64_t(1) << (element & 63);
+            count_ += (word & bit) == 0;
+            word |= bit;
+            copy(values_.data() + size_t(element) * width_, value);
+            return;
+        }
+        auto [slot, added] = slots_.try_emplace(element, 0);
+        if (added) {
+            slot->second = takeSlot();
+            ++count_;
+        }
+        copy(packed_.data() + slot->second, value);
+    }
+
+    void remove(uint32_t element)
+    {
+        if (dense_) {
+            if (element >= size_ || !present(element)) return;
+            present_[element >> 6] &= ~(uint64_t(1) << (element & 63));
+            if (--count_ == 0) clear();
+            return;
+        }
+        auto found = slots_.find(element);
+        if (found == slots_.end()) return;
+        if (width_ > 0) freeSlots_.push_back(found->second);
+        slots_.erase(found);
+        if (--count_ == 0) clear();
+    }
+
+    // Removes the values of every element from `first` on.
+    void removeFrom(uint32_t first)
+    {
+        if (dense_) {
+            for (uint32_t element = first; element < size_; ++element)
+                if (present(element)) remove(element);
+            if (dense_ && size_ > first) grow(first);
+            return;
+        }
+        for (auto slot = slots_.begin(); slot != slots_.end();)
+            if (slot->first >= first) {
+                if (width_ > 0) freeSlots_.push_back(slot->second);
+                slot = slots_.erase(slot);
+                --count_;
+            } else {
+                ++slot;
+            }
+        if (count_ == 0) clear();
+    }
+
+    void clear() { *this = ElementValues(width_); }
+
+    // Before `expected` values are set on `elements` elements: takes the dense form at once when
+    // they will be many, so that they are written straight into their place.
+    void prepare(size_t expected, uint32_t elements)
+    {
+        if (!dense_ && (count_ + expected) * kDenseShare >= elements && count_ + expected >= kDenseFrom)
+            makeDense(elements);
+    }
+
+    // Calls visit(element, values) for every element holding values, by ascending element.
+    template <typename Visit> void forEach(Visit visit) const
+    {
+        if (dense_) {
+            for (uint32_t word = 0; word < present_.size(); ++word)
+                for (uint64_t bits = present_[word]; bits; bits &= bits - 1) {
+                    uint32_t element = word * 64 + static_cast<uint32_t>(std::countr_zero(bits));
+                    visit(element, values_.data() + size_t(element) * width_);
+                }
+            return;
+        }
+        std::vector<std::pair<uint32_t, uint32_t>> sorted(slots_.begin(), slots_.end());
+        std::sort(sorted.begin(), sorted.end());
+        for (auto [element, slot] : sorted)
+            visit(element, packed_.data() + slot);
+    }
+
+private:
+    static constexpr size_t kDenseShare = 8;  // dense once one element in this many holds values
+    static constexpr size_t kDenseFrom = 16;  // below this many values the hash is as cheap
+
+    bool present(uint32_t element) const { return present_[element >> 6] >> (element & 63) & 1; }
+
+    void copy(T *to, const T *from) const
+    {
+        if (width_ > 0) std::memcpy(to, from, sizeof(T) * width_);
+    }
+
+    uint32_t takeSlot()
+    {
+        if (!freeSlots_.empty()) {
+            uint32_t slot = freeSlots_.back();
+            freeSlots_.pop_back();
+            return slot;
+        }
+        uint32_t slot = static_cast<uint32_t>(packed_.size());
+        packed_.resize(packed_.size() + width_);
+        return slot;
+    }
+
+    void grow(uint32_t size)
+    {
+        values_.resize(size_t(size) * width_);
+        present_.resize((size_t(size) + 63) / 64, 0);
+        size_ = size;
+    }
+
+    void makeDense(uint32_t elements)
+    {
+        uint32_t size = elements;
+        for (auto [element, slot] : slots_)
+            size = std::max(size, element + 1);
+        std::unordered_map<uint32_t, uint32_t> slots = std::move(slots_);
+        std::vector<T> packed = std::move(packed_);
+        slots_ = {};
+        packed_ = {};
+        freeSlots_ = {};
+        dense_ = true;
+        grow(size);
+        for (auto [element, slot] : slots) {
+            present_[element >> 6] |= uint64_t(1) << (element & 63);
+            copy(values_.data() + size_t(element) * width_, packed.data() + slot);
+        }
+    }
+
+    uint32_t width_;
+    size_t count_ = 0;
+    bool dense_ = false;
+    // dense: width values and a presence bit per element below size_
+    uint32_t size_ = 0;
+    std::vector<T> values_;
+    std::vector<uint64_t> present_;
+    // sparse: the slot of each element's values in packed_
+    std::unordered_map<uint32_t, uint32_t> slots_;
+    std::vector<T> packed_;
+    std::vector<uint32_t> freeSlots_;
+};
+
+}  // namespace modeller

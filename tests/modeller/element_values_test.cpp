@@ -1,0 +1,75 @@
+// Values by element: the same answers whether few elements hold them (a hash) or many (arrays),
+// across the change from one form to the other.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "modeller/element_values.h"
+
+namespace {
+
+using modeller::ElementValues;
+
+TEST(ElementValues, HoldTheSameValuesSparseAndDense)
+{
+    const uint32_t elements = 1000;
+    struct Case {
+        uint32_t step;  // every step-th element gets a value
+        bool dense;
+    } cases[] = {{500, false}, {9, false}, {8, true}, {1, true}};
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.step);
+        ElementValues<float> values(2);
+        std::map<uint32_t, std::vector<float>> expected;
+        for (uint32_t element = elements; element-- > 0;)
+            if (element % test.step == 0) {
+                float value[2] = {float(element), -float(element)};
+                values.set(element, value, elements);
+                expected[element] = {value[0], value[1]};
+            }
+        // one replaced, one removed, one removed that was never there
+        float replaced[2] = {7, 7};
+        values.set(0, replaced, elements);
+        expected[0] = {7, 7};
+        values.remove(test.step);
+        expected.erase(test.step);
+        values.remove(1);
+        expected.erase(1);
+
+        EXPECT_EQ(values.isDense(), test.dense);
+        EXPECT_EQ(values.count(), expected.size());
+        for (uint32_t element = 0; element < elements + 10; ++element) {
+            const float *found = values.find(element);
+            auto want = expected.find(element);
+            ASSERT_EQ(found != nullptr, want != expected.end()) << element;
+            if (found) {
+                EXPECT_EQ(std::vector<float>(found, found + 2), want->second);
+            }
+        }
+        std::vector<uint32_t> visited;
+        values.forEach([&](uint32_t element, const float *value) {
+            visited.push_back(element);
+            EXPECT_EQ(std::vector<float>(value, value + 2), expected[element]);
+        });
+        std::vector<uint32_t> keys;
+        for (const auto &[element, value] : expected)
+            keys.push_back(element);
+        EXPECT_EQ(visited, keys);  // ascending
+    }
+}
+
+TEST(ElementValues, EmptiedValuesGiveBackTheirArrays)
+{
+    ElementValues<uint32_t> values(1);
+    for (uint32_t element = 0; element < 100; ++element)
+        values.set(element, &element, 100);
+    ASSERT_TRUE(values.isDense());
+    for (uint32_t element = 0; element < 100; ++element)
+        values.remove(element);
+    EXPECT_EQ(values.count(), 0u);
+    EXPECT_FALSE(values.isDense());
+    EXPECT_EQ(values.find(5), nullptr);
+}
+
+}  // namespace
