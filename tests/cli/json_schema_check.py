@@ -30,6 +30,11 @@ rig, tile_path = f"{examples}/rig.lwo", f"{examples}/tile.lwo"
 out_dir = os.path.join(folder, "out")
 os.mkdir(out_dir)
 
+# A Windows build under Wine gets its arguments through Wine's reading of the Unix command line in
+# a locale that is not installed, which does not carry non-ASCII text: names typed in UTF-8 are
+# tried on the Linux build only (the in-process tests try them on both).
+emulated = program.endswith("-emulated.sh")
+
 runs = [
     # (arguments, expected exit status)
     (["list"], 0),
@@ -47,7 +52,7 @@ runs = [
       "CpyVC_RGBAMap", "--select", "pol:all", "Copy_VertCol", "FixMirrorEdgeWgt"], 0),
     (["run", rig, "--select", "pol:type=BONE", "Set_PTagBoneUp=X", "--layer", "2", "--select", "pol:0-3",
       "Copy_PTag=7"], 0),
-    (["run", cp932, "--select", "pol:surf=石xyz", "--answer", "法線abc", "Clear_NORM"], 0),
+    *([] if emulated else [(["run", cp932, "--select", "pol:surf=石xyz", "--answer", "法線abc", "Clear_NORM"], 0)]),
     (["run", tile_path, "--select", "pol:0", "Set_NORM"], 4),
     (["run", f"{examples}/missing.lwo", "Clear_SketchCol"], 3),
     (["run", tile_path, "Clear_Everything"], 2),
@@ -97,9 +102,10 @@ info = json.loads(subprocess.run([program, "info", cp932, "--json"], capture_out
 maps = {m["name"]: m for m in info["files"][0]["vmaps"]}
 assert maps["法線abc"]["nameBytes"] == "法線abc".encode("cp932").hex(), maps
 assert "\x1b[2Jx" in maps and "nameBytes" not in maps["\x1b[2Jx"], maps
-run = json.loads(subprocess.run([program, "run", cp932, "--select", "pol:all", "--answer", "法線abc", "Clear_NORM",
-                                 "--json"], capture_output=True).stdout)
-[step] = run["files"][0]["steps"]
-assert step["messages"][0]["line2"] == "法線abc" and step["changes"][0]["removed"] == 16, step
+if not emulated:
+    run = json.loads(subprocess.run([program, "run", cp932, "--select", "pol:all", "--answer", "法線abc", "Clear_NORM",
+                                     "--json"], capture_output=True).stdout)
+    [step] = run["files"][0]["steps"]
+    assert step["messages"][0]["line2"] == "法線abc" and step["changes"][0]["removed"] == 16, step
 shutil.rmtree(folder)
 print(f"{len(runs)} JSON reports follow the schema, each field with one type")
