@@ -147,6 +147,7 @@ messages:
       the skelegon has no BNWT tag
   info "Selected" / NAME
       the weight map NAME is now the current weight map
+  (none when the host has no weight map of the name the tag gives)
 
 example:
   tessivane run rig.lwo --select pol:1 Sel_BoneWGHT
