@@ -105,9 +105,9 @@ std::string reportJson(const RunReport &report)
             json.key("outcome");
             json.value(panel.outcome);
             if (panel.outcome == "accepted") {
-                json.text("result", panel.result);
+                json.text("value", panel.result);
             } else {
-                json.key("result");
+                json.key("value");
                 json.null();
             }
             json.endObject();

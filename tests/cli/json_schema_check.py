@@ -68,14 +68,14 @@ runs = [
 
 
 def types_of(value, path, seen):
-    """Records the JSON type of every field by its path (array items share one path)."""
+    """Records the JSON type of every field by its name, wherever it appears."""
     kind = {dict: "object", list: "array", str: "string", bool: "boolean", int: "number", float: "number",
             type(None): "null"}[type(value)]
     if kind != "null":
         seen.setdefault(path, set()).add(kind)
     if isinstance(value, dict):
         for key, item in value.items():
-            types_of(item, f"{path}.{key}", seen)
+            types_of(item, key, seen)
     elif isinstance(value, list):
         for item in value:
             types_of(item, f"{path}[]", seen)
@@ -92,7 +92,7 @@ for args, status in runs:
     assert status == 0 or document["error"] or any(f["status"] for f in document.get("files", [])), args
     for file in document.get("files", []):
         assert file["status"] <= document["status"], (args, file)
-    types_of(document, document["subcommand"], seen)
+    types_of(document, "", seen)
 
 mixed = {path: kinds for path, kinds in seen.items() if len(kinds) > 1}
 assert not mixed, mixed
