@@ -36,7 +36,7 @@ struct PanelAnswering {
             return answer;
         }
         if (terminal->interactive) {
-            PanelAnswer answer = askInTerminal(panel, *terminal->in, *terminal->out);
+            PanelAnswer answer = inEntryBytes(panel, askInTerminal(panel, *terminal->in, *terminal->out));
             sources[index].push_back({answerText(answer), "terminal"});
             return answer;
         }

@@ -1,8 +1,9 @@
 #include "terminal_panel.h"
 
-#include <algorithm>
 #include <charconv>
 #include <string>
+
+#include "display_text.h"
 
 namespace cli {
 
@@ -23,17 +24,18 @@ size_t entryNumber(const std::string &text, size_t count)
 void showPanel(const PanelRecord &panel, std::ostream &out)
 {
     bool list = panel.service == PanelRecord::Service::Classic;
-    out << "\npanel \"" << panel.title << "\"\n";
+    // names come from the file: shown decoded and escaped
+    out << "\npanel \"" << displayText(panel.title) << "\"\n";
     if (list) {
         out << "  list:\n";
     } else {
         std::string label = panel.labels.empty() ? std::string() : panel.labels.front();
-        out << "  field \"" << label << "\": \"" << panel.initialText << "\"\n";
+        out << "  field \"" << displayText(label) << "\": \"" << displayText(panel.initialText) << "\"\n";
         if (!panel.entries.empty()) out << "  presets:\n";
     }
     for (size_t i = 0; i < panel.entries.size(); ++i) {
         bool shown = list ? static_cast<int>(i) == panel.initialIndex : false;
-        out << "    " << i + 1 << "  " << panel.entries[i] << (shown ? "  (shown)" : "") << "\n";
+        out << "    " << i + 1 << "  " << displayText(panel.entries[i]) << (shown ? "  (shown)" : "") << "\n";
     }
     if (list)
         out << "Enter takes the entry shown, a number takes that entry, a name takes the entry of that "
@@ -60,9 +62,9 @@ PanelAnswer askInTerminal(const PanelRecord &panel, std::istream &in, std::ostre
         if (line == "cancel") return PanelAnswer::cancel();
         if (size_t number = entryNumber(line, panel.entries.size())) return PanelAnswer::withIndex(int(number - 1));
         if (!list) return PanelAnswer::withText(line);
-        if (std::find(panel.entries.begin(), panel.entries.end(), line) != panel.entries.end())
-            return PanelAnswer::withText(line);
-        out << "no entry \"" << line << "\" in the list\n";
+        for (const std::string &entry : panel.entries)
+            if (namesText(line, entry)) return PanelAnswer::withText(entry);
+        out << "no entry \"" << displayText(line) << "\" in the list\n";
     }
 }
 

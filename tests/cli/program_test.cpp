@@ -325,6 +325,20 @@ TEST_F(ProgramTest, NamesInCodePage932AreShownDecodedAndTypedInUtf8)
     EXPECT_EQ(written.find("法線"), std::string::npos);
 }
 
+TEST_F(ProgramTest, PanelsAtTheTerminalShowNamesEscapedAndTakeThemInUtf8)
+{
+    std::string tile = renamedTile(folder);
+    std::istringstream typed("1\n法線abc\n");
+    std::ostringstream out, err;
+    cli::ProgramIo io{out, err, typed, true, support::modulePath(), TESSIVANE_PROGRAM};
+    ASSERT_EQ(cli::runProgram({"run", tile, "CpyVC_RGBMap", "--select", "pol:all", "Clear_NORM"}, io), cli::kExitOk)
+        << err.str();
+    EXPECT_NE(err.str().find("    1  \\e[2Jx"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("  field \"vmap\": \"法線abc\""), std::string::npos) << err.str();
+    EXPECT_EQ(err.str().find('\x1B'), std::string::npos) << err.str();
+    EXPECT_NE(out.str().find("  info: \"Eliminated\" / \"法線abc\"\n"), std::string::npos) << out.str();
+}
+
 TEST_F(ProgramTest, InfoListsPolygonsAndPointsToSelect)
 {
     ASSERT_EQ(program({"info", kExamples + "/rig.lwo", "--polygons", "--points"}), cli::kExitOk) << errors;
