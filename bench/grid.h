@@ -1,33 +1,22 @@
-// The benchmarks' mesh: a grid of side x side quads in one layer, every quad selected, in a host
-// that keeps no journal.
+// The benchmarks' meshes, built through the scene's own API: a plain grid of quads, and the
+// reference grid, which carries what a production object carries on every quad, point and corner.
 #pragma once
 
 #include <memory>
-#include <vector>
 
 #include "modeller/host.h"
 
 namespace bench {
 
+// A grid of side x side quads in one layer, every quad selected, in a host that keeps no journal.
 // `curved` lifts the points a little so that face normals differ.
-inline std::unique_ptr<modeller::Host> gridHost(int side, bool curved)
-{
-    auto host = std::make_unique<modeller::Host>();
-    host->journaling = false;
-    modeller::Scene &scene = host->scene;
-    uint32_t object = scene.addObject("grid.lwo");
-    uint32_t layer = scene.addLayer(object, 0);
-    for (int y = 0; y <= side; ++y)
-        for (int x = 0; x <= side; ++x)
-            scene.addPoint(object, layer, {float(x), float(y), curved ? float((x * y) % 7) * 0.1f : 0.0f});
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            modeller::PointIndex a = y * (side + 1) + x;
-            std::vector<modeller::PointIndex> corners = {a, a + 1, a + side + 2, a + side + 1};
-            modeller::PolygonIndex quad = scene.addPolygon(object, layer, lwid("FACE"), corners);
-            scene.polygon(quad).selected = true;
-        }
-    return host;
-}
+std::unique_ptr<modeller::Host> gridHost(int side, bool curved);
+
+// The curved grid with, per quad, a surface (a checkerboard of two) and a part (ten bands of
+// rows), a sketch colour on the first and the last row, an RGB map "Color" and a weight map
+// "Weight" on every point, the weight map "Edge Weight" on the border points and per polygon on
+// every corner of the border quads, and a normal map "Normals" per polygon on every corner. At side
+// 1000 that is 1,002,001 points, 1,000,000 quads and about 144 MB as LWO2.
+std::unique_ptr<modeller::Host> referenceGrid(int side);
 
 }  // namespace bench

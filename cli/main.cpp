@@ -7,8 +7,10 @@
 #include <unistd.h>
 #endif
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -51,15 +53,26 @@ std::string defaultModule(const std::string &program)
     return beside;
 }
 
-bool inputIsTerminal()
+bool isTerminal(int stream)
 {
 #ifdef _WIN32
     // _isatty is also true for NUL; only a console answers for its mode
     DWORD mode;
-    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+    return GetConsoleMode(GetStdHandle(stream == 0 ? STD_INPUT_HANDLE : STD_ERROR_HANDLE), &mode) != 0;
 #else
-    return isatty(STDIN_FILENO) == 1;
+    return isatty(stream) == 1;
 #endif
+}
+
+// TESSIVANE_PROGRESS_DELAY_MS sets how long a run goes before it shows its progress, so that the
+// tests can see the line at once; half a second otherwise.
+std::chrono::milliseconds progressDelay()
+{
+    const char *given = std::getenv("TESSIVANE_PROGRESS_DELAY_MS");
+    if (!given) return std::chrono::milliseconds(500);
+    char *end = nullptr;
+    long milliseconds = std::strtol(given, &end, 10);
+    return std::chrono::milliseconds(end != given && *end == '\0' && milliseconds >= 0 ? milliseconds : 500);
 }
 
 }  // namespace
@@ -74,6 +87,7 @@ int main(int argc, char **argv)
     modeller::removeOutputTemporaryOnSignals();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string program = programPath(argv[0]);
-    cli::ProgramIo io{std::cout, std::cerr, std::cin, inputIsTerminal(), defaultModule(program), program};
+    cli::ProgramIo io{std::cout,     std::cerr,       std::cin, isTerminal(0), defaultModule(program),
+                      isTerminal(2), progressDelay(), 0,        program};
     return cli::runProgram(args, io);
 }

@@ -1,12 +1,15 @@
 #include "program.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <set>
 
 #include "batch.h"
 #include "command_help.h"
+#include "display_text.h"
 #include "element_list.h"
 #include "exit_status.h"
 #include "json_document.h"
@@ -14,7 +17,9 @@
 #include "modeller/lwo2.h"
 #include "modeller/module_loader.h"
 #include "modeller/module_version.h"
+#include "modeller/output_file.h"
 #include "object_info.h"
+#include "progress.h"
 #include "report.h"
 #include "session.h"
 #include "steps.h"
@@ -53,13 +58,17 @@ options:
   is standard input, and -o - writes to standard output.
 
 exit status:
-  0  every command returned 0 and the output, if asked for, was written
-  1  a command returned non-zero; nothing was written
+  0  every step went through and the output, if asked for, was written
+  1  a command returned non-zero
   2  bad arguments: an unknown option, command, layer or selection, or an
-     answer a panel cannot take
+     answer a panel cannot take or that its command left unused
   3  the object or the module cannot be read, or the output cannot be written
-  4  a panel had no answer and standard input is no terminal; nothing was
-     written
+  4  a panel had no answer and standard input is no terminal, or it was
+     cancelled at the terminal
+  5  a command gave a warning or an error message
+  6  the report could not be written to standard output
+  The output is written only with status 0, with 6 after it was written, or
+  with --keep-going when the failed steps ran (1, 5, or 4 for a cancel).
   With several files, the highest status of any file.
 )";
 
@@ -90,7 +99,8 @@ Names that are not UTF-8 are decoded from code page 932; control characters
 are shown escaped.
 )";
 
-const char *const kRunHelpStart = R"(usage: tessivane run FILE... [STEP ...] [-o OUT | --out-dir DIR] [--json]
+const char *const kRunHelpStart = R"(usage: tessivane run FILE... [STEP ...] [-o OUT | --out-dir DIR] [-j N]
+           [--keep-going] [-q | -v] [--json] [--view PAGE.html]
 
 Loads the object, takes the steps from left to right and writes the result to
 OUT when given; without -o nothing is written and the report says what would
@@ -107,9 +117,11 @@ steps:
                        pol:part=NAME, pnt:all, pnt:0,4-9
   --mode MODE          the selection mode: points, polygons (the default) or
                        other
-  --answer TEXT        the answer for the next panel: a text for its field
-                       (or the name of a list entry), #N for entry N (from
-                       1), or cancel
+  --answer TEXT        an answer for the panels of the next command, in
+                       order: a text for the field (or the name of a list
+                       entry), #N for entry N (from 1), cancel (in any
+                       case), or =TEXT for TEXT itself (=#2, =cancel); an
+                       answer its command leaves unused is an error
   --build N            the host build "Product Info" reports from then on
                        (default: )";
 
@@ -117,9 +129,22 @@ const char *const kRunHelpEnd = R"()
   NAME, NAME=ARG       runs a command, with its argument after '=':
                        Copy_PTag=5, Set_PTagBoneUp=X ("tessivane help NAME")
 
-panels: a queued --answer is used first; otherwise, when standard input is a
-terminal, the panel is shown there; otherwise the run stops (exit status 4)
-and nothing is written.
+panels: the command's own --answer values are used first; otherwise, when
+standard input is a terminal, the panel is shown there; otherwise the run
+stops (exit status 4) and nothing is written.
+
+failures: a step whose command warned or gave an error message (status 5),
+returned non-zero (1) or whose panel was cancelled at the terminal (4) fails:
+the run stops there and nothing is written.
+  --keep-going         runs the remaining steps after a failed one and writes
+                       the output all the same; the exit status is still the
+                       first failure's
+  -q, --quiet          no progress line
+  -v, --verbose        each phase's time on standard error
+On a terminal, a run that takes longer than half a second shows on standard
+error what it is doing. Copy_PTag and Copy_VertCol copy from the last element
+the host delivers: the highest selected index of the last foreground layer
+that holds a selected one; the report names it as "source".
 
 output: -o OUT writes to a temporary file beside OUT and renames it into
 place when complete, so a failing step never leaves a partial file or harms
@@ -280,24 +305,28 @@ bool loadObject(ProgramIo &io, modeller::Host &host, const std::string &path, st
     return true;
 }
 
-// Writes the object to path, or to the program's standard output for "-".
-bool writeObject(ProgramIo &io, const modeller::Host &host, const std::string &path, std::string &error)
+// Writes the object to the output opened for it, or to the program's standard output for "-".
+// outputError is the one the output was opened with, where its failures are described.
+bool writeObject(ProgramIo &io, const modeller::Host &host, modeller::OutputFile &output,
+                 modeller::Lwo2Error &outputError, const std::string &path, std::string &error)
 {
-    modeller::Lwo2Error fault;
-    if (path != "-") {
-        if (modeller::writeLwo2File(host.scene, host.currentObject, path, fault)) return true;
-        error = fault.message();
-        return false;
-    }
     std::vector<uint8_t> bytes;
+    modeller::Lwo2Error fault;
     if (!modeller::writeLwo2(host.scene, host.currentObject, bytes, fault)) {
+        fault.path = path;
         error = fault.message();
         return false;
     }
-    io.out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    io.out.flush();
-    if (io.out) return true;
-    error = "cannot write the object to standard output";
+    if (path == "-") {
+        io.out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        io.out.flush();
+        if (io.out) return true;
+        error = "cannot write the object to standard output";
+        return false;
+    }
+    if (output.write(bytes.data(), bytes.size()) && output.commit()) return true;
+    outputError.path = path;
+    error = outputError.message();
     return false;
 }
 
@@ -452,6 +481,15 @@ int showInfo(ProgramIo &io, const std::vector<std::string> &args, const std::str
     return status;
 }
 
+// Flushes the report, keeping the system's reason when this is the write that fails.
+void flushReport(ProgramIo &io)
+{
+    if (io.out.fail()) return;
+    errno = 0;
+    io.out.flush();
+    if (io.out.fail()) io.outFailure = errno;
+}
+
 // Several files must not be written over each other, nor read from one standard input.
 bool checkBatchInputs(const RunPlan &plan, std::string &error)
 {
@@ -513,25 +551,39 @@ int runObject(ProgramIo &io, std::vector<std::string> args, const std::string &m
     RunReport report;
     report.input = plan.inputs.front();
     report.output = plan.outDir.empty() ? plan.output : outputInFolder(plan.outDir, report.input);
+    // the output is opened before any work, so that a run that could not write it is refused at
+    // once; it is put in place only at the end, and removed if the run never gets there
+    modeller::OutputFile output;
+    modeller::Lwo2Error outputError;
+    if (!report.output.empty() && report.output != "-" && !output.open(report.output, outputError))
+        return failing.fail(kExitFile, outputError.message());
+
+    Progress progress(io.errTerminal && !plan.quiet ? &io.err : nullptr, plan.verbose ? &io.err : nullptr,
+                      io.progressDelay);
     modeller::Host host;
     host.journaling = false;
     host.listChangedElements = !page.empty();
+    progress.phase("reading " + report.input);
     bool pageWritten = false;
     if (!loadObject(io, host, report.input, report.error)) {
         report.status = kExitFile;
+        progress.finish();
         if (!plan.json) return failing.fail(report.status, report.error);
     } else {
         // standard input that holds the object cannot answer panels
-        PanelTerminal terminal{&io.in, &io.err, io.terminal && report.input != "-"};
-        report.status = runSteps(host, *module, plan.steps, terminal, report);
-        if (report.status == kExitOk && !page.empty()) {
+        PanelTerminal terminal{&io.in, &io.err, io.terminal && report.input != "-", &progress};
+        report.status = runSteps(host, *module, plan, terminal, report);
+        if (report.error.empty() && !page.empty()) {
+            progress.phase("writing " + page);
             pageWritten = writeObjectPage(host, &report, page, report.error);
             if (!pageWritten) report.status = kExitFile;
         }
-        if (report.status == kExitOk && !report.output.empty()) {
-            report.written = writeObject(io, host, report.output, report.error);
+        if (report.error.empty() && !report.output.empty()) {
+            progress.phase("writing " + report.output);
+            report.written = writeObject(io, host, output, outputError, report.output, report.error);
             if (!report.written) report.status = kExitFile;
         }
+        progress.finish();
     }
     // with the object on standard output, the report goes to standard error
     std::ostream &reportOut = report.output == "-" ? io.err : io.out;
@@ -548,14 +600,32 @@ int runObject(ProgramIo &io, std::vector<std::string> args, const std::string &m
             json.endArray();
         });
     }
-    // the text report says why it stopped; beside JSON a person reading the terminal is told too
-    if (!report.error.empty() && plan.json) io.err << "tessivane: " << report.error << "\n";
+    flushReport(io);  // the report comes before the errors that end it
+
+    // the program's own errors and warnings go to standard error, after the report they end
+    if (!report.error.empty()) io.err << "tessivane: " << displayText(report.error) << "\n";
+    size_t failed = std::count_if(report.steps.begin(), report.steps.end(),
+                                  [](const StepReport &step) { return !step.failure.empty(); });
+    if (failed > 0 && report.error.empty())
+        io.err << "tessivane: warning: " << failed << (failed == 1 ? " step" : " steps") << " failed"
+               << (report.written ? "; " + report.output + " was written all the same (--keep-going)"
+                                  : std::string())
+               << "\n";
     return report.status;
 }
 
-}  // namespace
+// A report that cannot reach standard output (a full disk, a closed pipe) is an error too; a run
+// that failed otherwise keeps its own status.
+int reportWritten(ProgramIo &io, int status)
+{
+    flushReport(io);
+    if (!io.out.fail()) return status;
+    io.err << "tessivane: cannot write the report to standard output"
+           << (io.outFailure ? std::string(": ") + std::strerror(io.outFailure) : std::string()) << "\n";
+    return status == kExitOk ? kExitReportUnwritten : status;
+}
 
-int runProgram(const std::vector<std::string> &given, ProgramIo &io)
+int runCommand(const std::vector<std::string> &given, ProgramIo &io)
 {
     std::vector<std::string> args = splitOptionValues(given);
     std::string modulePath = io.defaultModule, error;
@@ -595,6 +665,13 @@ int runProgram(const std::vector<std::string> &given, ProgramIo &io)
     }
     failing.subcommand = "";
     return failing.fail(kExitUsage, "unknown subcommand " + command + didYouMean(command, topics()));
+}
+
+}  // namespace
+
+int runProgram(const std::vector<std::string> &args, ProgramIo &io)
+{
+    return reportWritten(io, runCommand(args, io));
 }
 
 }  // namespace cli

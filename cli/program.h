@@ -2,6 +2,7 @@
 // streams and the terminal passed in so that the whole program can be run in-process.
 #pragma once
 
+#include <chrono>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -13,9 +14,12 @@ struct ProgramIo {
     std::ostream &out;
     std::ostream &err;
     std::istream &in;
-    bool terminal = false;      // standard input is a terminal: panels may be asked there
-    std::string defaultModule;  // the module beside the program
-    std::string programPath;    // the program itself, which runs each file of a batch
+    bool terminal = false;                         // standard input is a terminal: panels may be asked there
+    std::string defaultModule;                     // the module beside the program
+    bool errTerminal = false;                      // standard error is a terminal: a long run shows its progress there
+    std::chrono::milliseconds progressDelay{500};  // how long a run goes before its progress is shown
+    int outFailure = 0;  // the system's reason when a flush of out failed, to tell with the error
+    std::string programPath{};  // the program itself, which runs each file of a batch
 };
 
 // Runs the program on its arguments (without the program's name) and returns its exit status.

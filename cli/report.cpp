@@ -1,5 +1,7 @@
 #include "report.h"
 
+#include <algorithm>
+
 #include "display_text.h"
 #include "json.h"
 
@@ -18,12 +20,33 @@ std::string panelText(const PanelReport &panel)
     std::string text = "  panel " + quote(panel.title) + ": " + panel.control;
     if (!panel.label.empty()) text += " " + quote(panel.label);
     text += " (" + std::to_string(panel.entries.size()) + (panel.entries.size() == 1 ? " entry" : " entries");
-    for (size_t i = 0; i < panel.entries.size(); ++i) text += (i ? ", " : ": ") + quote(panel.entries[i]);
+    for (size_t i = 0; i < panel.entries.size(); ++i)
+        text += (i ? ", " : ": ") + quote(panel.entries[i]);
     text += ")";
-    for (const AnswerReport &answer : panel.answers) text += ", " + answer.answer + " from the " + answer.source;
+    for (const AnswerReport &answer : panel.answers)
+        text += ", " + answer.answer + " from the " + answer.source;
     text += ", " + panel.outcome;
     if (panel.outcome == "accepted") text += " with " + quote(panel.result);
     return text + "\n";
+}
+
+std::string counted(uint32_t count, const char *one, const char *many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string workedOnText(const WorkedOn &worked)
+{
+    std::string text = worked.layers.size() == 1 ? "  layer " : worked.layers.empty() ? "  no layer" : "  layers ";
+    for (size_t i = 0; i < worked.layers.size(); ++i)
+        text += (i ? ", " : "") + std::to_string(worked.layers[i]);
+    text += ", mode " + std::string(modeName(worked.mode)) + ": " + std::to_string(worked.selectedPolygons) + " of " +
+            counted(worked.polygons, "polygon", "polygons") + " and " + std::to_string(worked.selectedPoints) + " of " +
+            counted(worked.points, "point", "points") + " selected\n";
+    if (const std::optional<SourceElement> &source = worked.source)
+        text += std::string("  source: ") + (source->polygon ? "polygon " : "point ") + std::to_string(source->index) +
+                ", the last selected (on layer " + std::to_string(source->layer) + ")\n";
+    return text;
 }
 
 }  // namespace
@@ -36,7 +59,8 @@ std::string changeText(const modeller::EditChange &change)
     if (change.mapCreated) parts.push_back("created");
     if (change.set) parts.push_back(std::to_string(change.set) + " set");
     if (change.removed) parts.push_back(std::to_string(change.removed) + " removed");
-    for (size_t i = 0; i < parts.size(); ++i) text += (i ? ", " : ": ") + parts[i];
+    for (size_t i = 0; i < parts.size(); ++i)
+        text += (i ? ", " : ": ") + parts[i];
     return text;
 }
 
@@ -44,21 +68,34 @@ std::string reportText(const RunReport &report)
 {
     std::string text;
     for (const StepReport &step : report.steps) {
-        text += step.step + ": result " + std::to_string(step.result) + "\n";
-        for (const PanelReport &panel : step.panels) text += panelText(panel);
+        text += step.step + ": ";
+        if (!step.failure.empty())
+            text += "failed, " + step.failure + " (result " + std::to_string(step.result) + ")\n";
+        else
+            text += "result " + std::to_string(step.result) + "\n";
+        text += workedOnText(step.workedOn);
+        for (const PanelReport &panel : step.panels)
+            text += panelText(panel);
         for (const modeller::Message &message : step.messages) {
             text += "  " + std::string(modeller::messageKindName(message.kind)) + ": " + quote(message.line1);
             if (message.line2) text += " / " + quote(*message.line2);
             text += "\n";
         }
         if (step.changes.empty()) text += "  changed nothing\n";
-        for (const modeller::EditChange &change : step.changes) text += "  changed " + changeText(change) + "\n";
+        for (const modeller::EditChange &change : step.changes)
+            text += "  changed " + changeText(change) + "\n";
     }
-    if (!report.error.empty()) text += "stopped: " + displayText(report.error) + "\n";
-    if (report.written) text += "wrote " + report.output + "\n";
-    else if (!report.output.empty()) text += "nothing written to " + report.output + "\n";
-    else if (!report.error.empty()) text += "nothing written\n";
-    else text += "nothing written (no -o given): the changes above would be kept\n";
+    // why the run stopped is the program's own error, on standard error
+    bool changed = std::any_of(report.steps.begin(), report.steps.end(),
+                               [](const StepReport &step) { return !step.changes.empty(); });
+    if (report.written)
+        text += "wrote " + report.output + "\n";
+    else if (!report.output.empty())
+        text += "nothing written to " + report.output + "\n";
+    else if (!report.error.empty() || !changed)
+        text += "nothing written\n";
+    else
+        text += "nothing written (no -o given): the changes above would be kept\n";
     return text;
 }
 
@@ -68,19 +105,61 @@ std::string reportJson(const RunReport &report)
     json.beginObject();
     json.text("input", report.input);
     json.key("output");
-    if (report.output.empty()) json.null();
-    else json.value(report.output);
+    if (report.output.empty())
+        json.null();
+    else
+        json.value(report.output);
     json.key("steps");
     json.beginArray();
     for (const StepReport &step : report.steps) {
         json.beginObject();
+        // the step as given is Name or Name=ARG
+        size_t equals = step.step.find('=');
         json.key("command");
-        json.value(step.command);
+        json.value(std::string_view(step.step).substr(0, equals));
         json.key("argument");
-        if (step.argument.empty()) json.null();
-        else json.value(step.argument);
+        if (equals == std::string::npos || equals + 1 == step.step.size())
+            json.null();
+        else
+            json.value(std::string_view(step.step).substr(equals + 1));
+        json.key("foreground");
+        json.beginArray();
+        for (int layer : step.workedOn.layers)
+            json.value(int64_t(layer));
+        json.endArray();
+        json.key("mode");
+        json.value(modeName(step.workedOn.mode));
+        // counts over the foreground layers
+        json.key("selectedPoints");
+        json.value(int64_t(step.workedOn.selectedPoints));
+        json.key("foregroundPoints");
+        json.value(int64_t(step.workedOn.points));
+        json.key("selectedPolygons");
+        json.value(int64_t(step.workedOn.selectedPolygons));
+        json.key("foregroundPolygons");
+        json.value(int64_t(step.workedOn.polygons));
+        json.key("source");
+        if (const std::optional<SourceElement> &source = step.workedOn.source) {
+            json.beginObject();
+            json.key("element");
+            json.value(source->polygon ? "polygon" : "point");
+            json.key("index");
+            json.value(int64_t(source->index));
+            json.key("layer");
+            json.value(int64_t(source->layer));
+            json.endObject();
+        } else {
+            json.null();
+        }
         json.key("result");
         json.value(int64_t(step.result));
+        json.key("failure");
+        if (step.failure.empty())
+            json.null();
+        else
+            json.value(step.failure);
+        json.key("status");
+        json.value(int64_t(step.status));
         json.key("panels");
         json.beginArray();
         for (const PanelReport &panel : step.panels) {
@@ -97,7 +176,7 @@ std::string reportJson(const RunReport &report)
                 json.beginObject();
                 json.key("answer");
                 json.value(answer.answer);
-                json.key("source");
+                json.key("from");
                 json.value(answer.source);
                 json.endObject();
             }
@@ -151,11 +230,15 @@ std::string reportJson(const RunReport &report)
         json.endObject();
     }
     json.endArray();
+    json.key("keepGoing");
+    json.value(report.keepGoing);
     json.key("written");
     json.value(report.written);
     json.key("error");
-    if (report.error.empty()) json.null();
-    else json.value(report.error);
+    if (report.error.empty())
+        json.null();
+    else
+        json.value(report.error);
     json.key("status");
     json.value(int64_t(report.status));
     json.endObject();

@@ -1,12 +1,14 @@
-// The report of `tessivane run`: for every command step its result, its messages in order, the
-// panels it showed with how they were answered, and what it changed; then what became of the
-// output. Printed as text for people or as JSON for scripts, with the same content.
+// The report of `tessivane run`: for every command step what it was handed (layers, mode,
+// selection, source), its result, its messages in order, the panels it showed with how they were
+// answered, what it changed and whether it failed; then what became of the output. Printed as text for people or as
+// JSON for scripts, with the same content.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "modeller/host.h"
+#include "worked_on.h"
 
 namespace cli {
 
@@ -22,18 +24,20 @@ struct PanelReport {
     std::vector<std::string> entries;
     std::string initial;  // the field's first text, or the list entry first shown
     std::vector<AnswerReport> answers;
-    std::string outcome;  // "accepted", "cancelled" or "unanswered"
+    std::string outcome;  // "accepted", "cancelled", "unanswered", or "not shown" when created but never opened
     std::string result;   // the text or entry handed back when accepted
 };
 
 struct StepReport {
-    std::string step;      // the command step as given: Name or Name=ARG
-    std::string command;   // Name
-    std::string argument;  // ARG, empty when none was given
+    std::string step;  // the command step as given: Name or Name=ARG
+    WorkedOn workedOn;
     int result = 0;
     std::vector<modeller::Message> messages;
     std::vector<PanelReport> panels;
     std::vector<modeller::EditChange> changes;
+    std::string
+        failure;     // why the step failed: it warned, returned non-zero or was cancelled; empty when it went through
+    int status = 0;  // the exit status its failure gives, kExitOk when it went through
 };
 
 struct RunReport {
@@ -41,8 +45,9 @@ struct RunReport {
     std::string output;  // empty without -o
     std::vector<StepReport> steps;
     bool written = false;
-    std::string error;  // what stopped the run, empty when it ran through
-    int status = 0;     // the program's exit status
+    bool keepGoing = false;  // failed steps did not stop the run
+    std::string error;       // what stopped the run, empty when it ran through
+    int status = 0;          // the program's exit status
 };
 
 std::string reportText(const RunReport &report);

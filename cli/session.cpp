@@ -15,29 +15,44 @@ namespace {
 using modeller::PanelAnswer;
 using modeller::PanelRecord;
 
-// Answers the host's panels: scripted answers first, then the terminal. What went wrong is kept
-// for the step to report once the command has returned.
+// Answers the host's panels for one command: its own scripted answers first, then the terminal.
+// What went wrong is kept for the step to report once the command has returned.
 struct PanelAnswering {
-    std::deque<PanelAnswer> queued;
     const PanelTerminal *terminal = nullptr;
-    std::vector<std::vector<AnswerReport>> sources;  // per panel record of the current command
-    std::string missing;                              // the title of the first panel left without an answer
-    std::string refused;                              // why a scripted answer did not fit its panel
+    std::string opener;                              // the command and its step, for the terminal
+    std::deque<GivenAnswer> queued;                  // the command's answers not yet taken
+    std::vector<std::vector<AnswerReport>> sources;  // per panel record of the command
+    std::string missing;                             // the title of the first panel left without an answer
+    std::string refused;                             // why a scripted answer did not fit its panel
+    std::string cancelled;                           // the title of a panel cancelled at the terminal
+
+    void start(const Step &step, const std::string &label)
+    {
+        opener = label;
+        queued.assign(step.answers.begin(), step.answers.end());
+        sources.clear();
+        missing.clear();
+        refused.clear();
+        cancelled.clear();
+    }
 
     std::optional<PanelAnswer> answer(const modeller::Host &host, const PanelRecord &panel)
     {
         size_t index = static_cast<size_t>(&panel - host.panels.data());
         if (sources.size() <= index) sources.resize(index + 1);
         if (!queued.empty()) {
-            PanelAnswer answer = inEntryBytes(panel, queued.front());
+            PanelAnswer answer = inEntryBytes(panel, queued.front().answer);
             queued.pop_front();
             if (!fits(panel, answer)) return std::nullopt;
             sources[index].push_back({answerText(answer), "script"});
             return answer;
         }
         if (terminal->interactive) {
-            PanelAnswer answer = inEntryBytes(panel, askInTerminal(panel, *terminal->in, *terminal->out));
+            if (terminal->progress) terminal->progress->suspend();
+            PanelAnswer answer = inEntryBytes(panel, askInTerminal(panel, opener, *terminal->in, *terminal->out));
+            if (terminal->progress) terminal->progress->resume();
             sources[index].push_back({answerText(answer), "terminal"});
+            if (answer.kind == PanelAnswer::Kind::Cancel && cancelled.empty()) cancelled = panel.title;
             return answer;
         }
         if (missing.empty()) missing = panel.title;  // the first one left, which the user must answer first
@@ -60,7 +75,7 @@ struct PanelAnswering {
         bool list = panel.service == PanelRecord::Service::Classic;
         if (answer.kind == PanelAnswer::Kind::Index && static_cast<size_t>(answer.number) >= panel.entries.size())
             refused = "answer " + answerText(answer) + " is past the " + std::to_string(panel.entries.size()) +
-                      " entries of panel \"" + panel.title + "\"";
+                      (panel.entries.size() == 1 ? " entry" : " entries") + " of panel \"" + panel.title + "\"";
         else if (list && answer.kind == PanelAnswer::Kind::Text &&
                  std::find(panel.entries.begin(), panel.entries.end(), answer.text) == panel.entries.end())
             refused = "answer " + answerText(answer) + " names no entry of panel \"" + panel.title + "\"";
@@ -81,7 +96,10 @@ PanelReport panelReport(const PanelRecord &record, std::vector<AnswerReport> ans
     };
     panel.initial = list ? entry(record.initialIndex) : record.initialText;
     panel.answers = std::move(answers);
-    panel.outcome = record.accepted ? "accepted" : record.unanswered ? "unanswered" : "cancelled";
+    panel.outcome = record.accepted           ? "accepted"
+                    : record.unanswered       ? "unanswered"
+                    : !record.answers.empty() ? "cancelled"
+                                              : "not shown";
     if (record.accepted) panel.result = list ? entry(record.resultIndex) : record.resultText.value_or("");
     return panel;
 }
@@ -89,10 +107,12 @@ PanelReport panelReport(const PanelRecord &record, std::vector<AnswerReport> ans
 std::string layerNumbers(const modeller::Object &object)
 {
     std::vector<int> numbers;
-    for (const modeller::Layer &layer : object.layers) numbers.push_back(layer.number + 1);
+    for (const modeller::Layer &layer : object.layers)
+        numbers.push_back(layer.number + 1);
     std::sort(numbers.begin(), numbers.end());
     std::string text;
-    for (int number : numbers) text += (text.empty() ? "" : ", ") + std::to_string(number);
+    for (int number : numbers)
+        text += (text.empty() ? "" : ", ") + std::to_string(number);
     return text.empty() ? "none" : text;
 }
 
@@ -114,10 +134,77 @@ bool setLayers(modeller::Object &object, const std::vector<int> &numbers, std::s
     return true;
 }
 
-int takeSteps(modeller::Host &host, const modeller::ModuleLibrary &module, const std::vector<Step> &steps,
-              PanelAnswering &answering, RunReport &report)
+// The first way a step that ran failed, with its exit status: it returned non-zero, it gave a
+// warning or an error message, or a panel of it was cancelled at the terminal.
+void judgeStep(StepReport &done, const std::string &cancelled)
 {
-    for (const Step &step : steps) {
+    if (done.result != 0) {
+        done.failure = "returned " + std::to_string(done.result);
+        done.status = kExitCommandFailed;
+        return;
+    }
+    for (const modeller::Message &message : done.messages) {
+        if (message.kind == modeller::MessageKind::Info) continue;
+        done.failure = std::string(message.kind == modeller::MessageKind::Warning ? "warned" : "gave the error") +
+                       " \"" + message.line1 + "\"" + (message.line2 ? " / \"" + *message.line2 + "\"" : "");
+        done.status = kExitCommandWarned;
+        return;
+    }
+    if (!cancelled.empty()) {
+        done.failure = "had its panel \"" + cancelled + "\" cancelled at the terminal";
+        done.status = kExitNoAnswer;
+    }
+}
+
+std::string answersLeft(const std::deque<GivenAnswer> &left)
+{
+    std::string text;
+    for (const GivenAnswer &answer : left)
+        text += (text.empty() ? "" : ", ") + ("--answer " + answer.given);
+    return text;
+}
+
+// A fault of the script, found once its command has run, spoils the run whatever the command
+// made of it: an answer that did not fit, a panel without an answer, an answer left unused. Marks
+// the step failed and returns the error, empty when there is none.
+std::string scriptFault(const PanelAnswering &answering, const Step &step, size_t panelsShown, StepReport &done)
+{
+    if (!answering.refused.empty()) {
+        done.failure = "an answer did not fit its panel";
+        done.status = kExitUsage;
+        return answering.refused;
+    }
+    if (!answering.missing.empty()) {
+        done.failure = "panel \"" + answering.missing + "\" had no answer";
+        done.status = kExitNoAnswer;
+        return "panel \"" + answering.missing + "\" of " + step.command +
+               " needs an answer: give --answer TEXT (a name, #N for entry N, or cancel) before " + step.command +
+               ", or run from a terminal";
+    }
+    if (!answering.queued.empty()) {
+        done.failure = "an answer went unused";
+        done.status = kExitUsage;
+        return answersLeft(answering.queued) + " given for " + step.given + " went unused: it showed " +
+               (panelsShown == 0   ? "no panel"
+                : panelsShown == 1 ? "1 panel"
+                                   : std::to_string(panelsShown) + " panels");
+    }
+    return {};
+}
+
+int commandCount(const std::vector<Step> &steps)
+{
+    return static_cast<int>(
+        std::count_if(steps.begin(), steps.end(), [](const Step &step) { return step.kind == Step::Kind::Command; }));
+}
+
+int takeSteps(modeller::Host &host, const modeller::ModuleLibrary &module, const RunPlan &plan,
+              PanelAnswering &answering, Progress *progress, RunReport &report)
+{
+    const int commands = commandCount(plan.steps);
+    int number = 0;
+    int status = kExitOk;
+    for (const Step &step : plan.steps) {
         modeller::Object &object = host.scene.object(host.currentObject);
         switch (step.kind) {
         case Step::Kind::Layer:
@@ -131,62 +218,55 @@ int takeSteps(modeller::Host &host, const modeller::ModuleLibrary &module, const
                 return kExitUsage;
             }
             continue;
-        case Step::Kind::Mode:
-            host.selectionMode = step.mode;
-            continue;
-        case Step::Kind::Answer:
-            answering.queued.push_back(step.answer);
-            continue;
-        case Step::Kind::Build:
-            host.setBuild(step.build);
-            continue;
-        case Step::Kind::Command:
-            break;
+        case Step::Kind::Mode: host.selectionMode = step.mode; continue;
+        case Step::Kind::Build: host.setBuild(step.build); continue;
+        case Step::Kind::Command: break;
         }
 
         // one command, with fresh records of what it did
+        const std::string label = "step " + std::to_string(++number) + " of " + std::to_string(commands);
+        if (progress) progress->phase(label + ": " + step.given);
         host.clearRecords();
-        answering.sources.clear();
+        answering.start(step, step.given + " (" + label + ")");
         StepReport done;
         done.step = step.given;
-        done.command = step.command;
-        done.argument = step.argument;
+        done.workedOn = workedOn(host, step.command);
         done.result = host.run(module, step.command, step.argument);
         answering.sources.resize(host.panels.size());
         for (size_t i = 0; i < host.panels.size(); ++i)
             done.panels.push_back(panelReport(host.panels[i], answering.sources[i]));
         done.messages = host.messages;
         done.changes = host.changes;
+        judgeStep(done, answering.cancelled);
+        size_t shown = std::count_if(done.panels.begin(), done.panels.end(),
+                                     [](const PanelReport &panel) { return panel.outcome != "not shown"; });
+        std::string fault = scriptFault(answering, step, shown, done);
         report.steps.push_back(std::move(done));
-
-        // a panel that could not be answered spoils the run, whatever the command made of it
-        if (!answering.refused.empty()) {
-            report.error = answering.refused;
-            return kExitUsage;
+        const StepReport &ran = report.steps.back();
+        if (!fault.empty()) {
+            report.error = fault;
+            return ran.status;
         }
-        if (!answering.missing.empty()) {
-            report.error = "panel \"" + answering.missing + "\" of " + step.command +
-                           " needs an answer: give --answer TEXT (a name, #N for entry N, or cancel) before " +
-                           step.command + ", or run from a terminal";
-            return kExitNoAnswer;
-        }
-        if (report.steps.back().result != 0) {
-            report.error = step.command + " returned " + std::to_string(report.steps.back().result);
-            return kExitCommandFailed;
+        if (ran.status == kExitOk) continue;
+        if (status == kExitOk) status = ran.status;
+        if (!plan.keepGoing) {
+            report.error = step.given + " " + ran.failure;
+            return ran.status;
         }
     }
-    return kExitOk;
+    return status;
 }
 
 }  // namespace
 
-int runSteps(modeller::Host &host, const modeller::ModuleLibrary &module, const std::vector<Step> &steps,
+int runSteps(modeller::Host &host, const modeller::ModuleLibrary &module, const RunPlan &plan,
              const PanelTerminal &terminal, RunReport &report)
 {
     PanelAnswering answering;
     answering.terminal = &terminal;
+    report.keepGoing = plan.keepGoing;
     host.responder = [&](const PanelRecord &panel) { return answering.answer(host, panel); };
-    int status = takeSteps(host, module, steps, answering, report);
+    int status = takeSteps(host, module, plan, answering, terminal.progress, report);
     host.responder = nullptr;
     return status;
 }

@@ -8,22 +8,28 @@
 
 #include "modeller/host.h"
 #include "modeller/module_loader.h"
+#include "progress.h"
 #include "report.h"
 #include "steps.h"
 
 namespace cli {
 
-// Where panels without a scripted answer go: to the terminal when there is one.
+// Where panels without a scripted answer go: to the terminal when there is one. The progress
+// line, if any, leaves the terminal while a panel is asked there.
 struct PanelTerminal {
     std::istream *in = nullptr;
     std::ostream *out = nullptr;
     bool interactive = false;
+    Progress *progress = nullptr;
 };
 
-// Takes the steps on the host's current object and reports every command step. Stops at the first
-// step that fails; returns the exit status (kExitOk when every step went through) and puts the
-// reason in report.error.
-int runSteps(modeller::Host &host, const modeller::ModuleLibrary &module, const std::vector<Step> &steps,
+// Takes the plan's steps on the host's current object and reports every command step. A step that
+// warned, returned non-zero or was cancelled at the terminal fails: the run stops there unless
+// the plan keeps going. An error in the script itself (a layer or index that is not there, an
+// answer that does not fit or is left unused, a panel without an answer) always stops it. Returns
+// the exit status of the first failure (kExitOk when none) and puts what stopped the run in
+// report.error.
+int runSteps(modeller::Host &host, const modeller::ModuleLibrary &module, const RunPlan &plan,
              const PanelTerminal &terminal, RunReport &report);
 
 }  // namespace cli

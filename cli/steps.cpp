@@ -1,6 +1,8 @@
 #include "steps.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 
 #include "answers.h"
 #include "command_help.h"
@@ -13,8 +15,7 @@ namespace {
 bool parseInteger(const std::string &text, long long low, long long high, long long &number)
 {
     auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), number);
-    return !text.empty() && fault == std::errc() && end == text.data() + text.size() && number >= low &&
-           number <= high;
+    return !text.empty() && fault == std::errc() && end == text.data() + text.size() && number >= low && number <= high;
 }
 
 bool parseLayers(const std::string &text, std::vector<int> &layers)
@@ -30,13 +31,24 @@ bool parseLayers(const std::string &text, std::vector<int> &layers)
     }
 }
 
+// The options that take no value.
+struct Flag {
+    const char *name;
+    bool RunPlan::*field;
+};
+constexpr Flag kFlags[] = {
+    {"--json", &RunPlan::json}, {"--keep-going", &RunPlan::keepGoing},
+    {"-q", &RunPlan::quiet},    {"--quiet", &RunPlan::quiet},
+    {"-v", &RunPlan::verbose},  {"--verbose", &RunPlan::verbose},
+};
+
 }  // namespace
 
 const std::vector<std::string> &runOptions()
 {
-    static const std::vector<std::string> options = {"--output", "--out-dir", "--jobs", "--json",  "--layer",
-                                                      "--select", "--deselect", "--mode", "--answer", "--build",
-                                                      "--module", "--help"};
+    static const std::vector<std::string> options = {
+        "--output", "--out-dir", "--jobs",  "--json",  "--keep-going", "--quiet", "--verbose", "--layer",
+        "--select", "--deselect", "--mode", "--answer", "--build",      "--view",  "--module",  "--help"};
     return options;
 }
 
@@ -50,6 +62,7 @@ bool parseJobs(const std::string &text, unsigned &jobs)
 
 bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std::string &error)
 {
+    std::vector<GivenAnswer> pending;
     bool literal = false;  // after "--" nothing is an option
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
@@ -59,8 +72,9 @@ bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std:
             continue;
         }
         bool option = !literal && arg.size() > 1 && arg[0] == '-';
-        if (option && arg == "--json") {
-            plan.json = true;
+        auto flag = std::find_if(std::begin(kFlags), std::end(kFlags), [&](const Flag &f) { return arg == f.name; });
+        if (option && flag != std::end(kFlags)) {
+            plan.*flag->field = true;
             plan.shared.push_back(arg);
             continue;
         }
@@ -85,7 +99,7 @@ bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std:
         // name files (commands have no dot or slash in their names)
         bool looksLikeFile = arg == "-" || (arg.find('=') == std::string::npos &&
                                             arg.find_first_of("./\\") != std::string::npos);
-        if (!takesValue && (plan.inputs.empty() || (plan.steps.empty() && looksLikeFile))) {
+        if (!takesValue && (plan.inputs.empty() || (plan.steps.empty() && pending.empty() && looksLikeFile))) {
             plan.inputs.push_back(arg);
             continue;
         }
@@ -105,7 +119,7 @@ bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std:
             continue;
         }
 
-        // a step
+        // a step, which every file of a batch takes
         Step step;
         const std::string value = takesValue ? args[++i] : std::string();
         step.given = takesValue ? arg + " " + value : arg;
@@ -126,16 +140,22 @@ bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std:
             }
         } else if (arg == "--mode") {
             step.kind = Step::Kind::Mode;
-            if (value == "points") step.mode = LWM_MODE_POINT;
-            else if (value == "polygons") step.mode = LWM_MODE_POLYGON;
-            else if (value == "other") step.mode = LWM_MODE_OTHER;
+            if (value == "points")
+                step.mode = LWM_MODE_POINT;
+            else if (value == "polygons")
+                step.mode = LWM_MODE_POLYGON;
+            else if (value == "other")
+                step.mode = LWM_MODE_OTHER;
             else {
                 error = "--mode is points, polygons or other, not " + value;
                 return false;
             }
         } else if (arg == "--answer") {
-            step.kind = Step::Kind::Answer;
-            step.answer = parseAnswer(value);
+            // an answer belongs to the command after it
+            GivenAnswer answer{{}, value};
+            if (!parseAnswer(value, answer.answer, error)) return false;
+            pending.push_back(std::move(answer));
+            continue;
         } else if (arg == "--build") {
             step.kind = Step::Kind::Build;
             long long build = 0;
@@ -151,6 +171,8 @@ bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std:
             if (equals != std::string::npos) step.argument = arg.substr(equals + 1);
             const CommandHelp *help = commandHelp(step.command);
             if (help && !checkCommandArgument(*help, step.argument, error)) return false;
+            step.answers = std::move(pending);
+            pending.clear();
         }
         plan.steps.push_back(std::move(step));
     }
@@ -160,6 +182,15 @@ bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std:
     }
     if (!plan.output.empty() && (plan.inputs.size() > 1 || !plan.outDir.empty())) {
         error = "-o names one output: with several files, or with --out-dir, each is written to --out-dir DIR";
+        return false;
+    }
+    if (plan.quiet && plan.verbose) {
+        error = "-q and -v cannot go together";
+        return false;
+    }
+    if (!pending.empty()) {
+        error = "--answer " + pending.front().given +
+                " comes after the last command: an answer goes before the command whose panel it answers";
         return false;
     }
     return true;

@@ -10,17 +10,22 @@
 
 namespace cli {
 
+struct GivenAnswer {
+    modeller::PanelAnswer answer;
+    std::string given;  // as written, for messages
+};
+
 struct Step {
-    enum class Kind { Layer, Select, Deselect, Mode, Answer, Build, Command };
+    enum class Kind { Layer, Select, Deselect, Mode, Build, Command };
     Kind kind = Kind::Command;
-    std::string given;             // the step as written, for messages
-    std::vector<int> layers;       // Layer: modeller layer numbers, from 1
-    Selector selection;            // Select, Deselect
-    int mode = 0;                  // Mode: LWM_MODE_*
-    modeller::PanelAnswer answer;  // Answer
-    uint32_t build = 0;            // Build
-    std::string command;           // Command: the server name
-    std::string argument;          //          and the text after '='
+    std::string given;                 // the step as written, for messages
+    std::vector<int> layers;           // Layer: modeller layer numbers, from 1
+    Selector selection;                // Select, Deselect
+    int mode = 0;                      // Mode: LWM_MODE_*
+    uint32_t build = 0;                // Build
+    std::string command;               // Command: the server name
+    std::string argument;              //          and the text after '='
+    std::vector<GivenAnswer> answers;  //      the --answer values given before it, in order
 };
 
 struct RunPlan {
@@ -29,7 +34,10 @@ struct RunPlan {
     std::string outDir;               // --out-dir: each input is written there under its own name
     unsigned jobs = 0;                // -j: files at once; 0 is the number of cores
     bool json = false;
-    bool batchChild = false;          // --batch-child: one file of a batch, whose JSON is the file's object alone
+    bool keepGoing = false;  // a failed step does not stop the run, and the output is written all the same
+    bool quiet = false;      // no progress line
+    bool verbose = false;    // each step's time on standard error
+    bool batchChild = false;  // --batch-child: one file of a batch, whose JSON is the file's object alone
     std::vector<Step> steps;
     std::vector<std::string> shared;  // the arguments every file of a batch takes: all but the inputs and outputs
 };

@@ -1,8 +1,10 @@
 #include "terminal_panel.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
+#include "answers.h"
 #include "display_text.h"
 
 namespace cli {
@@ -12,45 +14,54 @@ namespace {
 using modeller::PanelAnswer;
 using modeller::PanelRecord;
 
-// A number from 1 to count, or 0.
-size_t entryNumber(const std::string &text, size_t count)
+bool isList(const PanelRecord &panel)
 {
-    size_t number = 0;
-    auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), number);
-    bool whole = !text.empty() && fault == std::errc() && end == text.data() + text.size();
-    return whole && number >= 1 && number <= count ? number : 0;
+    return panel.service == PanelRecord::Service::Classic;
 }
 
-void showPanel(const PanelRecord &panel, std::ostream &out)
+// The entry Enter takes: the list's entry shown, or the preset the field holds; -1 for none.
+int defaultEntry(const PanelRecord &panel)
 {
-    bool list = panel.service == PanelRecord::Service::Classic;
-    // names come from the file: shown decoded and escaped
-    out << "\npanel \"" << displayText(panel.title) << "\"\n";
+    if (isList(panel)) return panel.initialIndex;
+    auto preset = std::find(panel.entries.begin(), panel.entries.end(), panel.initialText);
+    return preset == panel.entries.end() ? -1 : static_cast<int>(preset - panel.entries.begin());
+}
+
+void showPanel(const PanelRecord &panel, const std::string &opener, std::ostream &out)
+{
+    const bool list = isList(panel);
+    const int shown = defaultEntry(panel);
+    out << "\n" << opener << " opened panel \"" << displayText(panel.title) << "\"\n";
     if (list) {
         out << "  list:\n";
     } else {
         std::string label = panel.labels.empty() ? std::string() : panel.labels.front();
-        out << "  field \"" << displayText(label) << "\": \"" << displayText(panel.initialText) << "\"\n";
+        out << "  field \"" << displayText(label) << "\": \"" << displayText(panel.initialText) << "\""
+            << (shown < 0 ? "  (default)" : "") << "\n";
         if (!panel.entries.empty()) out << "  presets:\n";
     }
-    for (size_t i = 0; i < panel.entries.size(); ++i) {
-        bool shown = list ? static_cast<int>(i) == panel.initialIndex : false;
-        out << "    " << i + 1 << "  " << displayText(panel.entries[i]) << (shown ? "  (shown)" : "") << "\n";
-    }
+    for (size_t i = 0; i < panel.entries.size(); ++i)
+        out << "    " << i + 1 << "  " << displayText(panel.entries[i])
+            << (static_cast<int>(i) == shown ? "  (default)" : "") << "\n";
     if (list)
-        out << "Enter takes the entry shown, a number takes that entry, a name takes the entry of that "
-               "name, \"cancel\" cancels.\n";
+        out << "Enter takes the default, a number or a name takes that entry, cancel cancels.\n";
     else
-        out << "Enter keeps the field as it is, a number takes that preset, any other text is typed into "
-               "the field, \"cancel\" cancels.\n";
+        out << "Enter keeps the default, a number takes that preset, other text is typed into the field\n"
+               "(=TEXT types TEXT as it is, e.g. =2), cancel cancels.\n";
+}
+
+bool isNumber(const std::string &text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace
 
-PanelAnswer askInTerminal(const PanelRecord &panel, std::istream &in, std::ostream &out)
+PanelAnswer askInTerminal(const PanelRecord &panel, const std::string &opener, std::istream &in, std::ostream &out)
 {
-    bool list = panel.service == PanelRecord::Service::Classic;
-    showPanel(panel, out);
+    const bool list = isList(panel);
+    const char *entry = list ? "entry" : "preset";
+    showPanel(panel, opener, out);
     for (;;) {
         out << "> " << std::flush;
         std::string line;
@@ -58,13 +69,28 @@ PanelAnswer askInTerminal(const PanelRecord &panel, std::istream &in, std::ostre
             out << "\n";
             return PanelAnswer::cancel();
         }
+        if (!line.empty() && line.back() == '\r') line.pop_back();  // a console's line end
         if (line.empty()) return PanelAnswer::untouched();
-        if (line == "cancel") return PanelAnswer::cancel();
-        if (size_t number = entryNumber(line, panel.entries.size())) return PanelAnswer::withIndex(int(number - 1));
-        if (!list) return PanelAnswer::withText(line);
-        for (const std::string &entry : panel.entries)
-            if (namesText(line, entry)) return PanelAnswer::withText(entry);
-        out << "no entry \"" << displayText(line) << "\" in the list\n";
+        if (isCancel(line)) return PanelAnswer::cancel();
+        if (isNumber(line)) {
+            size_t number = 0;
+            auto [end, fault] = std::from_chars(line.data(), line.data() + line.size(), number);
+            if (fault == std::errc() && number >= 1 && number <= panel.entries.size())
+                return PanelAnswer::withIndex(static_cast<int>(number - 1));
+            out << "no " << entry << " " << line << ": ";
+            if (panel.entries.empty())
+                out << "the panel has none";
+            else
+                out << "the " << (list ? "entries" : "presets") << " are numbered 1 to " << panel.entries.size();
+            out << (list ? "" : " (=" + line + " types " + line + " into the field)") << "\n";
+            continue;
+        }
+        std::string text = line.starts_with('=') ? line.substr(1) : line;
+        if (!list) return PanelAnswer::withText(text);
+        if (std::any_of(panel.entries.begin(), panel.entries.end(),
+                        [&](const std::string &name) { return namesText(text, name); }))
+            return PanelAnswer::withText(text);
+        out << "no entry \"" << displayText(text) << "\" in the list\n";
     }
 }
 

@@ -1,15 +1,19 @@
-// A panel shown in the terminal when no scripted answer is left: its title, its field or list with
-// the entries numbered, and what each kind of answer does.
+// A panel shown in the terminal when the command has no scripted answer left: which step and
+// command opened it, its title, its field or list with the entries numbered and the one Enter
+// takes marked, and what each kind of answer does.
 #pragma once
 
 #include <istream>
 #include <ostream>
+#include <string>
 
 #include "modeller/host.h"
 
 namespace cli {
 
-// Asks until the user gives an answer the panel can take; the end of the input cancels.
-modeller::PanelAnswer askInTerminal(const modeller::PanelRecord &panel, std::istream &in, std::ostream &out);
+// Asks until the user gives an answer the panel can take; the end of the input cancels. opener
+// names the step, e.g. "Clear_NORM (step 2 of 3)".
+modeller::PanelAnswer askInTerminal(const modeller::PanelRecord &panel, const std::string &opener, std::istream &in,
+                                    std::ostream &out);
 
 }  // namespace cli

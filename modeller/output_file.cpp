@@ -24,10 +24,27 @@ namespace modeller {
 
 namespace {
 
-// The temporary file of the output being written, for the signal handler: published only while
-// the file exists, and read by the handler with nothing but a lock-free load.
-std::atomic<const char *> pendingTemporary{nullptr};
+// The temporary files of the outputs being written, for the signal handler: each published only
+// while the file exists, and read by the handler with nothing but lock-free loads. A run keeps its
+// object's output open from its start while it writes a page too, so there can be more than one.
+std::atomic<const char *> pendingTemporaries[4];
 static_assert(std::atomic<const char *>::is_always_lock_free);
+
+void publishTemporary(const char *path)
+{
+    for (std::atomic<const char *> &slot : pendingTemporaries) {
+        const char *free = nullptr;
+        if (slot.compare_exchange_strong(free, path)) return;
+    }
+}
+
+void withdrawTemporary(const char *path)
+{
+    for (std::atomic<const char *> &slot : pendingTemporaries) {
+        const char *mine = path;
+        if (slot.compare_exchange_strong(mine, nullptr)) return;
+    }
+}
 
 // The folder part of a path, with its separator; empty for a bare name.
 std::string folderOf(const std::string &path)
@@ -168,7 +185,8 @@ private:
 extern "C" void removeTemporaryAndEnd(int signal)
 {
     int saved = errno;
-    if (const char *temporary = pendingTemporary.load()) unlink(temporary);
+    for (std::atomic<const char *> &slot : pendingTemporaries)
+        if (const char *temporary = slot.load()) unlink(temporary);
     errno = saved;
     raise(signal);
 }
@@ -211,7 +229,7 @@ bool OutputFile::open(const std::string &path, Lwo2Error &error)
         temporary_.clear();
         return fail("cannot create a file in its folder");
     }
-    pendingTemporary.store(temporary_.c_str());
+    publishTemporary(temporary_.c_str());
     return takeOwnerAndMode(file_, exists ? &existing : nullptr) || fail("cannot give the new file its permissions");
 }
 
@@ -242,7 +260,7 @@ bool OutputFile::commit()
     // only a complete file takes the target's place
     SignalsHeld held;
     if (!moveIntoPlace(temporary_, target_)) return fail("cannot put the written file in place");
-    pendingTemporary.store(nullptr);
+    withdrawTemporary(temporary_.c_str());
     temporary_.clear();
     return true;
 }
@@ -259,7 +277,7 @@ void OutputFile::discardTemporary()
     if (temporary_.empty()) return;
     SignalsHeld held;
     unlink(temporary_.c_str());
-    pendingTemporary.store(nullptr);
+    withdrawTemporary(temporary_.c_str());
     temporary_.clear();
 }
 

@@ -43,7 +43,8 @@ bool writeWholeFile(const std::string &path, std::span<const uint8_t> bytes, Lwo
 
 // Makes SIGINT, SIGTERM and SIGHUP remove the temporary file of the output being written before
 // they end the program as they would have; a signal the program was started ignoring stays ignored.
-// Only one output at a time is guarded, which is all the program writes.
+// Up to four outputs open at once are guarded: a run holds its object's output open while it
+// writes a page.
 void removeOutputTemporaryOnSignals();
 
 }  // namespace modeller

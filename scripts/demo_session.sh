@@ -8,12 +8,13 @@ build=${1:-build}
 rm -rf "$build/demo"
 mkdir -p "$build/demo"
 
-# Shows each command before its output, and its exit status when it is not 0. Standard input is
-# not a terminal here, so a panel without an --answer stops its run.
+# Shows each command before its output (its report on standard output, then its errors and
+# warnings on standard error), and its exit status when it is not 0. Standard input is not a
+# terminal here, so a panel without an --answer stops its run.
 tessivane() {
   echo "\$ tessivane $*"
   local status=0
-  "$build/tessivane" "$@" </dev/null 2>&1 || status=$?
+  "$build/tessivane" "$@" </dev/null 2>&1 || status=$?  # the report is flushed before any error
   [ "$status" -eq 0 ] || echo "(exit status $status)"
   echo
 }
@@ -26,3 +27,6 @@ tessivane run examples/tile.lwo --select pol:surf=Moss --answer Normals Clear_NO
   --select pol:all Copy_VertCol FixMirrorEdgeWgt --answer Smooth Set_NORM -o "$build"/demo/tile-fixed.lwo
 tessivane info "$build"/demo/tile-fixed.lwo
 tessivane run examples/tile.lwo --select pol:all Set_NORM -o "$build"/demo/tile-normals.lwo
+tessivane run examples/tile.lwo --select pol:all --answer vert_normal Clear_NORM -o "$build"/demo/tile-typo.lwo
+tessivane run examples/tile.lwo --select pol:0 Copy_PTag=7 --select pol:all Clear_SketchCol --keep-going \
+  -o "$build"/demo/tile-kept.lwo

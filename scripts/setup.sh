@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need, where it is missing (Debian packages).
+# Installs what the build and the tests need, where it is missing (Debian packages), and the
+# packages named as arguments (scripts/fuzz.sh asks for clang).
 set -euo pipefail
 
 packages=(g++ cmake make binutils libgtest-dev libgmock-dev libbenchmark-dev python3)
@@ -7,12 +8,15 @@ packages=(g++ cmake make binutils libgtest-dev libgmock-dev libbenchmark-dev pyt
 packages+=(python3-jsonschema)
 # files of other writers to read, and another reader to import ours
 packages+=(assimp-testmodels assimp-utils)
+# what the benchmarks hold the reading and Set_NORM against, and GNU time for scripts/bench.sh
+packages+=(libassimp-dev libopenmesh-dev time)
 # the Windows build: the cross compiler, GoogleTest's sources to build for it, and Wine to run it
 # (64-bit Wine alone runs the 64-bit programs; the 32-bit half and the i386 architecture are not needed)
 packages+=(g++-mingw-w64-x86-64 googletest wine wine64)
 # the page of `tessivane view`: three.js from the npm registry, and the browser that tests the page
 packages+=(chromium)
 command -v npm >/dev/null || packages+=(nodejs npm)
+packages+=("$@")
 missing=()
 for package in "${packages[@]}"; do
   # installed, not merely known: a removed package leaves its configuration behind

@@ -49,7 +49,7 @@ runs = [
     (["info"], 2),
     (["info", rig, "--bogus"], 2),
     (["run", tile_path, "--select", "pol:surf=Moss", "--answer", "#1", "Clear_NORM", "--answer", "Glow",
-      "CpyVC_RGBAMap", "--select", "pol:all", "Copy_VertCol", "FixMirrorEdgeWgt"], 0),
+      "CpyVC_RGBAMap", "--select", "pol:all", "Copy_VertCol", "FixMirrorEdgeWgt"], 5),
     (["run", rig, "--select", "pol:type=BONE", "Set_PTagBoneUp=X", "--layer", "2", "--select", "pol:0-3",
       "Copy_PTag=7"], 0),
     *([] if emulated else [(["run", cp932, "--select", "pol:surf=石xyz", "--answer", "法線abc", "Clear_NORM"], 0)]),

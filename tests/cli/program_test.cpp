@@ -30,9 +30,8 @@ protected:
     {
         ModuleTest::SetUp();
         // the suite runs against both modules at once: each run has folders of its own
-        folder = fs::temp_directory_path() /
-                 ("tessivane-cli-" + std::to_string(std::random_device()()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = fs::temp_directory_path() / ("tessivane-cli-" + std::to_string(std::random_device()()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
@@ -47,7 +46,8 @@ protected:
         args.insert(args.begin(), {"--module", support::modulePath()});
         std::ostringstream out, err;
         std::istringstream in;
-        cli::ProgramIo io{out, err, in, false, "/nonexistent/Tessivane.p", TESSIVANE_PROGRAM};
+        cli::ProgramIo io{out, err, in, false, "/nonexistent/Tessivane.p"};
+        io.programPath = TESSIVANE_PROGRAM;
         int status = cli::runProgram(args, io);
         output = out.str();
         errors = err.str();
@@ -90,8 +90,7 @@ TEST_F(ProgramTest, HelpVersionAndUsageErrors)
         {{"info", "--pollygons", rig}, cli::kExitUsage, "did you mean --polygons?"},
         {{"list", "--help"}, cli::kExitOk, "usage: tessivane list"},
         {{"info", "--help"}, cli::kExitOk, "usage: tessivane info FILE"},
-        {{"run", "--help"}, cli::kExitOk,
-         "(default: " + std::to_string(modeller::Host::kDefaultBuild) + ")"},
+        {{"run", "--help"}, cli::kExitOk, "(default: " + std::to_string(modeller::Host::kDefaultBuild) + ")"},
         {{"--version"}, cli::kExitOk, "tessivane 1.0.0"},
         {{}, cli::kExitUsage, "no subcommand given"},
         {{"paint"}, cli::kExitUsage, "unknown subcommand paint"},
@@ -99,7 +98,8 @@ TEST_F(ProgramTest, HelpVersionAndUsageErrors)
         {{"run", rig, "--bogus"}, cli::kExitUsage, "unknown option --bogus"},
         {{"run", rig, "--select"}, cli::kExitUsage, "--select needs a value"},
         {{"run", rig, "--select", "pol:3-1"}, cli::kExitUsage, "\"pol:3-1\" is no selection"},
-        {{"run", rig, "--select", "pol:99", "Clear_SketchCol"}, cli::kExitUsage,
+        {{"run", rig, "--select", "pol:99", "Clear_SketchCol"},
+         cli::kExitUsage,
          "polygon index 99 is past the last one: the foreground layers hold 3 polygons"},
         {{"run", rig, "--mode", "edges"}, cli::kExitUsage, "--mode is points, polygons or other"},
         {{"run", rig, "--build", "5000"}, cli::kExitUsage, "--build takes a host build from 0 to 4095"},
@@ -141,7 +141,8 @@ TEST_F(ProgramTest, ModuleBesideTheProgramIsTheDefaultAndAMissingOneIsAFileError
 {
     std::ostringstream out, err;
     std::istringstream in;
-    cli::ProgramIo io{out, err, in, false, "/nonexistent/Tessivane.p", TESSIVANE_PROGRAM};
+    cli::ProgramIo io{out, err, in, false, "/nonexistent/Tessivane.p"};
+    io.programPath = TESSIVANE_PROGRAM;
     EXPECT_EQ(cli::runProgram({"list"}, io), cli::kExitFile);
     EXPECT_NE(err.str().find("cannot load the module /nonexistent/Tessivane.p"), std::string::npos) << err.str();
 }
@@ -187,7 +188,8 @@ TEST_F(ProgramTest, InfoTellsLayersTagsAndMapsOfTheSamples)
     for (const Case &test : cases) {
         SCOPED_TRACE(test.file);
         ASSERT_EQ(program({"info", kExamples + "/" + test.file}), cli::kExitOk) << errors;
-        for (const std::string &line : test.lines) EXPECT_NE(output.find(line + "\n"), std::string::npos) << line;
+        for (const std::string &line : test.lines)
+            EXPECT_NE(output.find(line + "\n"), std::string::npos) << line;
     }
 }
 
@@ -216,7 +218,8 @@ TEST_F(ProgramTest, RunWritesTheResultOnlyWhenAskedTo)
     ASSERT_TRUE(modeller::readLwo2File(scene, out, object, error)) << error.message();
     const modeller::Layer &bones = scene.object(object).layers[0];
     ASSERT_EQ(bones.polygons.size(), 3u);
-    for (modeller::PolygonIndex bone : bones.polygons) EXPECT_NE(scene.tagText(bone, lwid("BNUP")), nullptr);
+    for (modeller::PolygonIndex bone : bones.polygons)
+        EXPECT_NE(scene.tagText(bone, lwid("BNUP")), nullptr);
 }
 
 TEST_F(ProgramTest, FailingStepLeavesTheInputIntactEvenWhenItIsTheOutput)
@@ -241,21 +244,136 @@ TEST_F(ProgramTest, FailingStepLeavesTheInputIntactEvenWhenItIsTheOutput)
         args.insert(args.end(), test.steps.begin(), test.steps.end());
         args.insert(args.end(), {"-o", tile});
         EXPECT_EQ(program(args), test.status);
-        EXPECT_NE(output.find("stopped: "), std::string::npos) << output;
+        EXPECT_EQ(errors.substr(0, 11), "tessivane: ") << errors;
         EXPECT_NE(output.find("nothing written to " + tile), std::string::npos) << output;
         EXPECT_EQ(fileBytes(tile), before);
         EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
     }
 }
 
-TEST_F(ProgramTest, OutputThatCannotBeWrittenIsAFileError)
+TEST_F(ProgramTest, RunTimeErrorsGoToStandardErrorAndTheReportToStandardOutput)
 {
-    std::string tile = sample("tile.lwo");
-    std::string out = (folder / "no-such-folder" / "tile.lwo").string();
-    EXPECT_EQ(program({"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "-o", out}), cli::kExitFile);
-    EXPECT_NE(output.find("FixMirrorEdgeWgt: result 0\n"), std::string::npos) << output;
-    EXPECT_NE(output.find("stopped: " + out), std::string::npos) << output;
-    EXPECT_FALSE(fs::exists(out));
+    struct Case {
+        std::vector<std::string> steps;
+        int status;
+        std::string error;
+        const char *file = "tile.lwo";
+    };
+    const Case cases[] = {
+        {{"--select", "pol:0-99", "Clear_SketchCol"},
+         cli::kExitUsage,
+         "--select pol:0-99: polygon index 99 is past the last one: the foreground layers hold 4 polygons"},
+        {{"--layer", "7", "Clear_SketchCol"}, cli::kExitUsage, "the object has no layer 7 (its layers: 1)"},
+        {{"--answer", "#3", "Clear_NORM"},
+         cli::kExitUsage,
+         "answer entry #3 is past the 1 entry of panel \"Erase NORM\""},
+        {{"--select", "pol:all", "Set_NORM"}, cli::kExitNoAnswer, "panel \"Set NORM\" of Set_NORM needs an answer"},
+        {{"--select", "pol:all", "--answer", "vert_normal", "Clear_NORM"},
+         cli::kExitCommandWarned,
+         "Clear_NORM warned \"Not found\" / \"vert_normal\""},
+        // rig.lwo has no colour maps: the picker shows no panel, and its answer is not the next command's
+        {{"--answer", "MyColours", "CpyVC_RGBMap", "--select", "pol:all", "--answer", "#1", "Sel_BoneWGHT"},
+         cli::kExitUsage,
+         "--answer MyColours given for CpyVC_RGBMap went unused: it showed no panel",
+         "rig.lwo"},
+    };
+    const std::string out = (folder / "out.lwo").string();
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.error);
+        std::vector<std::string> args = {"run", kExamples + "/" + test.file};
+        args.insert(args.end(), test.steps.begin(), test.steps.end());
+        args.insert(args.end(), {"-o", out});
+        EXPECT_EQ(program(args), test.status);
+        EXPECT_EQ(errors.substr(0, 11 + test.error.size()), "tessivane: " + test.error) << errors;
+        EXPECT_EQ(output.find(test.error), std::string::npos) << output;
+        EXPECT_NE(output.find("nothing written to " + out + "\n"), std::string::npos) << output;
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
+TEST_F(ProgramTest, KeepGoingWritesDespiteFailedStepsAndTheStatusStillTells)
+{
+    std::string tile = sample("tile.lwo"), out = (folder / "kept.lwo").string();
+    EXPECT_EQ(program({"run", tile, "--select", "pol:0", "Copy_PTag=7", "--select", "pol:all", "Clear_SketchCol",
+                       "FixMirrorEdgeWgt", "--keep-going", "-o", out}),
+              cli::kExitCommandWarned);
+    EXPECT_NE(output.find("Copy_PTag=7: failed, warned \"need 2 or more\" (result 0)\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("  changed map WGHT \"Edge Weight\": 16 set\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("wrote " + out + "\n"), std::string::npos) << output;
+    EXPECT_EQ(errors, "tessivane: warning: 1 step failed; " + out + " was written all the same (--keep-going)\n");
+    modeller::Scene scene;
+    uint32_t object = 0;
+    modeller::Lwo2Error error;
+    ASSERT_TRUE(modeller::readLwo2File(scene, out, object, error)) << error.message();
+    EXPECT_EQ(scene.findVMap(object, lwid("WGHT"), "Edge Weight")->cornerValueCount(), 16u);
+}
+
+// The output is opened before the object is read: a run that could not write it does no work.
+TEST_F(ProgramTest, OutputIsCheckedBeforeAnyWork)
+{
+    const std::string tile = kExamples + "/tile.lwo";
+    std::ofstream(folder / "plain").put('x');
+    fs::create_directories(folder / "sub");
+    struct Case {
+        fs::path output;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {folder / "no-such-folder" / "tile.lwo", "cannot create a file in its folder: No such file or directory"},
+        {folder / "plain" / "tile.lwo", "cannot write to it: Not a directory"},
+        {folder / "sub", "cannot open it for writing: Is a directory"},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.output.string());
+        // the input does not exist: had it been read first, that would have been the error
+        EXPECT_EQ(
+            program({"run", tile + ".missing", "--select", "pol:all", "FixMirrorEdgeWgt", "-o", test.output.string()}),
+            cli::kExitFile);
+        EXPECT_EQ(output, "");
+        EXPECT_EQ(errors.substr(0, 13 + test.output.string().size()), "tessivane: " + test.output.string() + ": ")
+            << errors;
+#ifndef _WIN32
+        // the system's reason, in its own words
+        EXPECT_EQ(errors, "tessivane: " + test.output.string() + ": " + test.reason + "\n");
+#endif
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "sub"), fs::directory_iterator()), 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+}
+
+// A stream whose every write fails, as standard output on a full disk does.
+class FullDisk : public std::streambuf {
+protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char *, std::streamsize) override { return 0; }
+};
+
+TEST_F(ProgramTest, ReportThatCannotBeWrittenIsAnErrorOfItsOwn)
+{
+    const std::string tile = kExamples + "/tile.lwo", out = (folder / "out.lwo").string();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    };
+    const Case cases[] = {
+        {{"info", tile}, cli::kExitReportUnwritten},
+        {{"list"}, cli::kExitReportUnwritten},
+        {{"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "-o", out}, cli::kExitReportUnwritten},
+        {{"run", tile, "--select", "pol:all", "--json", "FixMirrorEdgeWgt"}, cli::kExitReportUnwritten},
+        // a run that failed keeps its own status
+        {{"run", tile, "--select", "pol:0", "Copy_PTag=7"}, cli::kExitCommandWarned},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(testing::PrintToString(test.args));
+        FullDisk full;
+        std::ostream report(&full);
+        std::ostringstream err;
+        std::istringstream in;
+        cli::ProgramIo io{report, err, in, false, support::modulePath()};
+        EXPECT_EQ(cli::runProgram(test.args, io), test.status);
+        EXPECT_NE(err.str().find("tessivane: cannot write the report to standard output"), std::string::npos)
+            << err.str();
+    }
 }
 
 TEST_F(ProgramTest, InfoAndRunOnTheFilesOfOtherWriters)
@@ -269,11 +387,12 @@ TEST_F(ProgramTest, InfoAndRunOnTheFilesOfOtherWriters)
         std::string path = entry.path().string();
         EXPECT_EQ(program({"info", path}), cli::kExitOk) << errors;
         EXPECT_NE(output.find(" layer"), std::string::npos) << output;
-        ASSERT_EQ(program({"run", path, "--select", "pol:all", "--select", "pnt:all", "Clear_SketchCol", "Copy_PTag=7",
-                           "--answer", "cancel", "Clear_NORM", "FixMirrorEdgeWgt", "--mode", "points", "Copy_VertCol",
-                           "-o", out}),
-                  cli::kExitOk)
-            << output << errors;
+        // without an edge weight map or a colour map chosen some commands warn, and the run goes on
+        int status = program({"run", path, "--select", "pol:all", "--select", "pnt:all", "Clear_SketchCol",
+                              "Copy_PTag=7", "--answer", "cancel", "Clear_NORM", "FixMirrorEdgeWgt", "--mode", "points",
+                              "Copy_VertCol", "-o", out, "--keep-going"});
+        ASSERT_TRUE(status == cli::kExitOk || status == cli::kExitCommandWarned) << output << errors;
+        EXPECT_NE(output.find("wrote " + out), std::string::npos) << output;
         modeller::Scene scene;
         uint32_t object = 0;
         modeller::Lwo2Error error;
@@ -330,7 +449,8 @@ TEST_F(ProgramTest, PanelsAtTheTerminalShowNamesEscapedAndTakeThemInUtf8)
     std::string tile = renamedTile(folder);
     std::istringstream typed("1\n法線abc\n");
     std::ostringstream out, err;
-    cli::ProgramIo io{out, err, typed, true, support::modulePath(), TESSIVANE_PROGRAM};
+    cli::ProgramIo io{out, err, typed, true, support::modulePath()};
+    io.programPath = TESSIVANE_PROGRAM;
     ASSERT_EQ(cli::runProgram({"run", tile, "CpyVC_RGBMap", "--select", "pol:all", "Clear_NORM"}, io), cli::kExitOk)
         << err.str();
     EXPECT_NE(err.str().find("    1  \\e[2Jx"), std::string::npos) << err.str();
@@ -357,7 +477,8 @@ TEST_F(ProgramTest, StandardInputAndOutputStandForFiles)
 {
     std::istringstream object(fileBytes(kExamples + "/tile.lwo"));
     std::ostringstream out, err;
-    cli::ProgramIo io{out, err, object, true, support::modulePath(), TESSIVANE_PROGRAM};
+    cli::ProgramIo io{out, err, object, true, support::modulePath()};
+    io.programPath = TESSIVANE_PROGRAM;
     ASSERT_EQ(cli::runProgram({"run", "-", "--select", "pol:all", "FixMirrorEdgeWgt", "-o", "-"}, io), cli::kExitOk)
         << err.str();
     // the object goes to standard output, the report to standard error

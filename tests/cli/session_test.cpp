@@ -26,9 +26,9 @@ protected:
         EXPECT_TRUE(cli::parseRunArguments(args, plan, error)) << error;
         std::istringstream in(typed);
         std::ostringstream prompts;
-        cli::PanelTerminal terminal{&in, &prompts, interactive};
+        cli::PanelTerminal terminal{&in, &prompts, interactive, nullptr};
         report = {};
-        int status = cli::runSteps(*host, *module, plan.steps, terminal, report);
+        int status = cli::runSteps(*host, *module, plan, terminal, report);
         shown = prompts.str();
         return status;
     }
@@ -38,15 +38,18 @@ protected:
     void buildMesh()
     {
         SceneBuilder scene(*host);
-        for (int i = 0; i < 8; ++i) points.push_back(scene.point(float(i / 2), float(i % 2), 0));
+        for (int i = 0; i < 8; ++i)
+            points.push_back(scene.point(float(i / 2), float(i % 2), 0));
         for (int i = 0; i < 3; ++i)
             faces.push_back(scene.face({points[2 * i], points[2 * i + 2], points[2 * i + 3], points[2 * i + 1]}));
         for (const char *name : {"normals", "smooth"}) {
             modeller::VMap &map = scene.vmap(NORM, name, 3);
-            for (int corner : {0, 1}) scene.cornerValue(map, points[corner], faces[0], {0, 0, 1});
+            for (int corner : {0, 1})
+                scene.cornerValue(map, points[corner], faces[0], {0, 0, 1});
         }
         modeller::VMap &paint = scene.vmap(RGB_, "Paint", 3);
-        for (size_t i = 0; i < points.size(); ++i) scene.pointValue(paint, points[i], {float(i) / 8, 0.5f, 1});
+        for (size_t i = 0; i < points.size(); ++i)
+            scene.pointValue(paint, points[i], {float(i) / 8, 0.5f, 1});
         scene.vmap(RGBA, "Glow", 4);
     }
 
@@ -79,8 +82,11 @@ TEST_F(SessionTest, ColourMapChosenInOneStepIsCopiedByALaterStep)
     EXPECT_EQ(pick.panels[0].result, "Paint");
     EXPECT_TRUE(pick.changes.empty());
 
-    // point 1 takes the colour of point 3, the last selected
+    // point 1 takes the colour of point 3, the last selected, which the report names as the source
     const cli::StepReport &copy = report.steps[1];
+    ASSERT_TRUE(copy.workedOn.source.has_value());
+    EXPECT_FALSE(copy.workedOn.source->polygon);
+    EXPECT_EQ(copy.workedOn.source->index, 3u);
     EXPECT_EQ(copy.result, 0);
     ASSERT_EQ(copy.messages.size(), 1u);
     EXPECT_EQ(copy.messages[0], (modeller::Message{modeller::MessageKind::Info, "Paint", std::nullopt}));
@@ -167,32 +173,61 @@ TEST_F(SessionTest, PanelsAskedInTheTerminal)
         std::string typed;
         std::string outcome;
         std::string result;
+        int status;
     };
     const Case cases[] = {
-        {"Clear_NORM", "\n", "accepted", "normals"},  // Enter keeps the field
-        {"Clear_NORM", "2\n", "accepted", "smooth"},
-        {"Clear_NORM", "Other\n", "accepted", "Other"},
-        {"Clear_NORM", "cancel\n", "cancelled", ""},
-        {"Clear_NORM", "", "cancelled", ""},  // the end of the input
-        {"CpyVC_RGBAMap", "Missing\nGlow\n", "accepted", "Glow"},  // a name not in the list is asked again
+        {"Clear_NORM", "\n", "accepted", "normals", cli::kExitOk},  // Enter keeps the field
+        {"Clear_NORM", "2\n", "accepted", "smooth", cli::kExitOk},
+        {"Clear_NORM", "3\n0\n1\n", "accepted", "normals", cli::kExitOk},  // past the presets: asked again
+        {"Clear_NORM", "=2\n", "accepted", "2", cli::kExitCommandWarned},  // a name that is a number: no such map
+        {"Clear_NORM", "Other\n", "accepted", "Other", cli::kExitCommandWarned},
+        {"Clear_NORM", "cancel\n", "cancelled", "", cli::kExitNoAnswer},
+        {"Clear_NORM", "Cancel\n", "cancelled", "", cli::kExitNoAnswer},
+        {"Clear_NORM", "", "cancelled", "", cli::kExitNoAnswer},  // the end of the input
+        {"CpyVC_RGBAMap", "2\n1\n", "accepted", "Glow", cli::kExitOk},
+        {"CpyVC_RGBAMap", "Missing\nGlow\n", "accepted", "Glow",
+         cli::kExitOk},  // a name not in the list is asked again
     };
+    std::string seen;  // what every case showed
     for (const Case &test : cases) {
         SCOPED_TRACE(test.typed);
         resetHost();
         buildMesh();
-        ASSERT_EQ(steps({test.command}, true, test.typed), cli::kExitOk) << report.error;
-        ASSERT_EQ(report.steps[0].panels.size(), 1u);
-        const cli::PanelReport &panel = report.steps[0].panels[0];
+        ASSERT_EQ(steps({"Clear_SketchCol", test.command, "Clear_SketchCol"}, true, test.typed), test.status)
+            << report.error;
+        ASSERT_EQ(report.steps.size(), test.status == cli::kExitOk ? 3u : 2u);
+        ASSERT_EQ(report.steps[1].panels.size(), 1u);
+        const cli::PanelReport &panel = report.steps[1].panels[0];
         EXPECT_EQ(panel.outcome, test.outcome);
         EXPECT_EQ(panel.result, test.result);
         ASSERT_EQ(panel.answers.size(), 1u);
         EXPECT_EQ(panel.answers[0].source, "terminal");
-        EXPECT_NE(shown.find("panel \"" + panel.title + "\""), std::string::npos) << shown;
-        EXPECT_NE(shown.find("\"cancel\" cancels"), std::string::npos) << shown;
+        if (test.outcome == "cancelled") {
+            EXPECT_EQ(report.error,
+                      std::string(test.command) + " had its panel \"" + panel.title + "\" cancelled at the terminal");
+        }
+        // the panel says which step opened it
+        EXPECT_NE(shown.find(std::string(test.command) + " (step 2 of 3) opened panel \"" + panel.title + "\"\n"),
+                  std::string::npos)
+            << shown;
+        EXPECT_NE(shown.find("cancel cancels"), std::string::npos) << shown;
+        seen += shown;
     }
-    // the presets are shown numbered from 1
-    EXPECT_NE(shown.find("1  Glow"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("no entry \"Missing\""), std::string::npos) << shown;
+    // the presets are shown numbered from 1, the one Enter takes marked
+    EXPECT_NE(seen.find("    1  Glow  (default)\n"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("no entry \"Missing\""), std::string::npos) << seen;
+    EXPECT_NE(seen.find("no entry 2: the entries are numbered 1 to 1\n"), std::string::npos) << seen;
+}
+
+TEST_F(SessionTest, TerminalFieldPanelMarksTheDefaultAndReasksPastThePresets)
+{
+    buildMesh();
+    ASSERT_EQ(steps({"Clear_NORM"}, true, "3\n1\n"), cli::kExitOk) << report.error;
+    EXPECT_NE(shown.find("  field \"vmap\": \"normals\"\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("    1  normals  (default)\n    2  smooth\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("no preset 3: the presets are numbered 1 to 2 (=3 types 3 into the field)\n"),
+              std::string::npos)
+        << shown;
 }
 
 TEST_F(SessionTest, CommandReturningNonZeroStopsTheRun)
@@ -203,6 +238,175 @@ TEST_F(SessionTest, CommandReturningNonZeroStopsTheRun)
     ASSERT_EQ(report.steps.size(), 1u);
     EXPECT_EQ(report.steps[0].result, 3);
     EXPECT_EQ(report.error, "Clear_SketchCol returned 3");
+    EXPECT_EQ(report.steps[0].status, cli::kExitCommandFailed);
+}
+
+TEST_F(SessionTest, StepThatWarnedOrGaveAnErrorFailsAndStopsTheRun)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+        int status;
+    };
+    const Case cases[] = {
+        {{"--select", "pol:all", "--answer", "vert_normal", "Clear_NORM"},
+         "Clear_NORM warned \"Not found\" / \"vert_normal\"",
+         cli::kExitCommandWarned},
+        {{"--select", "pol:0", "Copy_PTag=7"}, "Copy_PTag=7 warned \"need 2 or more\"", cli::kExitCommandWarned},
+        {{"--select", "pol:all", "--mode", "points", "Copy_VertCol"},
+         "Copy_VertCol warned \"need VertColorMap Select.\"",
+         cli::kExitCommandWarned},
+        {{"--select", "pol:all", "--answer", "=", "Set_NORM"},
+         "Set_NORM warned \"blank name\"",
+         cli::kExitCommandWarned},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.error);
+        resetHost();
+        reloadModule();  // no colour map chosen yet
+        buildMesh();
+        std::vector<std::string> args = test.args;
+        args.push_back("Clear_SketchCol");
+        EXPECT_EQ(steps(args), test.status);
+        EXPECT_EQ(report.error, test.error);
+        ASSERT_EQ(report.steps.size(), 1u);  // the run stopped before Clear_SketchCol
+        EXPECT_EQ(report.steps[0].status, test.status);
+
+        // --keep-going runs the rest; the status still tells
+        resetHost();
+        reloadModule();
+        buildMesh();
+        args.push_back("--keep-going");
+        EXPECT_EQ(steps(args), test.status);
+        EXPECT_TRUE(report.error.empty()) << report.error;
+        ASSERT_EQ(report.steps.size(), 2u);
+        EXPECT_FALSE(report.steps[0].failure.empty());
+        EXPECT_TRUE(report.steps[1].failure.empty()) << report.steps[1].failure;
+    }
+}
+
+TEST_F(SessionTest, InfoMessagesAndScriptedCancelsDoNotFail)
+{
+    buildMesh();
+    EXPECT_EQ(steps({"--mode", "other", "Copy_VertCol", "--answer", "cancel", "Clear_NORM", "--select", "pol:all",
+                     "Clear_SketchCol"}),
+              cli::kExitOk)
+        << report.error;
+    ASSERT_EQ(report.steps.size(), 3u);
+    EXPECT_EQ(report.steps[0].messages.at(0).line1, "need Pnt or Pol mode.");
+    EXPECT_EQ(report.steps[1].panels.at(0).outcome, "cancelled");
+    for (const cli::StepReport &step : report.steps)
+        EXPECT_TRUE(step.failure.empty()) << step.failure;
+}
+
+TEST_F(SessionTest, AnswersBelongToTheCommandTheyPrecede)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;  // empty: the run goes through
+    };
+    const Case cases[] = {
+        // the first command's answer never reaches the second one's panel
+        {{"--answer", "MyColours", "Clear_SketchCol", "--answer", "#2", "Clear_NORM"},
+         "--answer MyColours given for Clear_SketchCol went unused: it showed no panel"},
+        {{"--answer", "#1", "--answer", "#1", "CpyVC_RGBMap"},
+         "--answer #1 given for CpyVC_RGBMap went unused: it showed 1 panel"},
+        {{"--answer", "#1", "CpyVC_RGBMap", "--answer", "#2", "Clear_NORM"}, ""},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(testing::PrintToString(test.args));
+        resetHost();
+        buildMesh();
+        EXPECT_EQ(steps(test.args), test.error.empty() ? cli::kExitOk : cli::kExitUsage);
+        EXPECT_EQ(report.error, test.error);
+    }
+    // the answer given for Clear_NORM was the one its panel took
+    EXPECT_EQ(report.steps.at(1).panels.at(0).result, "smooth");
+}
+
+TEST_F(SessionTest, ReportTellsWhatEachStepWasHanded)
+{
+    // file layers 0 and 1, two faces each; the copying commands' source is the last selected
+    SceneBuilder scene(*host);
+    auto corner = [&](float x, float z) { return scene.point(x, 0, z); };
+    std::vector<modeller::PointIndex> first = {corner(0, 0), corner(1, 0), corner(1, 1), corner(0, 1)};
+    scene.face({first[0], first[1], first[2]});
+    scene.face({first[0], first[2], first[3]});
+    scene.useLayer(scene.layer(1, false));
+    std::vector<modeller::PointIndex> second = {corner(0, 5), corner(1, 5), corner(1, 6)};
+    scene.face({second[0], second[1], second[2]});
+    scene.face({second[2], second[1], second[0]});
+
+    struct Case {
+        std::vector<std::string> args;  // before the command, which comes last
+        std::vector<int> layers;
+        int mode;
+        uint32_t selectedPoints, points, selectedPolygons, polygons;
+        std::optional<cli::SourceElement> source;
+    };
+    const Case cases[] = {
+        {{"--select", "pol:all", "Copy_PTag=7"}, {1}, LWM_MODE_POLYGON, 0, 4, 2, 2, cli::SourceElement{true, 1, 1}},
+        {{"--layer", "2,1", "--select", "pol:0,2", "Copy_PTag=7"},
+         {1, 2},
+         LWM_MODE_POLYGON,
+         0,
+         7,
+         2,
+         4,
+         cli::SourceElement{true, 2, 2}},
+        {{"--layer", "1,2", "--select", "pol:1,2", "--layer", "1", "Copy_PTag=7"},
+         {1},
+         LWM_MODE_POLYGON,
+         0,
+         4,
+         1,
+         2,
+         std::nullopt},  // one selected polygon in the foreground: nothing to copy
+        {{"--layer", "1,2", "--mode", "points", "--select", "pnt:0-5", "--select", "pol:all", "Copy_VertCol"},
+         {1, 2},
+         LWM_MODE_POINT,
+         6,
+         7,
+         4,
+         4,
+         cli::SourceElement{false, 5, 2}},
+        {{"--layer", "1,2", "--select", "pnt:all", "--select", "pol:0,1", "Copy_VertCol"},
+         {1, 2},
+         LWM_MODE_POLYGON,
+         7,
+         7,
+         2,
+         4,
+         cli::SourceElement{true, 1, 1}},
+        {{"--layer", "2", "--mode", "other", "--select", "pnt:all", "Copy_VertCol"},
+         {2},
+         LWM_MODE_OTHER,
+         3,
+         3,
+         0,
+         2,
+         std::nullopt},
+        {{"--layer", "1", "--select", "pol:all", "Clear_SketchCol"}, {1}, LWM_MODE_POLYGON, 0, 4, 2, 2, std::nullopt},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(testing::PrintToString(test.args));
+        host->scene.clearSelection();
+        host->selectionMode = LWM_MODE_POLYGON;
+        steps(test.args);
+        ASSERT_FALSE(report.steps.empty()) << report.error;
+        const cli::WorkedOn &worked = report.steps.back().workedOn;
+        EXPECT_EQ(worked.layers, test.layers);
+        EXPECT_EQ(worked.mode, test.mode);
+        EXPECT_EQ(worked.selectedPoints, test.selectedPoints);
+        EXPECT_EQ(worked.points, test.points);
+        EXPECT_EQ(worked.selectedPolygons, test.selectedPolygons);
+        EXPECT_EQ(worked.polygons, test.polygons);
+        ASSERT_EQ(worked.source.has_value(), test.source.has_value());
+        if (!test.source) continue;
+        EXPECT_EQ(worked.source->polygon, test.source->polygon);
+        EXPECT_EQ(worked.source->index, test.source->index);
+        EXPECT_EQ(worked.source->layer, test.source->layer);
+    }
 }
 
 // Copy_PTag scans fast from build 998 on, so its scan shows which build the host reports.

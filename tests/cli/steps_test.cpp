@@ -1,4 +1,5 @@
-// The arguments of `tessivane run` read into steps, and the answers of --answer.
+// The arguments of `tessivane run` read into steps, and the answers of --answer, each held by the
+// command it precedes.
 #include <gtest/gtest.h>
 
 #include "cli/answers.h"
@@ -13,15 +14,20 @@ TEST(RunArguments, StepsInTheOrderGiven)
 {
     cli::RunPlan plan;
     std::string error;
-    ASSERT_TRUE(cli::parseRunArguments({"--json", "head.lwo", "--layer", "2,1", "--select", "pol:surf=Skin", "--mode",
-                                        "points", "--deselect", "pnt:3", "--build", "997", "--answer", "#2",
-                                        "Set_NORM", "-o", "out.lwo", "Copy_PTag=5", "--answer", "cancel"},
-                                       plan, error))
+    ASSERT_TRUE(
+        cli::parseRunArguments({"--json",   "head.lwo",     "--layer",     "2,1",    "--select", "pol:surf=Skin",
+                                "--mode",   "points",       "--deselect",  "pnt:3",  "--build",  "997",
+                                "--answer", "#2",           "--answer",    "Cancel", "Set_NORM", "-o",
+                                "out.lwo",  "--keep-going", "Copy_PTag=5", "-v"},
+                               plan, error))
         << error;
     EXPECT_EQ(plan.inputs, std::vector<std::string>{"head.lwo"});
     EXPECT_EQ(plan.output, "out.lwo");
     EXPECT_TRUE(plan.json);
-    ASSERT_EQ(plan.steps.size(), 9u);
+    EXPECT_TRUE(plan.keepGoing);
+    EXPECT_TRUE(plan.verbose);
+    EXPECT_FALSE(plan.quiet);
+    ASSERT_EQ(plan.steps.size(), 7u);
     EXPECT_EQ(plan.steps[0].kind, Step::Kind::Layer);
     EXPECT_EQ(plan.steps[0].layers, (std::vector<int>{2, 1}));
     EXPECT_EQ(plan.steps[1].kind, Step::Kind::Select);
@@ -31,14 +37,17 @@ TEST(RunArguments, StepsInTheOrderGiven)
     EXPECT_EQ(plan.steps[3].kind, Step::Kind::Deselect);
     EXPECT_EQ(plan.steps[3].selection.target, cli::Selector::Target::Points);
     EXPECT_EQ(plan.steps[4].build, 997u);
-    EXPECT_EQ(plan.steps[5].answer.kind, PanelAnswer::Kind::Index);
-    EXPECT_EQ(plan.steps[5].answer.number, 1);
-    EXPECT_EQ(plan.steps[6].command, "Set_NORM");
-    EXPECT_EQ(plan.steps[6].argument, "");
-    EXPECT_EQ(plan.steps[7].command, "Copy_PTag");
-    EXPECT_EQ(plan.steps[7].argument, "5");
-    EXPECT_EQ(plan.steps[7].given, "Copy_PTag=5");
-    EXPECT_EQ(plan.steps[8].answer.kind, PanelAnswer::Kind::Cancel);
+    EXPECT_EQ(plan.steps[5].command, "Set_NORM");
+    EXPECT_EQ(plan.steps[5].argument, "");
+    ASSERT_EQ(plan.steps[5].answers.size(), 2u);
+    EXPECT_EQ(plan.steps[5].answers[0].answer.kind, PanelAnswer::Kind::Index);
+    EXPECT_EQ(plan.steps[5].answers[0].answer.number, 1);
+    EXPECT_EQ(plan.steps[5].answers[0].given, "#2");
+    EXPECT_EQ(plan.steps[5].answers[1].answer.kind, PanelAnswer::Kind::Cancel);
+    EXPECT_EQ(plan.steps[6].command, "Copy_PTag");
+    EXPECT_EQ(plan.steps[6].argument, "5");
+    EXPECT_EQ(plan.steps[6].given, "Copy_PTag=5");
+    EXPECT_TRUE(plan.steps[6].answers.empty());
 }
 
 TEST(RunArguments, UsageFaults)
@@ -60,6 +69,11 @@ TEST(RunArguments, UsageFaults)
         {{"a.lwo", "-o"}, "-o needs a value"},
         {{"a.lwo", "-o", ""}, "-o needs a path"},
         {{"a.lwo", "-x"}, "unknown option -x"},
+        {{"a.lwo", "Clear_NORM", "--answer", "smooth"},
+         "--answer smooth comes after the last command: an answer goes before the command whose panel it answers"},
+        {{"a.lwo", "--answer", "#0", "Clear_NORM"}, "--answer #0: entries are counted from 1 (=#0 types the text"},
+        {{"a.lwo", "--answer", "#99999999999", "Clear_NORM"}, "--answer #99999999999: entries are counted from 1"},
+        {{"a.lwo", "-q", "-v"}, "-q and -v cannot go together"},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(testing::PrintToString(test.args));
@@ -83,14 +97,21 @@ TEST(Answers, ReadAndNamed)
         {"smooth", PanelAnswer::Kind::Text, 0, "smooth", "text \"smooth\""},
         {"#1", PanelAnswer::Kind::Index, 0, "", "entry #1"},
         {"#12", PanelAnswer::Kind::Index, 11, "", "entry #12"},
-        {"#0", PanelAnswer::Kind::Text, 0, "#0", "text \"#0\""},  // entries count from 1
         {"#2a", PanelAnswer::Kind::Text, 0, "#2a", "text \"#2a\""},
+        {"#", PanelAnswer::Kind::Text, 0, "#", "text \"#\""},
         {"cancel", PanelAnswer::Kind::Cancel, 0, "", "cancel"},
+        {"CANCEL", PanelAnswer::Kind::Cancel, 0, "", "cancel"},
+        {"cancelled", PanelAnswer::Kind::Text, 0, "cancelled", "text \"cancelled\""},
+        {"=cancel", PanelAnswer::Kind::Text, 0, "cancel", "text \"cancel\""},  // a name, typed as it is
+        {"=#2", PanelAnswer::Kind::Text, 0, "#2", "text \"#2\""},
+        {"==", PanelAnswer::Kind::Text, 0, "=", "text \"=\""},
         {"", PanelAnswer::Kind::Text, 0, "", "text \"\""},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.given);
-        PanelAnswer answer = cli::parseAnswer(test.given);
+        PanelAnswer answer;
+        std::string error;
+        ASSERT_TRUE(cli::parseAnswer(test.given, answer, error)) << error;
         EXPECT_EQ(answer.kind, test.kind);
         EXPECT_EQ(answer.number, test.number);
         EXPECT_EQ(answer.text, test.text);

@@ -406,7 +406,7 @@ TEST_F(OutputFileTest, FailureSaysTheSystemsReasonAndLeavesEverythingAsItWas)
 
         int status = run(input, out, Launch{test.asNobody, false});
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == cli::kExitFile) << status << "\n" << report;
-        EXPECT_NE(report.find("stopped: " + out + ": " + test.reason + "\n"), std::string::npos) << report;
+        EXPECT_NE(report.find("tessivane: " + out + ": " + test.reason + "\n"), std::string::npos) << report;
         EXPECT_EQ(workTree(), tree);
         EXPECT_TRUE(sameBytes(fileBytes(input), inputBytes));
     }

@@ -17,7 +17,7 @@ TEST(OutputDevice, RunWritesToNul)
         SCOPED_TRACE(device);
         std::ostringstream out, err;
         std::istringstream in;
-        cli::ProgramIo io{out, err, in, false, support::modulePath(), TESSIVANE_PROGRAM};
+        cli::ProgramIo io{out, err, in, false, support::modulePath()};
         std::string tile = std::string(TESSIVANE_EXAMPLES_DIR) + "/tile.lwo";
         EXPECT_EQ(cli::runProgram({"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "-o", device}, io),
                   cli::kExitOk)

@@ -1,0 +1,78 @@
+#include "grid.h"
+
+#include <string>
+#include <vector>
+
+namespace bench {
+
+namespace {
+
+constexpr LWID SURF = lwid("SURF"), PART = lwid("PART"), COLR = lwid("COLR"), RGB = lwid("RGB "), WGHT = lwid("WGHT"),
+               NORM = lwid("NORM");
+
+}  // namespace
+
+std::unique_ptr<modeller::Host> gridHost(int side, bool curved)
+{
+    auto host = std::make_unique<modeller::Host>();
+    host->journaling = false;
+    modeller::Scene &scene = host->scene;
+    uint32_t object = scene.addObject("grid.lwo");
+    uint32_t layer = scene.addLayer(object, 0);
+    for (int y = 0; y <= side; ++y)
+        for (int x = 0; x <= side; ++x)
+            scene.addPoint(object, layer, {float(x), float(y), curved ? float((x * y) % 7) * 0.1f : 0.0f});
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            modeller::PointIndex a = y * (side + 1) + x;
+            std::vector<modeller::PointIndex> corners = {a, a + 1, a + side + 2, a + side + 1};
+            modeller::PolygonIndex quad = scene.addPolygon(object, layer, lwid("FACE"), corners);
+            scene.polygon(quad).selected = true;
+        }
+    return host;
+}
+
+std::unique_ptr<modeller::Host> referenceGrid(int side)
+{
+    auto host = gridHost(side, true);
+    modeller::Scene &scene = host->scene;
+    modeller::VMap &color = scene.addVMap(0, RGB, "Color", 3);
+    modeller::VMap &weight = scene.addVMap(0, WGHT, "Weight", 1);
+    modeller::VMap &edge = scene.addVMap(0, WGHT, "Edge Weight", 1);
+    modeller::VMap &normals = scene.addVMap(0, NORM, "Normals", 3);
+
+    // point maps: every point, and the border points for the edge weight
+    auto onBorder = [side](int x, int y, int last) { return x == 0 || y == 0 || x == last || y == last; };
+    for (int y = 0; y <= side; ++y)
+        for (int x = 0; x <= side; ++x) {
+            modeller::PointIndex point = y * (side + 1) + x;
+            const float rgb[3] = {float(x) / float(side), float(y) / float(side), 0.5f};
+            const float w = float((x + y) % 11) / 10.0f, full = 1.0f;
+            color.setPointValue(point, rgb);
+            weight.setPointValue(point, &w);
+            if (onBorder(x, y, side)) edge.setPointValue(point, &full);
+        }
+
+    // tags and per-polygon values, quad by quad
+    std::vector<std::string> parts;
+    for (int band = 0; band < 10; ++band)
+        parts.push_back("Band " + std::to_string(band));
+    const float up[3] = {0.0f, 0.0f, 1.0f};
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            modeller::PolygonIndex quad = y * side + x;
+            scene.setTagText(quad, SURF, (x + y) % 2 ? "Dark" : "Light");
+            scene.setTagText(quad, PART, parts[size_t(y) * 10 / size_t(side)].c_str());
+            if (y == 0 || y == side - 1) scene.setTagText(quad, COLR, "Red");
+            bool border = onBorder(x, y, side - 1);
+            for (uint32_t corner = 0; corner < 4; ++corner) {
+                modeller::PointIndex point = scene.cornerPoint(quad, corner);
+                normals.setCornerValue(point, quad, up);
+                const float crease = 0.25f * float(corner + 1);
+                if (border) edge.setCornerValue(point, quad, &crease);
+            }
+        }
+    return host;
+}
+
+}  // namespace bench

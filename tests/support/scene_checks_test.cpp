@@ -1,0 +1,137 @@
+// The scene checks of the fuzz targets find what they are meant to find: each fault or difference
+// made by hand in a small sound scene is reported, and the scene as built passes.
+#include "support/scene_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using namespace modeller;
+
+constexpr LWID kSurf = lwid("SURF"), kFace = lwid("FACE"), kWght = lwid("WGHT");
+
+// One object: a triangle and a lone point in layer 0, an empty layer 1, a SURF tag, a weight map
+// with a point value and a corner value, and a kept chunk.
+void buildSoundScene(Scene &scene)
+{
+    uint32_t object = scene.addObject("test.lwo");
+    scene.addLayer(object, 0);
+    scene.addLayer(object, 1);
+    PointIndex a = scene.addPoint(object, 0, {0, 0, 0}), b = scene.addPoint(object, 0, {1, 0, 0}),
+               c = scene.addPoint(object, 0, {0, 1, 0});
+    scene.addPoint(object, 0, {1, 1, 1});
+    PointIndex corners[] = {a, b, c};
+    PolygonIndex triangle = scene.addPolygon(object, 0, kFace, corners);
+    scene.ensureTagColumn(kSurf);
+    scene.setTagValue(triangle, kSurf, scene.object(object).internText("Skin"));
+    VMap &map = scene.addVMap(object, kWght, "Weight", 1);
+    float one = 1, half = 0.5f;
+    map.setPointValue(a, &one);
+    map.setCornerValue(b, triangle, &half);
+    scene.object(object).keptChunks.push_back({lwid("SURF"), {1, 2, 3, 4}, 1});
+}
+
+struct Case {
+    const char *what;
+    std::function<void(Scene &)> change;
+    const char *reported;  // a part of the report
+};
+
+TEST(SceneChecks, SoundSceneHasNoFaultsAndEqualsItself)
+{
+    Scene scene, copy;
+    buildSoundScene(scene);
+    buildSoundScene(copy);
+    EXPECT_EQ(support::sceneFaults(scene, 0), "");
+    EXPECT_EQ(support::sceneDifference(scene, 0, copy, 0), "");
+}
+
+TEST(SceneChecks, FaultsAreReported)
+{
+    const Case cases[] = {
+        {"a point listed in a layer it is not in", [](Scene &s) { s.object(0).layers[1].points.push_back(0); },
+         "lists point 0 of object 0 layer 0"},
+        {"a point listed twice", [](Scene &s) { s.object(0).layers[0].points.push_back(1); }, "listed twice"},
+        {"a point in no layer", [](Scene &s) { s.object(0).layers[0].points.pop_back(); }, "point 3 is in no layer"},
+        {"a corner in another layer",
+         [](Scene &s) {
+             PointIndex p = s.addPoint(0, 1, {});
+             PointIndex corners[] = {0, p};
+             s.addPolygon(0, 1, kFace, corners);
+         },
+         "corner 0 is point 0 of another layer"},
+        {"a parent that names no layer", [](Scene &s) { s.object(0).layers[1].parent = 7; }, "parent 7 names no layer"},
+        {"a foreground layer that does not exist", [](Scene &s) { s.object(0).foreground.push_back(5); },
+         "foreground layer 5"},
+        {"a tag without its text", [](Scene &s) { s.setTagValue(0, kSurf, 9); }, "has text 9 of 1"},
+        {"a text indexed at the wrong place", [](Scene &s) { s.object(0).textIndex["Skin"] = 1; },
+         "not indexed at its first place"},
+        {"a map value on another object's point",
+         [](Scene &s) {
+             uint32_t other = s.addObject("other.lwo");
+             s.addLayer(other, 0);
+             float value = 2;
+             s.object(0).vmaps[0].setPointValue(s.addPoint(other, 0, {}), &value);
+         },
+         "not the object's"},
+        {"a corner value outside the polygon's layer",
+         [](Scene &s) {
+             float value = 2;
+             s.object(0).vmaps[0].setCornerValue(s.addPoint(0, 1, {}), 0, &value);
+         },
+         "outside its layer"},
+        {"the same map twice", [](Scene &s) { s.addVMap(0, kWght, "Weight", 1); }, "listed twice"},
+        {"a corner value past the corners",
+         [](Scene &s) {
+             float value = 2;
+             s.object(0).vmaps[0].corners().set(99, &value, s.cornerCount());
+         },
+         "a value on corner 99 of 3"},
+        {"a tag past the polygons",
+         [](Scene &s) {
+             uint32_t text = 0;
+             s.tagColumn(kSurf)->values.set(7, &text, s.polygonCount());
+         },
+         "a value on polygon 7 of 1"},
+    };
+    for (const Case &test : cases) {
+        Scene scene;
+        buildSoundScene(scene);
+        test.change(scene);
+        EXPECT_NE(support::sceneFaults(scene, 0).find(test.reported), std::string::npos)
+            << test.what << ": " << support::sceneFaults(scene, 0);
+    }
+}
+
+TEST(SceneChecks, DifferencesAreReported)
+{
+    const Case cases[] = {
+        {"a layer's name", [](Scene &s) { s.object(0).layers[1].name = "Bones"; }, "layer 1: name"},
+        {"a layer's kept header bytes", [](Scene &s) { s.object(0).layers[0].extraHeader = {0}; }, "kept bytes"},
+        {"a point's position", [](Scene &s) { s.point(0).position.z = -0.0f; }, "point 0 moved"},
+        {"a polygon's type", [](Scene &s) { s.polygon(0).type = lwid("BONE"); }, "type FACE and BONE"},
+        {"a polygon's flags", [](Scene &s) { s.polygon(0).flags = 1; }, "flags 0 and 1"},
+        {"a tag's text", [](Scene &s) { s.setTagValue(0, kSurf, s.object(0).internText("Bone")); }, "tag text"},
+        {"a tag removed", [](Scene &s) { s.setTagValue(0, kSurf, kNone); }, "tag SURF \"Skin\" and none"},
+        {"a tag of another type", [](Scene &s) { s.setTagText(0, lwid("PART"), "Skin"); }, "tag PART none"},
+        {"a point value", [](Scene &s) { s.object(0).vmaps[0].pointValue(0)[0] = 2; }, "the value of point 0"},
+        {"a corner value removed", [](Scene &s) { s.object(0).vmaps[0].removeCornerValue(1, 0); },
+         "1 and 0 polygon values"},
+        {"a map missing", [](Scene &s) { s.object(0).vmaps.clear(); }, "map WGHT \"Weight\" is missing"},
+        {"a map added", [](Scene &s) { s.addVMap(0, lwid("RGB "), "Paint", 3); }, "map RGB  \"Paint\" is new"},
+        {"a kept chunk's body", [](Scene &s) { s.object(0).keptChunks[0].body[0] = 9; }, "kept chunk 0"},
+        {"a kept chunk's place", [](Scene &s) { s.object(0).keptChunks[0].layersBefore = 2; }, "kept chunk 0"},
+    };
+    for (const Case &test : cases) {
+        Scene scene, changed;
+        buildSoundScene(scene);
+        buildSoundScene(changed);
+        test.change(changed);
+        EXPECT_NE(support::sceneDifference(scene, 0, changed, 0).find(test.reported), std::string::npos)
+            << test.what << ": " << support::sceneDifference(scene, 0, changed, 0);
+    }
+}
+
+}  // namespace
