@@ -40,7 +40,7 @@ and its point's own value.
 argument: none
 panel:    none
 
-messages:
+messages (a warning or an error fails the step: exit status 5):
   info "Not found entry" / "APSL"
       the object has no APSL map at all; nothing changed
   warning "Not found" / "APS.Level"
@@ -68,7 +68,7 @@ panel "Erase NORM": a field "vmap" for the map's name, with the object's NORM
   map (it need not be a preset), #N takes preset N, cancel ends the command
   without a message and without a change.
 
-messages:
+messages (a warning or an error fails the step: exit status 5):
   warning "blank name"
       the field was emptied; nothing changed
   warning "Not found" / NAME
@@ -104,17 +104,17 @@ const char *const kCopyPtag = R"help(Copy_PTag: copies surface, part and sketch 
 usage: tessivane run FILE --select pol:... Copy_PTag[=MASK]
 
 Among the selected polygons of the foreground layers, the last one the host
-delivers is the source: the selected polygon with the highest index, that is
-the highest selected index in the last foreground layer (pol:N counts over
-the foreground layers in that order). Its surface, part (PART tag) and
-sketch colour (COLR tag) are copied to every other selected polygon; a part
-or sketch colour the source lacks is removed from them.
+delivers is the source: the highest selected index of the last foreground
+layer that holds a selected polygon (the report names it as "source"). Its
+surface, part (PART tag) and sketch colour (COLR tag) are copied to every
+other selected polygon; a part or sketch colour the source lacks is removed
+from them.
 
 argument: MASK, a number from 1 to 7 choosing what is copied, added up from
   1 the surface, 2 the part, 4 the sketch colour; without one, all three (7).
 panel:    none
 
-messages:
+messages (a warning or an error fails the step: exit status 5):
   warning "need 2 or more"
       fewer than two polygons are selected; nothing changed
   error "err"
@@ -136,7 +136,7 @@ current weight map. The mesh never changes.
 argument: none
 panel:    none
 
-messages:
+messages (a warning or an error fails the step: exit status 5):
   info "Not found WeightMap"
       the object has no weight map at all
   warning "Need Select"
@@ -168,7 +168,7 @@ panel "Set NORM": a field "vmap" for the map's name, with the object's NORM
   map: an existing one is overwritten on those corners, a new name makes a new
   map. #N takes preset N, cancel ends the command without a change.
 
-messages:
+messages (a warning or an error fails the step: exit status 5):
   warning "only for 1 Layer"
       more than one layer is in the foreground (--layer N picks one);
       nothing changed
@@ -188,16 +188,16 @@ usage: tessivane run FILE [--mode points] --select ... Copy_VertCol
 
 Copies one value of the colour map chosen earlier in the same run with
 CpyVC_RGBMap or CpyVC_RGBAMap. The source is the last selected element the
-host delivers: the highest selected index, that is the highest selected index
-in the last foreground layer. In points mode (--mode points, pnt:...) its
-value goes to every other selected point; in polygons mode (pol:...) the
-value of its first corner goes to every corner of every other selected
-polygon, as a per-polygon value.
+host delivers: the highest selected index of the last foreground layer that
+holds a selected one (the report names it as "source"). In points mode
+(--mode points, pnt:...) its value goes to every other selected point; in
+polygons mode (pol:...) the value of its first corner goes to every corner of
+every other selected polygon, as a per-polygon value.
 
 argument: none
 panel:    none
 
-messages:
+messages (a warning or an error fails the step: exit status 5):
   info "need Pnt or Pol mode."
       the selection mode is neither points nor polygons; nothing changed
   warning "need VertColorMap Select."
@@ -230,7 +230,7 @@ panel "Sel VertColorMap 3": a list of the object's "RGB " maps; it shows the
   first of them. --answer NAME picks the map of that name, #N entry N, cancel
   keeps the earlier choice. Without such maps the panel is not shown.
 
-messages:
+messages (a warning or an error fails the step: exit status 5):
   info "Not found entry"
       the object has no "RGB " map; the choice stays as it was
   info NAME
@@ -256,7 +256,7 @@ panel "Sel VertColorMap 4": a list of the object's RGBA maps; it shows the
   first of them. --answer NAME picks the map of that name, #N entry N, cancel
   keeps the earlier choice. Without such maps the panel is not shown.
 
-messages:
+messages (a warning or an error fails the step: exit status 5):
   info "Not found entry"
       the object has no RGBA map; the choice stays as it was
   info NAME
@@ -281,7 +281,7 @@ corner off, and this puts them back. Running it again turns them further.
 argument: none
 panel:    none
 
-messages:
+messages (a warning or an error fails the step: exit status 5):
   warning "Not found Edge Weight"
       the object has no weight map named exactly "Edge Weight"; nothing changed
   info "Changed N poly" / "Edge Weight"
@@ -309,7 +309,7 @@ argument: AXIS, X, Y or Z: the axis used when no point is selected; without
   one, Y. It is not read when points are selected.
 panel:    none
 
-messages:
+messages (a warning or an error fails the step: exit status 5):
   warning "need skelegon"
       no selected polygon is a skelegon; nothing changed
   warning "Pol&Pnt Mismatch. pol(N):pnt(M)"
