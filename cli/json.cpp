@@ -7,7 +7,6 @@
 
 namespace cli {
 
-
 void JsonWriter::beforeValue()
 {
     if (afterKey_) {
@@ -136,8 +135,10 @@ void JsonWriter::texts(std::string_view name, const std::vector<std::string> &by
     key(std::string(name) + "Bytes");
     beginArray();
     for (const std::string &text : bytes) {
-        if (decodeText(text).decoded) value(hexBytes(text));
-        else null();
+        if (decodeText(text).decoded)
+            value(hexBytes(text));
+        else
+            null();
     }
     endArray();
 }

@@ -11,8 +11,7 @@ namespace cli {
 namespace {
 
 // Counts kept in order of first appearance, so that the listing follows the file.
-template <typename Key>
-struct OrderedCounts {
+template <typename Key> struct OrderedCounts {
     std::vector<std::pair<Key, size_t>> entries;
     std::unordered_map<Key, size_t> position;  // of each key in entries, so that a value per polygon stays linear
     void add(const Key &key, size_t count = 1)
@@ -57,7 +56,8 @@ OrderedCounts<std::string> tagValueCounts(const modeller::Scene &scene, uint32_t
     });
     if (!std::is_sorted(held.begin(), held.end())) std::sort(held.begin(), held.end());
     OrderedCounts<uint32_t> byValue;
-    for (const Held &entry : held) byValue.add(entry.value);
+    for (const Held &entry : held)
+        byValue.add(entry.value);
     // two values may name the same text
     OrderedCounts<std::string> counts;
     for (const auto &[value, count] : byValue.entries)
@@ -88,7 +88,8 @@ ObjectSummary summarise(const modeller::Scene &scene, uint32_t object)
         summary.points += layer.points.size();
         summary.polygons += layer.polygons.size();
         ObjectSummary::LayerTypes &types = summary.layers.emplace_back(ObjectSummary::LayerTypes{&layer, {}});
-        for (modeller::PolygonIndex polygon : layer.polygons) types.types.add(scene.polygon(polygon).type);
+        for (modeller::PolygonIndex polygon : layer.polygons)
+            types.types.add(scene.polygon(polygon).type);
     }
     for (const modeller::TagColumn &column : scene.tagColumns()) {
         ObjectSummary::TagValues values{column.type, tagValueCounts(scene, object, column)};
@@ -106,8 +107,7 @@ std::string layerLine(const ObjectSummary::LayerTypes &layerTypes)
     line += ": " + plural(layer.points.size(), "point", "points") + ", " +
             plural(layer.polygons.size(), "polygon", "polygons");
     for (size_t i = 0; i < types.entries.size(); ++i)
-        line += (i ? ", " : " (") + typeText(types.entries[i].first) + " " +
-                std::to_string(types.entries[i].second);
+        line += (i ? ", " : " (") + typeText(types.entries[i].first) + " " + std::to_string(types.entries[i].second);
     return line + (types.entries.empty() ? "" : ")") + "\n";
 }
 
@@ -125,7 +125,8 @@ std::string objectInfo(modeller::Scene &scene, uint32_t object)
     std::string text = displayText(objectName(owner)) + ": " + plural(owner.layers.size(), "layer", "layers") + ", " +
                        plural(summary.points, "point", "points") + ", " +
                        plural(summary.polygons, "polygon", "polygons") + "\n";
-    for (const ObjectSummary::LayerTypes &layer : summary.layers) text += layerLine(layer);
+    for (const ObjectSummary::LayerTypes &layer : summary.layers)
+        text += layerLine(layer);
 
     // polygon tags: per type, the distinct values with the number of polygons holding each
     text += "tags:";

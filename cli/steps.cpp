@@ -47,7 +47,7 @@ constexpr Flag kFlags[] = {
 const std::vector<std::string> &runOptions()
 {
     static const std::vector<std::string> options = {
-        "--output", "--out-dir", "--jobs",  "--json",  "--keep-going", "--quiet", "--verbose", "--layer",
+        "--output", "--out-dir",  "--jobs", "--json",   "--keep-going", "--quiet", "--verbose", "--layer",
         "--select", "--deselect", "--mode", "--answer", "--build",      "--view",  "--module",  "--help"};
     return options;
 }
@@ -85,8 +85,8 @@ bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std:
 
         // every other option takes a value
         bool takesValue = option && (arg == "-o" || arg == "--output" || arg == "--out-dir" || arg == "-j" ||
-                                     arg == "--jobs" || arg == "--layer" || arg == "--select" ||
-                                     arg == "--deselect" || arg == "--mode" || arg == "--answer" || arg == "--build");
+                                     arg == "--jobs" || arg == "--layer" || arg == "--select" || arg == "--deselect" ||
+                                     arg == "--mode" || arg == "--answer" || arg == "--build");
         if (takesValue && i + 1 == args.size()) {
             error = arg + " needs a value";
             return false;
@@ -97,8 +97,8 @@ bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std:
         }
         // the inputs come first: the first argument that is no option, and those after it that
         // name files (commands have no dot or slash in their names)
-        bool looksLikeFile = arg == "-" || (arg.find('=') == std::string::npos &&
-                                            arg.find_first_of("./\\") != std::string::npos);
+        bool looksLikeFile =
+            arg == "-" || (arg.find('=') == std::string::npos && arg.find_first_of("./\\") != std::string::npos);
         if (!takesValue && (plan.inputs.empty() || (plan.steps.empty() && pending.empty() && looksLikeFile))) {
             plan.inputs.push_back(arg);
             continue;

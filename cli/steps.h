@@ -34,9 +34,9 @@ struct RunPlan {
     std::string outDir;               // --out-dir: each input is written there under its own name
     unsigned jobs = 0;                // -j: files at once; 0 is the number of cores
     bool json = false;
-    bool keepGoing = false;  // a failed step does not stop the run, and the output is written all the same
-    bool quiet = false;      // no progress line
-    bool verbose = false;    // each step's time on standard error
+    bool keepGoing = false;   // a failed step does not stop the run, and the output is written all the same
+    bool quiet = false;       // no progress line
+    bool verbose = false;     // each step's time on standard error
     bool batchChild = false;  // --batch-child: one file of a batch, whose JSON is the file's object alone
     std::vector<Step> steps;
     std::vector<std::string> shared;  // the arguments every file of a batch takes: all but the inputs and outputs
