@@ -275,8 +275,11 @@ int showInfo(ProgramIo &io, const std::vector<std::string> &args, const std::str
     std::string error;
     Failing failing{io, "info", wantsJson(args), {}};
     if (!parseInfoArguments(args, plan, error)) return failing.fail(kExitUsage, error);
-    if (plan.inputs.size() > 1)
+    if (plan.inputs.size() > 1) {
+        if (std::find(plan.inputs.begin(), plan.inputs.end(), "-") != plan.inputs.end())
+            return failing.fail(kExitUsage, "standard input (-) can be read for one file only");
         return runBatch({"info", plan.inputs, plan.shared, {}, plan.jobs, plan.json, modulePath}, io);
+    }
 
     const std::string &input = plan.inputs.front();
     modeller::Host host;

@@ -526,6 +526,7 @@ TEST_F(ProgramTest, ManyFilesRunEachInItsOwnProcess)
     // what would write files over each other, or read one standard input twice, is refused
     const std::vector<std::string> refused[] = {{"run", tile, tile, "--out-dir", out},
                                                 {"run", tile, "-", "--out-dir", out},
+                                                {"info", tile, "-"},
                                                 {"run", tile, rig, "--view", (folder / "page.html").string()}};
     for (const std::vector<std::string> &args : refused) {
         SCOPED_TRACE(testing::PrintToString(args));
