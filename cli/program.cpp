@@ -217,7 +217,7 @@ int listCommands(ProgramIo &io, const std::vector<std::string> &args, const std:
 
 int showVersion(ProgramIo &io, const std::vector<std::string> &args, const std::string &modulePath)
 {
-    Failing failing{io, "version", false, {}};
+    Failing failing{io, "version", wantsJson(args), {}};
     if (!args.empty()) return failing.fail(kExitUsage, "version takes no arguments");
     io.out << kVersion << "\n";
     std::string error;
@@ -352,7 +352,7 @@ int viewObject(ProgramIo &io, const std::vector<std::string> &args)
 {
     ViewPlan plan;
     std::string error;
-    Failing failing{io, "view", false, {}};
+    Failing failing{io, "view", wantsJson(args), {}};
     if (!parseViewArguments(args, plan, error)) return failing.fail(kExitUsage, error);
     modeller::Host host;
     if (!loadObject(io, host, plan.input, error) || !writeObjectPage(host, nullptr, plan.page, error))
@@ -477,6 +477,8 @@ int runCommand(const std::vector<std::string> &given, ProgramIo &io)
     std::vector<std::string> rest(args.begin() + 1, args.end());
     failing.subcommand = command;
     if (command == "-h" || command == "--help" || command == "help") {
+        // --json only shapes its failure
+        rest.erase(std::remove(rest.begin(), rest.end(), "--json"), rest.end());
         if (rest.size() > 1) return failing.fail(kExitUsage, "help takes one topic");
         std::string topic = rest.empty() ? std::string() : rest.front();
         std::string help = topic.empty() ? programHelp() : topicHelp(topic);

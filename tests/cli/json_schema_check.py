@@ -64,6 +64,9 @@ runs = [
     (["run", tile_path, f"{examples}/missing.lwo", "--select", "pol:all", "FixMirrorEdgeWgt", "--out-dir",
       out_dir], 3),
     (["paint"], 2),
+    (["help", "Set_NROM"], 2),
+    (["version", "extra"], 2),
+    (["view", tile_path], 2),
 ]
 
 
