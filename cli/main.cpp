@@ -17,6 +17,7 @@
 
 #include "modeller/output_file.h"
 #include "program.h"
+#include "windows_arguments.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ std::chrono::milliseconds progressDelay()
 
 }  // namespace
 
-int main(int argc, char **argv)
+int main([[maybe_unused]] int argc, char **argv)  // Windows reads the wide command line
 {
 #ifdef _WIN32
     // objects travel through standard input and output byte for byte
@@ -85,7 +86,11 @@ int main(int argc, char **argv)
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
     modeller::removeOutputTemporaryOnSignals();
+#ifdef _WIN32
+    std::vector<std::string> args = cli::programArguments();
+#else
     std::vector<std::string> args(argv + 1, argv + argc);
+#endif
     std::string program = programPath(argv[0]);
     cli::ProgramIo io{std::cout,     std::cerr,       std::cin, isTerminal(0), defaultModule(program),
                       isTerminal(2), progressDelay(), 0,        program};
