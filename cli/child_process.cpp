@@ -1,5 +1,7 @@
 #include "child_process.h"
 
+#include "windows_arguments.h"
+
 #include <cerrno>
 #include <cstdio>
 
@@ -20,14 +22,6 @@ namespace cli {
 #ifdef _WIN32
 
 namespace {
-
-std::wstring wide(const std::string &text)
-{
-    int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), length);
-    return out;
-}
 
 // One argument quoted as the C runtime splits a command line: backslashes are literal except
 // before a quote, where they and the quote are escaped.
@@ -80,9 +74,9 @@ struct ChildProcess::Handles {
 ChildProcess::ChildProcess(const std::string &program, const std::vector<std::string> &args)
     : handles_(std::make_unique<Handles>())
 {
-    std::wstring line = quotedArgument(wide(program));
+    std::wstring line = quotedArgument(wideArgument(program));
     for (const std::string &arg : args)
-        line += L" " + quotedArgument(wide(arg));
+        line += L" " + quotedArgument(wideArgument(arg));
     handles_->out = temporaryFile();
     handles_->err = temporaryFile();
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};

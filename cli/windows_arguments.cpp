@@ -2,8 +2,9 @@
 
 #ifdef _WIN32
 
-#include <shellapi.h>
 #include <windows.h>
+// after windows.h, whose types it uses
+#include <shellapi.h>
 
 namespace cli {
 
@@ -18,6 +19,15 @@ std::string convert(UINT codePage, DWORD flags, const std::wstring &text, BOOL *
     return out;
 }
 
+std::wstring decode(UINT codePage, const std::string &text)
+{
+    int narrow = static_cast<int>(text.size());
+    int length = MultiByteToWideChar(codePage, 0, text.data(), narrow, nullptr, 0);
+    std::wstring out(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(codePage, 0, text.data(), narrow, out.data(), length);
+    return out;
+}
+
 }  // namespace
 
 std::string narrowArgument(const std::wstring &argument)
@@ -25,6 +35,12 @@ std::string narrowArgument(const std::wstring &argument)
     BOOL lossy = FALSE;
     std::string system = convert(CP_ACP, WC_NO_BEST_FIT_CHARS, argument, &lossy);
     return lossy ? convert(CP_UTF8, 0, argument, nullptr) : system;
+}
+
+std::wstring wideArgument(const std::string &argument)
+{
+    std::wstring system = decode(CP_ACP, argument);
+    return narrowArgument(system) == argument ? system : decode(CP_UTF8, argument);
 }
 
 std::vector<std::string> programArguments()

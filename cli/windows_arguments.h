@@ -14,6 +14,10 @@ namespace cli {
 // code page 932 text of a file (an --answer or a selector).
 std::string narrowArgument(const std::wstring &argument);
 
+// The wide argument for which narrowArgument gives these bytes: how the program hands its own
+// arguments to a child process of itself.
+std::wstring wideArgument(const std::string &argument);
+
 // The arguments after the program's name, read from the wide command line.
 std::vector<std::string> programArguments();
 

@@ -24,6 +24,8 @@ TEST(WindowsArguments, SystemCodePageWhereItHoldsTheTextUtf8Elsewhere)
     for (const Case &test : cases) {
         SCOPED_TRACE(cli::hexBytes(test.argument));
         EXPECT_EQ(cli::narrowArgument(test.given), test.argument);
+        // handed on to a child process, the argument arrives as the same bytes
+        EXPECT_EQ(cli::narrowArgument(cli::wideArgument(test.argument)), test.argument);
     }
     // either way the argument names the code page 932 text of a file
     EXPECT_TRUE(cli::namesText(cli::narrowArgument(L"\u6cd5\u7dda"), "\x96\x40\x90\xFC"));
