@@ -143,6 +143,13 @@ bool loadObject(ProgramIo &io, modeller::Host &host, const std::string &path, st
 bool writeObject(ProgramIo &io, const modeller::Host &host, modeller::OutputFile &output,
                  modeller::Lwo2Error &outputError, const std::string &path, std::string &error)
 {
+    if (path != "-") {
+        if (modeller::writeLwo2File(host.scene, host.currentObject, output, outputError)) return true;
+        outputError.path = path;
+        error = outputError.message();
+        return false;
+    }
+    // made whole first, so that standard output never takes a part of an object
     std::vector<uint8_t> bytes;
     modeller::Lwo2Error fault;
     if (!modeller::writeLwo2(host.scene, host.currentObject, bytes, fault)) {
@@ -150,16 +157,10 @@ bool writeObject(ProgramIo &io, const modeller::Host &host, modeller::OutputFile
         error = fault.message();
         return false;
     }
-    if (path == "-") {
-        io.out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        io.out.flush();
-        if (io.out) return true;
-        error = "cannot write the object to standard output";
-        return false;
-    }
-    if (output.write(bytes.data(), bytes.size()) && output.commit()) return true;
-    outputError.path = path;
-    error = outputError.message();
+    io.out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    io.out.flush();
+    if (io.out) return true;
+    error = "cannot write the object to standard output";
     return false;
 }
 

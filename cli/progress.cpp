@@ -29,7 +29,7 @@ Progress::Progress(std::ostream *line, std::ostream *timed, std::chrono::millise
     if (!line_) return;
     waiter_ = std::thread([this] {
         std::unique_lock<std::mutex> lock(mutex_);
-        if (wake_.wait_until(lock, deadline_, [this] { return stopping_; })) return;
+        if (wake_.wait_until(lock, deadline_, [this] { return stopping_; }) || due_) return;  // or drawn already
         due_ = true;
         if (!suspended_ && !current_.empty()) draw();
     });

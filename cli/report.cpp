@@ -70,7 +70,7 @@ std::string reportText(const RunReport &report)
     for (const StepReport &step : report.steps) {
         text += step.step + ": ";
         if (!step.failure.empty())
-            text += "failed, " + step.failure + " (result " + std::to_string(step.result) + ")\n";
+            text += "failed, " + displayText(step.failure) + " (result " + std::to_string(step.result) + ")\n";
         else
             text += "result " + std::to_string(step.result) + "\n";
         text += workedOnText(step.workedOn);

@@ -13,10 +13,10 @@ namespace modeller {
 
 enum class Lwo2Status {
     Ok,
-    IoError,      // the file cannot be opened, read or written
-    NotLwo2,      // not an IFF FORM of type LWO2 (LWOB and LWO3 are named in the message)
-    Corrupt,      // a LWO2 file whose contents are wrong: sizes, counts, indices, strings, ...
-    Unwritable,   // the object holds what LWO2 cannot: indices above 0xFFFFFF, 1024 corners, ...
+    IoError,     // the file cannot be opened, read or written
+    NotLwo2,     // not an IFF FORM of type LWO2 (LWOB and LWO3 are named in the message)
+    Corrupt,     // a LWO2 file whose contents are wrong: sizes, counts, indices, strings, ...
+    Unwritable,  // the object holds what LWO2 cannot: indices above 0xFFFFFF, 1024 corners, ...
 };
 
 struct Lwo2Error {
@@ -34,10 +34,25 @@ bool readLwo2File(Scene &scene, const std::string &path, uint32_t &object, Lwo2E
 bool readLwo2(Scene &scene, std::span<const uint8_t> bytes, const std::string &name, uint32_t &object,
               Lwo2Error &error);
 
+// Where a writer's bytes go, in order; false when they cannot be taken.
+struct ByteSink {
+    virtual bool write(const uint8_t *data, size_t size) = 0;
+
+protected:
+    ~ByteSink() = default;
+};
+
+// Writes an object. Every size is worked out before its bytes go to the sink, which is written
+// from start to end in large pieces; on failure the sink may hold a part of the file.
+bool writeLwo2(const Scene &scene, uint32_t object, ByteSink &sink, Lwo2Error &error);
+
+class OutputFile;
+
 // Writes an object as an OutputFile: a regular file is replaced only when the new one is complete,
 // so a failure never leaves a partial file or harms an existing one; a device or a FIFO is written
-// to directly.
+// to directly. The second form writes into a file opened before, whose error is given.
 bool writeLwo2File(const Scene &scene, uint32_t object, const std::string &path, Lwo2Error &error);
+bool writeLwo2File(const Scene &scene, uint32_t object, OutputFile &file, Lwo2Error &fileError);
 bool writeLwo2(const Scene &scene, uint32_t object, std::vector<uint8_t> &bytes, Lwo2Error &error);
 
 }  // namespace modeller

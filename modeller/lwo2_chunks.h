@@ -1,5 +1,5 @@
 // The byte level of LWO2 files, shared by the reader and the writer: a bounded big-endian cursor
-// over one chunk, and the encoders that append the same types to a byte buffer.
+// over one chunk, and the encoding of an index.
 #pragma once
 
 #include <cstdint>
@@ -108,61 +108,16 @@ struct Cursor {
     }
 };
 
-inline void putU2(std::vector<uint8_t> &out, uint32_t value)
+// A VX index as its 2 or 4 bytes; the count of bytes, 0 when the value does not fit.
+inline uint32_t encodeVx(uint32_t value, uint8_t bytes[4])
 {
-    out.push_back(uint8_t(value >> 8));
-    out.push_back(uint8_t(value));
-}
-
-inline void putU4(std::vector<uint8_t> &out, uint32_t value)
-{
-    out.push_back(uint8_t(value >> 24));
-    out.push_back(uint8_t(value >> 16));
-    out.push_back(uint8_t(value >> 8));
-    out.push_back(uint8_t(value));
-}
-
-inline void putF4(std::vector<uint8_t> &out, float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    putU4(out, bits);
-}
-
-// False when the value does not fit a VX index.
-inline bool putVx(std::vector<uint8_t> &out, uint32_t value)
-{
-    if (value > kMaxIndex) return false;
-    if (value < kLongIndexFrom)
-        putU2(out, value);
-    else
-        putU4(out, 0xFF000000u | value);
-    return true;
-}
-
-inline void putS0(std::vector<uint8_t> &out, const std::string &text)
-{
-    out.insert(out.end(), text.begin(), text.end());
-    out.push_back(0);
-    if ((text.size() + 1) & 1) out.push_back(0);
-}
-
-// Opens a chunk: its id and a size filled in by endChunk. Returns where the chunk starts.
-inline size_t beginChunk(std::vector<uint8_t> &out, LWID id)
-{
-    size_t start = out.size();
-    putU4(out, id);
-    putU4(out, 0);
-    return start;
-}
-
-// Sets the size of the chunk opened at start and pads an odd body.
-inline void endChunk(std::vector<uint8_t> &out, size_t start)
-{
-    uint64_t size = out.size() - start - 8;
-    for (int i = 0; i < 4; ++i)
-        out[start + 4 + i] = uint8_t(size >> (24 - 8 * i));
-    if (size & 1) out.push_back(0);
+    if (value > kMaxIndex) return 0;
+    if (value < kLongIndexFrom) {
+        bytes[0] = uint8_t(value >> 8), bytes[1] = uint8_t(value);
+        return 2;
+    }
+    bytes[0] = 0xFF, bytes[1] = uint8_t(value >> 16), bytes[2] = uint8_t(value >> 8), bytes[3] = uint8_t(value);
+    return 4;
 }
 
 }  // namespace modeller::lwo2

@@ -1,10 +1,15 @@
 // Writing an object of the scene as an LWO2 file. Per layer: LAYR, PNTS, a BBOX computed from the
 // points, the per-point maps, then for each run of one polygon type its POLS, PTAGs and per-polygon
-// maps; the chunks kept from the file follow in their place. The file is built in memory and goes
-// to disk as an OutputFile.
+// maps; the chunks kept from the file follow in their place.
+//
+// The file is written twice over by the same code: first into a counter that checks everything
+// and takes the size of every chunk, then into the sink, which can be a pipe, since every size is
+// known before its chunk starts. The values of each map and tag type are reached through the
+// stores themselves: dense ones by walking the layer's elements, sparse ones from one sorted list
+// of the entries of all of them, so the cost follows what the object holds and never multiplies
+// runs or layers by maps or tag types.
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "lwo2.h"
 #include "lwo2_chunks.h"
@@ -16,37 +21,178 @@ namespace {
 
 using namespace lwo2;
 
+// The first pass: counts bytes and takes the size of every chunk.
+struct Measure {
+    uint64_t size = 0;
+    std::vector<uint32_t> chunkSizes;  // in the order the chunks are written
+    std::vector<size_t> open;
+
+    void u2(uint32_t) { size += 2; }
+    void u4(uint32_t) { size += 4; }
+    void f4(float) { size += 4; }
+    void floats(const float *, uint32_t count) { size += 4 * uint64_t(count); }
+    void vx(uint32_t value) { size += value < kLongIndexFrom ? 2 : 4; }
+    void raw(const uint8_t *, size_t count) { size += count; }
+    void s0(const std::string &text) { size += (text.size() + 2) & ~size_t(1); }
+    // a chunk body's size is known when it closes; the slot is filled in then
+    void begin(LWID)
+    {
+        open.push_back(chunkSizes.size());
+        chunkSizes.push_back(0);
+        size += 8;
+    }
+    bool end(uint64_t bodyStart)
+    {
+        uint64_t body = size - bodyStart;
+        if (body > 0xFFFFFFFFu) return false;
+        chunkSizes[open.back()] = static_cast<uint32_t>(body);
+        open.pop_back();
+        size += body & 1;
+        return true;
+    }
+    uint64_t position() const { return size; }
+    bool ok() const { return true; }
+};
+
+// The second pass: the bytes, through a buffer that goes to the sink in large writes.
+struct Emit {
+    ByteSink &sink;
+    const std::vector<uint32_t> &chunkSizes;
+    size_t nextChunk = 0;
+    std::vector<uint8_t> buffer = std::vector<uint8_t>(size_t(1) << 20);
+    size_t used = 0;
+    uint64_t written = 0;
+    bool failed = false;
+
+    void flush()
+    {
+        if (!failed && used > 0 && !sink.write(buffer.data(), used)) failed = true;
+        written += used;
+        used = 0;
+    }
+    uint8_t *room(size_t count)
+    {
+        if (buffer.size() - used < count) flush();
+        uint8_t *at = buffer.data() + used;
+        used += count;
+        return at;
+    }
+    static void put4(uint8_t *at, uint32_t value)
+    {
+        at[0] = uint8_t(value >> 24), at[1] = uint8_t(value >> 16), at[2] = uint8_t(value >> 8), at[3] = uint8_t(value);
+    }
+    void u2(uint32_t value)
+    {
+        uint8_t *at = room(2);
+        at[0] = uint8_t(value >> 8), at[1] = uint8_t(value);
+    }
+    void u4(uint32_t value) { put4(room(4), value); }
+    void f4(float value)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        u4(bits);
+    }
+    void floats(const float *values, uint32_t count)
+    {
+        uint8_t *at = room(4 * size_t(count));
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t bits;
+            std::memcpy(&bits, values + i, sizeof bits);
+            put4(at + 4 * i, bits);
+        }
+    }
+    void vx(uint32_t value)
+    {
+        uint8_t bytes[4];
+        uint32_t count = encodeVx(value, bytes);
+        std::memcpy(room(count), bytes, count);
+    }
+    void raw(const uint8_t *data, size_t count)
+    {
+        if (count == 0) return;  // an empty vector's data may be null, which memcpy must not see
+        if (count > buffer.size()) {
+            flush();
+            if (!failed && !sink.write(data, count)) failed = true;
+            written += count;
+            return;
+        }
+        std::memcpy(room(count), data, count);
+    }
+    void s0(const std::string &text)
+    {
+        raw(reinterpret_cast<const uint8_t *>(text.data()), text.size());
+        size_t zeros = 2 - (text.size() & 1);
+        std::memset(room(zeros), 0, zeros);
+    }
+    void begin(LWID id)
+    {
+        u4(id);
+        u4(chunkSizes[nextChunk++]);
+    }
+    bool end(uint64_t bodyStart)
+    {
+        if ((position() - bodyStart) & 1) *room(1) = 0;
+        return true;
+    }
+    uint64_t position() const { return written + used; }
+    bool ok() const { return !failed; }
+};
+
+// Where each element of the object stands: its place in its layer, and the run of one polygon
+// type that holds a polygon, numbered over the whole object.
+struct Places {
+    std::vector<uint32_t> localPoint, localPolygon, runOf;
+    struct Run {
+        uint32_t layer, begin, end;  // polygons begin..end of the layer
+    };
+    std::vector<Run> runs;
+};
+
+// The entries of sparse stores, each list sorted so that one group (a layer or a run, and a map or
+// tag type) is one stretch.
+// `store` is the map's index, or the tag type's place among the written ones.
 struct PointEntry {
-    uint32_t layer, point;  // layer and point index in the layer
+    uint32_t layer, store, point;  // point: in the layer
     const float *value;
-    auto operator<=>(const PointEntry &) const = default;
 };
-
-// Ordered as the modeller writes them: by polygon, then by corner.
 struct CornerEntry {
-    uint32_t layer, polygon, corner, point;
+    uint32_t run, store, polygon, corner, point;  // in the layer; a value off the corners has corner = count
     const float *value;
-    auto operator<=>(const CornerEntry &) const = default;
+};
+struct TagEntry {
+    uint32_t run, store, polygon, value;
 };
 
-// One map's values on the object, sorted so that each layer and each run takes the next stretch.
-struct MapEntries {
-    std::vector<PointEntry> points;
-    std::vector<CornerEntry> corners;
-    size_t nextPoint = 0, nextCorner = 0;
-    bool listed = false;  // a layer lists the map where its chunk is written, so it is written there
+template <typename Entry, typename Key> void sortBy(std::vector<Entry> &list, Key key)
+{
+    auto less = [&](const Entry &a, const Entry &b) { return key(a) < key(b); };
+    if (!std::is_sorted(list.begin(), list.end(), less)) std::sort(list.begin(), list.end(), less);
+}
+
+// A stretch of a sorted list whose entries share a group.
+template <typename Entry> struct Stretch {
+    const Entry *begin = nullptr, *end = nullptr;
+    bool empty() const { return begin == end; }
 };
 
 struct Writer {
+    Writer(const Scene &owner, uint32_t index, Lwo2Error &failure)
+        : scene(owner), object(owner.object(index)), objectIndex(index), error(failure)
+    {
+    }
     const Scene &scene;
     const Object &object;
     uint32_t objectIndex;
-    std::vector<uint8_t> &out;
     Lwo2Error &error;
-    std::vector<uint32_t> localPoint, localPolygon;      // scene index -> index in its layer
-    std::vector<MapEntries> entries;                     // by map, as object.vmaps
-    std::vector<const TagColumn *> tagColumns;           // the file's tag types in its order, then the scene's others
+    Places places;
+    std::vector<const TagColumn *> columns;  // the file's tag types in its order, then the scene's others
+    std::vector<PointEntry> pointEntries;
+    std::vector<CornerEntry> cornerEntries;
+    std::vector<TagEntry> tagEntries;
     std::unordered_map<std::string, uint32_t> mapIndex;  // key: type and name
+    std::vector<uint8_t> listedSomewhere;                // by map: a layer lists it where its chunk is written
+    std::vector<uint8_t> hasValues;                      // by map
 
     bool refuse(std::string what)
     {
@@ -55,334 +201,627 @@ struct Writer {
         return false;
     }
 
-    bool vx(uint32_t value, const char *what)
+    // --- what is found once, before either pass ---
+
+    bool index()
     {
-        if (putVx(out, value)) return true;
-        return refuse(std::string(what) + " index " + std::to_string(value) + " is above 0xFFFFFF");
+        places.localPoint.assign(scene.pointCount(), kNone);
+        places.localPolygon.assign(scene.polygonCount(), kNone);
+        places.runOf.assign(scene.polygonCount(), kNone);
+        for (uint32_t l = 0; l < object.layers.size(); ++l) {
+            const Layer &layer = object.layers[l];
+            for (uint32_t i = 0; i < layer.points.size(); ++i)
+                places.localPoint[layer.points[i]] = i;
+            for (uint32_t begin = 0, end; begin < layer.polygons.size(); begin = end) {
+                LWID type = scene.polygon(layer.polygons[begin]).type;
+                for (end = begin + 1; end < layer.polygons.size() && scene.polygon(layer.polygons[end]).type == type;)
+                    ++end;
+                for (uint32_t i = begin; i < end; ++i) {
+                    places.localPolygon[layer.polygons[i]] = i;
+                    places.runOf[layer.polygons[i]] = static_cast<uint32_t>(places.runs.size());
+                }
+                places.runs.push_back({l, begin, end});
+            }
+        }
+        return indexMaps() && indexTags();
     }
 
-    bool indexObject()
+    bool ownPoint(PointIndex point) const
     {
-        // where each point and polygon stands in its layer
-        localPoint.assign(scene.pointCount(), kNone);
-        localPolygon.assign(scene.polygonCount(), kNone);
-        for (const Layer &layer : object.layers) {
-            for (uint32_t i = 0; i < layer.points.size(); ++i)
-                localPoint[layer.points[i]] = i;
-            for (uint32_t i = 0; i < layer.polygons.size(); ++i)
-                localPolygon[layer.polygons[i]] = i;
-        }
+        return point < scene.pointCount() && scene.point(point).object == objectIndex;
+    }
+    bool ownPolygon(PolygonIndex polygon) const
+    {
+        return polygon < scene.polygonCount() && scene.polygon(polygon).object == objectIndex;
+    }
 
-        // each map's values in file order
-        entries.resize(object.vmaps.size());
+    bool indexMaps()
+    {
+        listedSomewhere.assign(object.vmaps.size(), 0);
+        hasValues.assign(object.vmaps.size(), 0);
         for (uint32_t m = 0; m < object.vmaps.size(); ++m) {
             const VMap &map = object.vmaps[m];
             mapIndex.emplace(mapKey(map.type, map.name), m);
-            bool foreign = false;
-            map.points().forEach([&](PointIndex point, const float *value) {
-                if (point >= scene.pointCount() || scene.point(point).object != objectIndex) {
-                    foreign = true;
-                    return;
-                }
-                entries[m].points.push_back({scene.point(point).layer, localPoint[point], value});
-            });
-            if (foreign) return refuse("map \"" + map.name + "\" has a value on a point of another object");
-            auto cornerEntry = [&](PointIndex point, PolygonIndex polygon, uint32_t corner, const float *value) {
-                if (point >= scene.pointCount() || polygon >= scene.polygonCount() ||
-                    scene.point(point).object != objectIndex || scene.polygon(polygon).object != objectIndex ||
-                    scene.point(point).layer != scene.polygon(polygon).layer)
-                    return false;
-                entries[m].corners.push_back(
-                    {scene.polygon(polygon).layer, localPolygon[polygon], corner, localPoint[point], value});
-                return true;
+            hasValues[m] = map.pointValueCount() + map.cornerValueCount() > 0;
+
+            // a dense store is walked through the object's elements, so it must hold no others
+            size_t own = 0;
+            if (map.points().isDense()) densePointMaps.push_back(m);
+            if (map.corners().isDense()) denseCornerMaps.push_back(m);
+            if (map.points().isDense()) {
+                for (const Layer &layer : object.layers)
+                    for (PointIndex point : layer.points)
+                        own += map.points().find(point) != nullptr;
+            } else {
+                map.points().forEach([&](PointIndex point, const float *value) {
+                    if (!ownPoint(point)) return;
+                    ++own;
+                    pointEntries.push_back({scene.point(point).layer, m, places.localPoint[point], value});
+                });
+            }
+            if (own != map.points().count())
+                return refuse("map \"" + map.name + "\" has a value on a point of another object");
+
+            own = 0;
+            auto outside = [&] {
+                return refuse("map \"" + map.name + "\" has a per-polygon value outside the polygon's layer");
             };
-            bool outside = false;
-            map.corners().forEach([&](uint32_t corner, const float *value) {
-                PolygonIndex polygon = scene.cornerPolygon(corner);
-                PointIndex point = scene.pointIndex(scene.cornerHandle(corner));
-                outside = outside || !cornerEntry(point, polygon, corner - scene.polygon(polygon).firstCorner, value);
-            });
-            // a value off the polygon's corners goes last
-            for (const VMap::OffCornerValue &value : map.offCornerValues())
-                outside =
-                    outside ||
-                    !cornerEntry(value.point, value.polygon,
-                                 value.polygon < scene.polygonCount() ? scene.polygon(value.polygon).cornerCount : 0,
-                                 value.value);
-            if (outside) return refuse("map \"" + map.name + "\" has a per-polygon value outside the polygon's layer");
-            std::sort(entries[m].points.begin(), entries[m].points.end());
-            std::sort(entries[m].corners.begin(), entries[m].corners.end());
+            if (map.corners().isDense()) {
+                for (const Layer &layer : object.layers)
+                    for (PolygonIndex polygon : layer.polygons) {
+                        const PolygonData &data = scene.polygon(polygon);
+                        for (uint32_t c = 0; c < data.cornerCount; ++c)
+                            own += map.corners().find(data.firstCorner + c) != nullptr;
+                    }
+            } else {
+                map.corners().forEach([&](uint32_t corner, const float *value) {
+                    PolygonIndex polygon = scene.cornerPolygon(corner);
+                    if (!ownPolygon(polygon)) return;
+                    ++own;
+                    const PolygonData &data = scene.polygon(polygon);
+                    cornerEntries.push_back({places.runOf[polygon], m, places.localPolygon[polygon],
+                                             corner - data.firstCorner,
+                                             places.localPoint[scene.pointIndex(scene.cornerHandle(corner))], value});
+                });
+            }
+            if (own != map.corners().count()) return outside();
+            // a value off the polygon's corners goes after them
+            for (const VMap::OffCornerValue &value : map.offCornerValues()) {
+                if (!ownPoint(value.point) || !ownPolygon(value.polygon) ||
+                    scene.point(value.point).layer != scene.polygon(value.polygon).layer)
+                    return outside();
+                cornerEntries.push_back({places.runOf[value.polygon], m, places.localPolygon[value.polygon],
+                                         scene.polygon(value.polygon).cornerCount, places.localPoint[value.point],
+                                         value.value});
+            }
         }
-        for (LWID type : object.tagOrder)
-            if (const TagColumn *column = scene.tagColumn(type)) tagColumns.push_back(column);
-        for (const TagColumn &column : scene.tagColumns())
-            if (std::find(object.tagOrder.begin(), object.tagOrder.end(), column.type) == object.tagOrder.end())
-                tagColumns.push_back(&column);
+        sortBy(pointEntries, [](const PointEntry &e) { return std::tuple(e.layer, e.store, e.point); });
+        sortBy(cornerEntries,
+               [](const CornerEntry &e) { return std::tuple(e.run, e.store, e.polygon, e.corner, e.point); });
 
         // a VMAD record goes with the layer's polygons, so a layer without any writes none
         for (const Layer &layer : object.layers)
             for (const LayerMapRecord &record : layer.fileMaps) {
                 auto found = mapIndex.find(mapKey(record.type, record.name));
                 if (found != mapIndex.end() && (record.chunk == kVmap || !layer.polygons.empty()))
-                    entries[found->second].listed = true;
+                    listedSomewhere[found->second] = 1;
             }
         return true;
     }
 
-    void keptChunks(size_t &next, uint32_t layersBefore)
+    bool indexTags()
     {
-        for (; next < object.keptChunks.size() && object.keptChunks[next].layersBefore <= layersBefore; ++next) {
-            const KeptChunk &chunk = object.keptChunks[next];
-            size_t start = beginChunk(out, chunk.id);
-            out.insert(out.end(), chunk.body.begin(), chunk.body.end());
-            endChunk(out, start);
+        for (LWID type : object.tagOrder)
+            if (const TagColumn *column = scene.tagColumn(type)) columns.push_back(column);
+        for (const TagColumn &column : scene.tagColumns())
+            if (std::find(object.tagOrder.begin(), object.tagOrder.end(), column.type) == object.tagOrder.end())
+                columns.push_back(&column);
+        for (uint32_t order = 0; order < columns.size(); ++order) {
+            const TagColumn &column = *columns[order];
+            if (column.values.isDense()) {
+                denseTagStores.push_back(order);
+                continue;
+            }
+            column.values.forEach([&](PolygonIndex polygon, const uint32_t *value) {
+                if (ownPolygon(polygon))
+                    tagEntries.push_back({places.runOf[polygon], order, places.localPolygon[polygon], *value});
+            });
         }
-    }
-
-    bool texts()
-    {
-        if (object.texts.empty()) return true;
-        if (object.texts.size() > 0xFFFF)
-            return refuse(std::to_string(object.texts.size()) + " tag texts; LWO2 holds at most 65535");
-        size_t start = beginChunk(out, kTags);
-        for (const std::string &text : object.texts)
-            putS0(out, text);
-        endChunk(out, start);
+        sortBy(tagEntries, [](const TagEntry &e) { return std::tuple(e.run, e.store, e.polygon); });
         return true;
     }
 
-    bool layerHeader(const Layer &layer)
+    // The stretch of a sorted list whose entries have `group` equal to key, searched from `next`,
+    // which moves past it: groups are asked for in order.
+    template <typename Entry, typename Group>
+    static Stretch<Entry> take(const std::vector<Entry> &list, size_t &next, Group group, uint32_t key)
     {
-        if (layer.number < 0 || layer.number > 0xFFFF)
-            return refuse("layer number " + std::to_string(layer.number) + " does not fit LWO2");
-        if (layer.parent > 0xFFFF)
-            return refuse("parent layer number " + std::to_string(layer.parent) + " does not fit LWO2");
-        size_t start = beginChunk(out, kLayr);
-        putU2(out, static_cast<uint32_t>(layer.number));
-        putU2(out, layer.flags);
-        putF4(out, layer.pivot.x), putF4(out, layer.pivot.y), putF4(out, layer.pivot.z);
-        putS0(out, layer.name);
-        // a root layer has no parent field, unless kept bytes follow it
-        if (layer.parent >= 0 || !layer.extraHeader.empty())
-            putU2(out, layer.parent >= 0 ? static_cast<uint32_t>(layer.parent) : 0xFFFF);
-        out.insert(out.end(), layer.extraHeader.begin(), layer.extraHeader.end());
-        endChunk(out, start);
-        return true;
-    }
-
-    void points(const Layer &layer)
-    {
-        size_t start = beginChunk(out, kPnts);
-        Vec3f low{}, high{};
-        for (size_t i = 0; i < layer.points.size(); ++i) {
-            const Vec3f &p = scene.point(layer.points[i]).position;
-            putF4(out, p.x), putF4(out, p.y), putF4(out, p.z);
-            if (i == 0) low = high = p;
-            low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
-            high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
-        }
-        endChunk(out, start);
-
-        // the box is derived from the points, so it is computed, never carried over
-        if (layer.points.empty()) return;
-        start = beginChunk(out, kBbox);
-        putF4(out, low.x), putF4(out, low.y), putF4(out, low.z);
-        putF4(out, high.x), putF4(out, high.y), putF4(out, high.z);
-        endChunk(out, start);
-    }
-
-    // One VMAP or VMAD chunk with its options; without entries it is written only when `always`.
-    template <typename Entry, typename Take>
-    bool mapChunk(LWID id, uint32_t m, const LayerMapRecord *record, bool always, std::vector<Entry> &list,
-                  size_t &next, Take take)
-    {
-        const VMap &map = object.vmaps[m];
-        size_t begin = next;
-        while (next < list.size() && take(list[next]))
+        while (next < list.size() && group(list[next]) < key)
             ++next;
-        if (begin == next && !always) return true;
+        Stretch<Entry> stretch{list.data() + next, list.data() + next};
+        while (next < list.size() && group(list[next]) == key)
+            ++next, ++stretch.end;
+        return stretch;
+    }
+
+    // The part of a group that belongs to one store; a group is sorted by store.
+    template <typename Entry> static Stretch<Entry> ofStore(Stretch<Entry> group, uint32_t store)
+    {
+        const Entry *first =
+            std::lower_bound(group.begin, group.end, store, [](const Entry &e, uint32_t key) { return e.store < key; });
+        const Entry *after =
+            std::upper_bound(first, group.end, store, [](uint32_t key, const Entry &e) { return key < e.store; });
+        return {first, after};
+    }
+
+    std::vector<uint32_t> densePointMaps, denseCornerMaps, denseTagStores;
+
+    // --- the file, the same for both passes ---
+
+    template <typename Out> struct Pass {
+        Pass(Writer &writer, Out &to) : w(writer), out(to) {}
+        Writer &w;
+        Out &out;
+        size_t nextPoint = 0, nextCorner = 0, nextTag = 0;
+
+        const Scene &scene() const { return w.scene; }
+        const Object &object() const { return w.object; }
+
+        template <typename Body> bool chunk(LWID id, Body body)
+        {
+            out.begin(id);
+            uint64_t start = out.position();
+            if (!body()) return false;
+            if (!out.end(start))
+                return w.refuse(id == kForm ? "the object is larger than an LWO2 file can be"
+                                            : lwidText(id) + " chunk is larger than LWO2 can hold");
+            return true;
+        }
+
+        bool vx(uint32_t value, const char *what)
+        {
+            if (value > kMaxIndex)
+                return w.refuse(std::string(what) + " index " + std::to_string(value) + " is above 0xFFFFFF");
+            out.vx(value);
+            return true;
+        }
+
+        void keptChunks(size_t &next, uint32_t layersBefore)
+        {
+            const std::vector<KeptChunk> &kept = object().keptChunks;
+            for (; next < kept.size() && kept[next].layersBefore <= layersBefore; ++next)
+                chunk(kept[next].id, [&] {
+                    out.raw(kept[next].body.data(), kept[next].body.size());
+                    return true;
+                });
+        }
+
+        bool texts()
+        {
+            const auto &texts = object().texts;
+            if (texts.empty()) return true;
+            if (texts.size() > 0xFFFF)
+                return w.refuse(std::to_string(texts.size()) + " tag texts; LWO2 holds at most 65535");
+            return chunk(kTags, [&] {
+                for (const std::string &text : texts)
+                    out.s0(text);
+                return true;
+            });
+        }
+
+        bool layerHeader(const Layer &layer)
+        {
+            if (layer.number < 0 || layer.number > 0xFFFF)
+                return w.refuse("layer number " + std::to_string(layer.number) + " does not fit LWO2");
+            if (layer.parent > 0xFFFF)
+                return w.refuse("parent layer number " + std::to_string(layer.parent) + " does not fit LWO2");
+            return chunk(kLayr, [&] {
+                out.u2(static_cast<uint32_t>(layer.number));
+                out.u2(layer.flags);
+                out.f4(layer.pivot.x), out.f4(layer.pivot.y), out.f4(layer.pivot.z);
+                out.s0(layer.name);
+                // a root layer has no parent field, unless kept bytes follow it
+                if (layer.parent >= 0 || !layer.extraHeader.empty())
+                    out.u2(layer.parent >= 0 ? static_cast<uint32_t>(layer.parent) : 0xFFFF);
+                out.raw(layer.extraHeader.data(), layer.extraHeader.size());
+                return true;
+            });
+        }
+
+        void points(const Layer &layer)
+        {
+            Vec3f low{}, high{};
+            chunk(kPnts, [&] {
+                for (size_t i = 0; i < layer.points.size(); ++i) {
+                    const Vec3f &p = scene().point(layer.points[i]).position;
+                    const float xyz[3] = {p.x, p.y, p.z};
+                    out.floats(xyz, 3);
+                    if (i == 0) low = high = p;
+                    low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+                    high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+                }
+                return true;
+            });
+            // the box is derived from the points, so it is computed, never carried over
+            if (layer.points.empty()) return;
+            chunk(kBbox, [&] {
+                const float box[6] = {low.x, low.y, low.z, high.x, high.y, high.z};
+                out.floats(box, 6);
+                return true;
+            });
+        }
+
         // what a reader would refuse is not written
-        uint32_t standard = standardDimension(map.type);
-        if (map.dimension < 0 || uint32_t(map.dimension) > kMaxDimension ||
-            (standard != 0 && uint32_t(map.dimension) != standard))
-            return refuse("map \"" + map.name + "\" of type " + lwidText(map.type) + " has dimension " +
-                          std::to_string(map.dimension) +
-                          (standard ? ", not " + std::to_string(standard)
-                                    : "; readers take at most " + std::to_string(kMaxDimension)));
-        if (record && record->hasOptions) {
-            size_t start = beginChunk(out, kVmpa);
-            out.insert(out.end(), record->options.begin(), record->options.end());
-            endChunk(out, start);
+        bool checkDimension(const VMap &map)
+        {
+            uint32_t standard = standardDimension(map.type);
+            if (map.dimension < 0 || uint32_t(map.dimension) > kMaxDimension ||
+                (standard != 0 && uint32_t(map.dimension) != standard))
+                return w.refuse("map \"" + map.name + "\" of type " + lwidText(map.type) + " has dimension " +
+                                std::to_string(map.dimension) +
+                                (standard ? ", not " + std::to_string(standard)
+                                          : "; readers take at most " + std::to_string(kMaxDimension)));
+            return true;
         }
-        size_t start = beginChunk(out, id);
-        putU4(out, map.type);
-        putU2(out, static_cast<uint32_t>(map.dimension));
-        putS0(out, map.name);
-        for (size_t i = begin; i < next; ++i) {
-            if (!entry(list[i])) return false;
-            for (int d = 0; d < map.dimension; ++d)
-                putF4(out, list[i].value[d]);
-        }
-        endChunk(out, start);
-        return true;
-    }
 
-    bool entry(const PointEntry &value) { return vx(value.point, "point"); }
-    uint32_t runStart = 0;
-    bool entry(const CornerEntry &value) { return vx(value.point, "point") && vx(value.polygon - runStart, "polygon"); }
-
-    // the maps the file listed on the layer, in its order, then the others that have values here
-    template <typename Write> bool maps(const Layer &layer, LWID id, Write write)
-    {
-        std::unordered_set<uint32_t> listed;
-        for (const LayerMapRecord &record : layer.fileMaps) {
-            auto found = mapIndex.find(mapKey(record.type, record.name));
-            if (record.chunk != id || found == mapIndex.end()) continue;
-            listed.insert(found->second);
-            if (!write(found->second, &record)) return false;
-        }
-        for (uint32_t m = 0; m < object.vmaps.size(); ++m)
-            if (!listed.count(m) && !write(m, nullptr)) return false;
-        return true;
-    }
-
-    bool polygons(const Layer &layer, uint32_t layerIndex, uint32_t begin, uint32_t end)
-    {
-        size_t start = beginChunk(out, kPols);
-        putU4(out, scene.polygon(layer.polygons[begin]).type);
-        for (uint32_t i = begin; i < end; ++i) {
-            PolygonIndex polygon = layer.polygons[i];
-            const PolygonData &data = scene.polygon(polygon);
-            if (data.cornerCount > kMaxCorners)
-                return refuse("polygon " + std::to_string(i) + " has " + std::to_string(data.cornerCount) +
-                              " corners; LWO2 holds at most 1023");
-            if (data.flags > kMaxPolygonFlags)
-                return refuse("polygon " + std::to_string(i) + " has flags " + std::to_string(data.flags) +
-                              "; LWO2 holds six flag bits");
-            putU2(out, data.cornerCount | uint32_t(data.flags) << 10);
-            for (uint32_t c = 0; c < data.cornerCount; ++c) {
-                PointIndex point = scene.cornerPoint(polygon, c);
-                if (point == kNone || scene.point(point).object != objectIndex ||
-                    scene.point(point).layer != layerIndex)
-                    return refuse("polygon " + std::to_string(i) + " has a corner outside its layer");
-                if (!vx(localPoint[point], "point")) return false;
-            }
-        }
-        endChunk(out, start);
-        return true;
-    }
-
-    bool tags(const Layer &layer, uint32_t begin, uint32_t end)
-    {
-        for (const TagColumn *column : tagColumns) {
-            const LWID type = column->type;
-            size_t start = beginChunk(out, kPtag);
-            putU4(out, type);
-            bool any = false;
-            for (uint32_t i = begin; i < end; ++i) {
-                PolygonIndex polygon = layer.polygons[i];
-                uint32_t value = column->value(polygon);
-                if (value == kNone) continue;
-                if (!column->numeric && value >= object.texts.size())
-                    return refuse("polygon " + std::to_string(i) + " has a " + lwidText(type) + " tag with no text");
-                if (value > 0xFFFF)
-                    return refuse("polygon " + std::to_string(i) + " has " + lwidText(type) + " tag " +
-                                  std::to_string(value) + "; LWO2 holds at most 65535");
-                if (!vx(i - begin, "polygon")) return false;
-                putU2(out, value);
-                any = true;
-            }
-            if (any)
-                endChunk(out, start);
-            else
-                out.resize(start);
-        }
-        return true;
-    }
-
-    bool layer(uint32_t layerIndex)
-    {
-        const Layer &layer = object.layers[layerIndex];
-        if (!layerHeader(layer)) return false;
-        points(layer);
-        if (!maps(layer, kVmap, [&](uint32_t m, const LayerMapRecord *record) {
-                // a map with no values anywhere and listed nowhere still exists: the first layer
-                // carries it, empty
-                MapEntries &list = entries[m];
-                bool always =
-                    record || (layerIndex == 0 && !list.listed && list.points.empty() && list.corners.empty());
-                return mapChunk(kVmap, m, record, always, list.points, list.nextPoint,
-                                [&](const PointEntry &value) { return value.layer == layerIndex; });
-            }))
-            return false;
-
-        // one POLS per run of one type, with the tags and per-polygon values of that run
-        for (uint32_t begin = 0, end; begin < layer.polygons.size(); begin = end) {
-            LWID type = scene.polygon(layer.polygons[begin]).type;
-            for (end = begin + 1; end < layer.polygons.size() && scene.polygon(layer.polygons[end]).type == type;)
-                ++end;
-            if (!polygons(layer, layerIndex, begin, end) || !tags(layer, begin, end)) return false;
-            runStart = begin;
-            bool lastRun = end == layer.polygons.size();
-            if (!maps(layer, kVmad, [&](uint32_t m, const LayerMapRecord *record) {
-                    // a listed map with no values in the layer is written once, after the last run
-                    auto inRun = [&](const CornerEntry &value) {
-                        return value.layer == layerIndex && value.polygon < end;
-                    };
-                    MapEntries &list = entries[m];
-                    bool none = list.nextCorner == list.corners.size() || !inRun(list.corners[list.nextCorner]);
-                    bool writtenBefore =
-                        record && list.nextCorner > 0 && list.corners[list.nextCorner - 1].layer == layerIndex;
-                    bool always = record && !(none && (!lastRun || writtenBefore));
-                    return mapChunk(kVmad, m, record, always, list.corners, list.nextCorner, inRun);
+        // One VMAP or VMAD chunk with its options; `entries` writes the entries.
+        template <typename Entries>
+        bool mapChunk(LWID id, const VMap &map, const LayerMapRecord *record, Entries entries)
+        {
+            if (!checkDimension(map)) return false;
+            if (record && record->hasOptions && !chunk(kVmpa, [&] {
+                    out.raw(record->options.data(), record->options.size());
+                    return true;
                 }))
                 return false;
+            return chunk(id, [&] {
+                out.u4(map.type);
+                out.u2(static_cast<uint32_t>(map.dimension));
+                out.s0(map.name);
+                return entries();
+            });
         }
-        return true;
-    }
 
-    bool form()
-    {
-        size_t start = beginChunk(out, kForm);
-        putU4(out, kLwo2);
-        if (!indexObject() || !texts()) return false;
-        size_t nextKept = 0;
-        keptChunks(nextKept, 0);
-        for (uint32_t i = 0; i < object.layers.size(); ++i) {
-            if (!layer(i)) return false;
-            keptChunks(nextKept, i + 1);
+        // The maps of one group (a layer's per-point maps, a run's per-polygon maps): those the layer
+        // listed in its order, then the others by index. Marks are stamped per group and per layer,
+        // so that no group costs the number of maps.
+        struct Candidate {
+            uint64_t order;
+            uint32_t map;
+            const LayerMapRecord *record;
+        };
+        struct Listing {
+            std::vector<uint32_t> layerStamp, at;
+            std::vector<const LayerMapRecord *> record;
+            bool listed(uint32_t map, uint32_t layer) const { return layerStamp[map] == layer + 1; }
+        };
+        Listing pointListing, cornerListing;
+        std::vector<uint32_t> candidateStamp, writtenOnLayer;
+        uint32_t stamp = 0;
+        std::vector<Candidate> candidates;
+
+        void startGroup()
+        {
+            candidates.clear();
+            ++stamp;
         }
-        keptChunks(nextKept, UINT32_MAX);
-        if (out.size() - start - 8 > 0xFFFFFFFFu) return refuse("the object is larger than an LWO2 file can be");
-        endChunk(out, start);
+        void addCandidate(const Listing &listing, uint32_t map, uint32_t layer)
+        {
+            if (candidateStamp[map] == stamp) return;
+            candidateStamp[map] = stamp;
+            bool listed = listing.listed(map, layer);
+            candidates.push_back(
+                {listed ? listing.at[map] : (uint64_t(1) << 32) + map, map, listed ? listing.record[map] : nullptr});
+        }
+        void sortCandidates()
+        {
+            std::sort(candidates.begin(), candidates.end(),
+                      [](const Candidate &a, const Candidate &b) { return a.order < b.order; });
+        }
+
+        bool layer(uint32_t layerIndex, size_t &nextRun)
+        {
+            const Layer &layer = object().layers[layerIndex];
+            if (!layerHeader(layer)) return false;
+            points(layer);
+
+            // where the layer lists each map, by chunk kind
+            const size_t maps = object().vmaps.size();
+            for (Listing *listing : {&pointListing, &cornerListing})
+                if (listing->layerStamp.size() != maps) {
+                    listing->layerStamp.assign(maps, 0);
+                    listing->at.assign(maps, 0);
+                    listing->record.assign(maps, nullptr);
+                }
+            candidateStamp.resize(maps, 0);
+            writtenOnLayer.resize(maps, 0);
+            std::vector<uint32_t> listedPoint, listedCorner;
+            for (uint32_t r = 0; r < layer.fileMaps.size(); ++r) {
+                const LayerMapRecord &record = layer.fileMaps[r];
+                if (record.chunk != kVmap && record.chunk != kVmad) continue;
+                auto found = w.mapIndex.find(mapKey(record.type, record.name));
+                if (found == w.mapIndex.end()) continue;
+                uint32_t m = found->second;
+                Listing &listing = record.chunk == kVmap ? pointListing : cornerListing;
+                if (listing.listed(m, layerIndex)) continue;
+                listing.layerStamp[m] = layerIndex + 1;
+                listing.at[m] = r;
+                listing.record[m] = &record;
+                (record.chunk == kVmap ? listedPoint : listedCorner).push_back(m);
+            }
+
+            // per-point maps: the listed ones, those with values here, and on the first layer the
+            // maps that have no values and are listed nowhere, which still exist
+            startGroup();
+            for (uint32_t m : listedPoint)
+                addCandidate(pointListing, m, layerIndex);
+            Stretch<PointEntry> group = take(
+                w.pointEntries, nextPoint, [](const PointEntry &e) { return e.layer; }, layerIndex);
+            for (const PointEntry *entry = group.begin; entry != group.end; ++entry)
+                addCandidate(pointListing, entry->store, layerIndex);
+            for (uint32_t m : w.densePointMaps)
+                if (anyPointValue(object().vmaps[m], layer)) addCandidate(pointListing, m, layerIndex);
+            if (layerIndex == 0)
+                for (uint32_t m = 0; m < maps; ++m)
+                    if (!w.hasValues[m] && !w.listedSomewhere[m]) addCandidate(pointListing, m, layerIndex);
+            sortCandidates();
+            for (const Candidate &candidate : candidates) {
+                const VMap &map = object().vmaps[candidate.map];
+                Stretch<PointEntry> sparse = ofStore(group, candidate.map);
+                if (!mapChunk(kVmap, map, candidate.record, [&] { return pointValues(map, layer, sparse); }))
+                    return false;
+            }
+
+            // one POLS per run of one type, with the tags and per-polygon values of that run
+            for (; nextRun < w.places.runs.size() && w.places.runs[nextRun].layer == layerIndex; ++nextRun) {
+                const Places::Run &run = w.places.runs[nextRun];
+                const uint32_t runNumber = static_cast<uint32_t>(nextRun);
+                if (!polygons(layer, layerIndex, run) || !tags(layer, runNumber, run)) return false;
+                startGroup();
+                Stretch<CornerEntry> values = take(
+                    w.cornerEntries, nextCorner, [](const CornerEntry &e) { return e.run; }, runNumber);
+                for (const CornerEntry *entry = values.begin; entry != values.end; ++entry)
+                    addCandidate(cornerListing, entry->store, layerIndex);
+                for (uint32_t m : w.denseCornerMaps)
+                    if (anyCornerValue(object().vmaps[m], layer, run)) addCandidate(cornerListing, m, layerIndex);
+                // a listed map with no values in the layer is written once, after the last run
+                if (run.end == layer.polygons.size())
+                    for (uint32_t m : listedCorner)
+                        if (writtenOnLayer[m] != layerIndex + 1) addCandidate(cornerListing, m, layerIndex);
+                sortCandidates();
+                for (const Candidate &candidate : candidates) {
+                    const VMap &map = object().vmaps[candidate.map];
+                    Stretch<CornerEntry> sparse = ofStore(values, candidate.map);
+                    writtenOnLayer[candidate.map] = layerIndex + 1;
+                    if (!mapChunk(kVmad, map, candidate.record, [&] { return cornerValues(map, layer, run, sparse); }))
+                        return false;
+                }
+            }
+            return true;
+        }
+
+        static bool anyPointValue(const VMap &map, const Layer &layer)
+        {
+            for (PointIndex point : layer.points)
+                if (map.points().find(point)) return true;
+            return false;
+        }
+
+        bool anyCornerValue(const VMap &map, const Layer &layer, const Places::Run &run) const
+        {
+            for (uint32_t i = run.begin; i < run.end; ++i) {
+                const PolygonData &data = scene().polygon(layer.polygons[i]);
+                for (uint32_t c = 0; c < data.cornerCount; ++c)
+                    if (map.corners().find(data.firstCorner + c)) return true;
+            }
+            return false;
+        }
+
+        bool pointValues(const VMap &map, const Layer &layer, Stretch<PointEntry> sparse)
+        {
+            const uint32_t dimension = static_cast<uint32_t>(map.dimension);
+            if (map.points().isDense()) {
+                for (uint32_t i = 0; i < layer.points.size(); ++i)
+                    if (const float *value = map.points().find(layer.points[i])) {
+                        if (!vx(i, "point")) return false;
+                        out.floats(value, dimension);
+                    }
+                return true;
+            }
+            for (const PointEntry *entry = sparse.begin; entry != sparse.end; ++entry) {
+                if (!vx(entry->point, "point")) return false;
+                out.floats(entry->value, dimension);
+            }
+            return true;
+        }
+
+        bool cornerEntry(uint32_t point, uint32_t polygon, const float *value, uint32_t dimension)
+        {
+            if (!vx(point, "point") || !vx(polygon, "polygon")) return false;
+            out.floats(value, dimension);
+            return true;
+        }
+
+        // ordered as the modeller writes them: by polygon, then by corner; values off the corners last
+        bool cornerValues(const VMap &map, const Layer &layer, const Places::Run &run, Stretch<CornerEntry> sparse)
+        {
+            const uint32_t dimension = static_cast<uint32_t>(map.dimension);
+            const CornerEntry *entry = sparse.begin;
+            if (map.corners().isDense()) {
+                for (uint32_t i = run.begin; i < run.end; ++i) {
+                    const PolygonData &data = scene().polygon(layer.polygons[i]);
+                    for (uint32_t c = 0; c < data.cornerCount; ++c)
+                        if (const float *value = map.corners().find(data.firstCorner + c))
+                            if (!cornerEntry(
+                                    w.places.localPoint[scene().pointIndex(scene().cornerHandle(data.firstCorner + c))],
+                                    i - run.begin, value, dimension))
+                                return false;
+                    for (; entry != sparse.end && entry->polygon == i; ++entry)
+                        if (!cornerEntry(entry->point, i - run.begin, entry->value, dimension)) return false;
+                }
+                return true;
+            }
+            for (; entry != sparse.end; ++entry)
+                if (!cornerEntry(entry->point, entry->polygon - run.begin, entry->value, dimension)) return false;
+            return true;
+        }
+
+        bool polygons(const Layer &layer, uint32_t layerIndex, const Places::Run &run)
+        {
+            return chunk(kPols, [&] {
+                out.u4(scene().polygon(layer.polygons[run.begin]).type);
+                for (uint32_t i = run.begin; i < run.end; ++i) {
+                    PolygonIndex polygon = layer.polygons[i];
+                    const PolygonData &data = scene().polygon(polygon);
+                    if (data.cornerCount > kMaxCorners)
+                        return w.refuse("polygon " + std::to_string(i) + " has " + std::to_string(data.cornerCount) +
+                                        " corners; LWO2 holds at most 1023");
+                    if (data.flags > kMaxPolygonFlags)
+                        return w.refuse("polygon " + std::to_string(i) + " has flags " + std::to_string(data.flags) +
+                                        "; LWO2 holds six flag bits");
+                    out.u2(data.cornerCount | uint32_t(data.flags) << 10);
+                    for (uint32_t c = 0; c < data.cornerCount; ++c) {
+                        PointIndex point = scene().pointIndex(scene().cornerHandle(data.firstCorner + c));
+                        if (point == kNone || scene().point(point).object != w.objectIndex ||
+                            scene().point(point).layer != layerIndex)
+                            return w.refuse("polygon " + std::to_string(i) + " has a corner outside its layer");
+                        if (!vx(w.places.localPoint[point], "point")) return false;
+                    }
+                }
+                return true;
+            });
+        }
+
+        bool tagValue(const TagColumn &column, uint32_t polygon, uint32_t value, uint32_t runBegin)
+        {
+            if (!column.numeric && value >= object().texts.size())
+                return w.refuse("polygon " + std::to_string(polygon) + " has a " + lwidText(column.type) +
+                                " tag with no text");
+            if (value > 0xFFFF)
+                return w.refuse("polygon " + std::to_string(polygon) + " has " + lwidText(column.type) + " tag " +
+                                std::to_string(value) + "; LWO2 holds at most 65535");
+            if (!vx(polygon - runBegin, "polygon")) return false;
+            out.u2(value);
+            return true;
+        }
+
+        // the tag types with values in the run, dense ones by walking the run, in the writer's order
+        bool tags(const Layer &layer, uint32_t runNumber, const Places::Run &run)
+        {
+            Stretch<TagEntry> group = take(
+                w.tagEntries, nextTag, [](const TagEntry &e) { return e.run; }, runNumber);
+            std::vector<uint32_t> stores;
+            for (const TagEntry *entry = group.begin; entry != group.end; ++entry)
+                if (stores.empty() || stores.back() != entry->store) stores.push_back(entry->store);
+            for (uint32_t store : w.denseTagStores)
+                for (uint32_t i = run.begin; i < run.end; ++i)
+                    if (w.columns[store]->values.find(layer.polygons[i])) {
+                        stores.push_back(store);
+                        break;
+                    }
+            std::sort(stores.begin(), stores.end());
+            for (uint32_t store : stores) {
+                const TagColumn &column = *w.columns[store];
+                if (!chunk(kPtag, [&] {
+                        out.u4(column.type);
+                        if (column.values.isDense()) {
+                            for (uint32_t i = run.begin; i < run.end; ++i)
+                                if (const uint32_t *value = column.values.find(layer.polygons[i]))
+                                    if (!tagValue(column, i, *value, run.begin)) return false;
+                            return true;
+                        }
+                        Stretch<TagEntry> entries = ofStore(group, store);
+                        for (const TagEntry *entry = entries.begin; entry != entries.end; ++entry)
+                            if (!tagValue(column, entry->polygon, entry->value, run.begin)) return false;
+                        return true;
+                    }))
+                    return false;
+            }
+            return true;
+        }
+
+        bool form()
+        {
+            return chunk(kForm, [&] {
+                out.u4(kLwo2);
+                if (!texts()) return false;
+                size_t nextKept = 0, nextRun = 0;
+                keptChunks(nextKept, 0);
+                for (uint32_t i = 0; i < object().layers.size(); ++i) {
+                    if (!layer(i, nextRun)) return false;
+                    keptChunks(nextKept, i + 1);
+                }
+                keptChunks(nextKept, UINT32_MAX);
+                return true;
+            });
+        }
+    };
+};
+
+struct VectorSink : ByteSink {
+    std::vector<uint8_t> &bytes;
+    explicit VectorSink(std::vector<uint8_t> &to) : bytes(to) {}
+    bool write(const uint8_t *data, size_t size) override
+    {
+        bytes.insert(bytes.end(), data, data + size);
         return true;
     }
 };
 
 }  // namespace
 
-bool writeLwo2(const Scene &scene, uint32_t object, std::vector<uint8_t> &bytes, Lwo2Error &error)
+bool writeLwo2(const Scene &scene, uint32_t object, ByteSink &sink, Lwo2Error &error)
 {
     error = {};
-    bytes.clear();
     if (object >= scene.objectCount()) {
         error.status = Lwo2Status::Unwritable;
         error.what = "no object " + std::to_string(object) + " in the scene";
         return false;
     }
     error.path = scene.object(object).filename;
-    Writer writer{scene, scene.object(object), object, bytes, error, {}, {}, {}, {}, {}};
-    if (writer.form()) return true;
+    Writer writer(scene, object, error);
+    if (!writer.index()) return false;
+    Measure measure;
+    Writer::Pass<Measure> counting(writer, measure);
+    if (!counting.form()) return false;
+    Emit emit{sink, measure.chunkSizes};
+    Writer::Pass<Emit> writing(writer, emit);
+    writing.form();
+    emit.flush();
+    if (!emit.ok()) {
+        error.status = Lwo2Status::IoError;
+        error.what = "cannot write the file";
+        return false;
+    }
+    return true;
+}
+
+bool writeLwo2(const Scene &scene, uint32_t object, std::vector<uint8_t> &bytes, Lwo2Error &error)
+{
+    bytes.clear();
+    VectorSink sink(bytes);
+    if (writeLwo2(scene, object, sink, error)) return true;
     bytes.clear();
     return false;
 }
 
 bool writeLwo2File(const Scene &scene, uint32_t object, const std::string &path, Lwo2Error &error)
 {
-    std::vector<uint8_t> bytes;
-    bool built = writeLwo2(scene, object, bytes, error);
-    error.path = path;
-    return built && writeWholeFile(path, bytes, error);
+    OutputFile file;
+    return file.open(path, error) && writeLwo2File(scene, object, file, error);
+}
+
+bool writeLwo2File(const Scene &scene, uint32_t object, OutputFile &file, Lwo2Error &fileError)
+{
+    Lwo2Error writing;
+    if (writeLwo2(scene, object, file, writing) && file.commit()) return true;
+    // a failed write or commit is told in the file's error with the system's reason; what LWO2
+    // cannot hold is the writer's to tell
+    if (writing.status != Lwo2Status::IoError) {
+        writing.path = fileError.path;
+        fileError = writing;
+    }
+    return false;
 }
 
 }  // namespace modeller

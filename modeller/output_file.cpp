@@ -57,8 +57,21 @@ std::string folderOf(const std::string &path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// The calls that differ between platforms: links, owners and permissions, flushing, the replacing
-// rename, and holding the signals that clean up.
+bool writeEveryByte(int file, const char *bytes, size_t size)
+{
+    while (size > 0) {
+        auto count = ::write(file, bytes, static_cast<unsigned>(std::min<size_t>(size, 1u << 30)));
+        if (count < 0 && errno == EINTR) continue;
+        if (count == 0) errno = EIO;  // no progress and no reason given
+        if (count <= 0) return false;
+        bytes += count;
+        size -= static_cast<size_t>(count);
+    }
+    return true;
+}
+
+// The calls that differ between platforms: links, owners and permissions, writing, flushing, the
+// replacing rename, and holding the signals that clean up.
 #ifdef _WIN32
 
 constexpr int kOpenFlags = O_BINARY;
@@ -83,6 +96,11 @@ bool statTarget(const std::string &path, struct stat &node)
 bool takeOwnerAndMode(int, const struct stat *)
 {
     return true;  // a new file gets the folder's rights; there are no mode bits to carry over
+}
+
+bool writeAll(int file, const char *bytes, size_t size)
+{
+    return writeEveryByte(file, bytes, size);
 }
 
 bool flushToDisk(int file)
@@ -148,6 +166,25 @@ bool takeOwnerAndMode(int file, const struct stat *existing)
         mode = 0666 & ~mask;
     }
     return fchmod(file, mode) == 0;
+}
+
+// A FIFO whose reader has gone raises SIGPIPE, which would end the program without a word: the
+// signal is held over the write and the one it raised taken back, so the write fails with EPIPE.
+bool writeAll(int file, const char *bytes, size_t size)
+{
+    sigset_t pipe, previous;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, &previous);
+    bool written = writeEveryByte(file, bytes, size);
+    int saved = errno;
+    if (!written && saved == EPIPE) {
+        timespec now = {};
+        sigtimedwait(&pipe, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    errno = saved;
+    return written;
 }
 
 bool flushToDisk(int file)
@@ -233,18 +270,9 @@ bool OutputFile::open(const std::string &path, Lwo2Error &error)
     return takeOwnerAndMode(file_, exists ? &existing : nullptr) || fail("cannot give the new file its permissions");
 }
 
-bool OutputFile::write(const void *data, size_t size)
+bool OutputFile::write(const uint8_t *bytes, size_t size)
 {
-    const char *bytes = static_cast<const char *>(data);
-    while (size > 0) {
-        auto count = ::write(file_, bytes, static_cast<unsigned>(std::min<size_t>(size, 1u << 30)));
-        if (count < 0 && errno == EINTR) continue;
-        if (count == 0) errno = EIO;  // no progress and no reason given
-        if (count <= 0) return fail("cannot write it");
-        bytes += count;
-        size -= static_cast<size_t>(count);
-    }
-    return true;
+    return writeAll(file_, reinterpret_cast<const char *>(bytes), size) || fail("cannot write it");
 }
 
 bool OutputFile::commit()

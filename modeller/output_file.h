@@ -13,7 +13,7 @@
 
 namespace modeller {
 
-class OutputFile {
+class OutputFile : public ByteSink {
 public:
     OutputFile() = default;
     OutputFile(const OutputFile &) = delete;
@@ -24,7 +24,7 @@ public:
     // Opens path for writing. error is kept: a failure of open, write or commit is described there
     // as an I/O error with the system's reason.
     bool open(const std::string &path, Lwo2Error &error);
-    bool write(const void *data, size_t size);
+    bool write(const uint8_t *data, size_t size) override;
     // Flushes the file and puts it in place of the target.
     bool commit();
 

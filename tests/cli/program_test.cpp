@@ -291,6 +291,27 @@ TEST_F(ProgramTest, RunTimeErrorsGoToStandardErrorAndTheReportToStandardOutput)
     }
 }
 
+TEST_F(ProgramTest, LastLineSaysWhatBecameOfTheOutput)
+{
+    const std::string tile = kExamples + "/tile.lwo";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--select", "pol:all", "FixMirrorEdgeWgt"}, "nothing written (no -o given): the changes above would be kept"},
+        {{"--select", "pol:all", "Clear_SketchCol"}, "nothing written"},  // nothing changed
+        {{"--select", "pol:0", "Copy_PTag=7"}, "nothing written"},        // a failed step
+        {{"--select", "pol:all", "Clear_SketchCol", "-o", (folder / "out.lwo").string()},
+         "wrote " + (folder / "out.lwo").string()},
+    };
+    for (const auto &[steps, last] : cases) {
+        SCOPED_TRACE(last);
+        std::vector<std::string> args = {"run", tile};
+        args.insert(args.end(), steps.begin(), steps.end());
+        program(args);
+        ASSERT_GE(output.size(), last.size() + 1) << output;
+        EXPECT_EQ(output.substr(output.size() - last.size() - 1), last + "\n") << output;
+        EXPECT_EQ(output.find("\n" + last + "\n") + last.size() + 2, output.size()) << output;
+    }
+}
+
 TEST_F(ProgramTest, KeepGoingWritesDespiteFailedStepsAndTheStatusStillTells)
 {
     std::string tile = sample("tile.lwo"), out = (folder / "kept.lwo").string();

@@ -299,6 +299,17 @@ TEST_F(SessionTest, InfoMessagesAndScriptedCancelsDoNotFail)
         EXPECT_TRUE(step.failure.empty()) << step.failure;
 }
 
+TEST_F(SessionTest, PanelMadeButNeverShownIsReportedSo)
+{
+    // no colour maps: the picker says so without opening its panel
+    SceneBuilder scene(*host);
+    scene.face({scene.point(0, 0, 0), scene.point(1, 0, 0), scene.point(1, 1, 0)});
+    ASSERT_EQ(steps({"CpyVC_RGBMap"}), cli::kExitOk) << report.error;
+    ASSERT_EQ(report.steps.at(0).panels.size(), 1u);
+    EXPECT_EQ(report.steps[0].panels[0].outcome, "not shown");
+    EXPECT_EQ(report.steps[0].messages.at(0).line1, "Not found entry");
+}
+
 TEST_F(SessionTest, AnswersBelongToTheCommandTheyPrecede)
 {
     struct Case {
@@ -336,6 +347,11 @@ TEST_F(SessionTest, ReportTellsWhatEachStepWasHanded)
     std::vector<modeller::PointIndex> second = {corner(0, 5), corner(1, 5), corner(1, 6)};
     scene.face({second[0], second[1], second[2]});
     scene.face({second[2], second[1], second[0]});
+    // each face its own surface, so that a copy shows which face was its source
+    auto nameSurfaces = [&] {
+        for (modeller::PolygonIndex face = 0; face < 4; ++face)
+            host->scene.setTagText(face, SURF, ("face " + std::to_string(face)).c_str());
+    };
 
     struct Case {
         std::vector<std::string> args;  // before the command, which comes last
@@ -392,6 +408,7 @@ TEST_F(SessionTest, ReportTellsWhatEachStepWasHanded)
         SCOPED_TRACE(testing::PrintToString(test.args));
         host->scene.clearSelection();
         host->selectionMode = LWM_MODE_POLYGON;
+        nameSurfaces();
         steps(test.args);
         ASSERT_FALSE(report.steps.empty()) << report.error;
         const cli::WorkedOn &worked = report.steps.back().workedOn;
@@ -406,6 +423,18 @@ TEST_F(SessionTest, ReportTellsWhatEachStepWasHanded)
         EXPECT_EQ(worked.source->polygon, test.source->polygon);
         EXPECT_EQ(worked.source->index, test.source->index);
         EXPECT_EQ(worked.source->layer, test.source->layer);
+        if (report.steps.back().step != "Copy_PTag=7") continue;
+        // every selected face took the surface of the one reported, counted over the foreground
+        std::vector<modeller::PolygonIndex> foreground;
+        const modeller::Object &object = host->scene.object(0);
+        for (uint32_t layer : object.foregroundInHostOrder())
+            foreground.insert(foreground.end(), object.layers[layer].polygons.begin(),
+                              object.layers[layer].polygons.end());
+        const std::string surface = "face " + std::to_string(foreground.at(worked.source->index));
+        for (modeller::PolygonIndex face : foreground) {
+            if (!host->scene.polygon(face).selected) continue;
+            EXPECT_EQ(host->scene.tagText(face, SURF), surface) << face;
+        }
     }
 }
 

@@ -5,6 +5,7 @@ on standard error, which appears on a terminal and never in a pipe. TESSIVANE_PR
 shows the line from the start, so that nothing here waits on time."""
 import atexit
 import os
+import re
 import select
 import shutil
 import subprocess
@@ -83,6 +84,11 @@ for phase in (f"\rtessivane: reading {tile}", "\rtessivane: step 1 of 1: FixMirr
     assert phase in seen, (phase, seen)
 assert seen.endswith("\r"), repr(seen)  # the line leaves the terminal before the report
 assert "tessivane: " not in out, out
+
+# a panel asked while the line shows takes it off the terminal first
+status, seen, out, _ = on_terminal(["run", tile, "--select", "pol:all", "Clear_NORM"], ["1"], env=now)
+assert status == 0, (status, seen, out)
+assert re.search(r"\rtessivane: step 1 of 1: Clear_NORM *\r +\r\r?\nClear_NORM \(step 1 of 1\) opened panel", seen), repr(seen)
 
 # -q silences it; in a pipe it never shows; -v gives each phase's time, in a pipe too
 status, seen, _, _ = on_terminal(run + ["-q"], env=now)

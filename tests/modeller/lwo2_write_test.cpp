@@ -615,17 +615,16 @@ TEST(Lwo2Write, IndexEncodingSwitchesFormAndStopsAtTwentyFourBits)
     const Case cases[] = {
         {0, {0, 0}}, {0xFEFF, {0xFE, 0xFF}}, {0xFF00, {0xFF, 0x00, 0xFF, 0x00}}, {0xFFFFFF, {0xFF, 0xFF, 0xFF, 0xFF}}};
     for (const Case &test : cases) {
-        std::vector<uint8_t> out;
-        EXPECT_TRUE(lwo2::putVx(out, test.value));
+        uint8_t bytes[4];
+        std::vector<uint8_t> out(bytes, bytes + lwo2::encodeVx(test.value, bytes));
         EXPECT_EQ(out, test.bytes) << test.value;
         lwo2::Cursor cursor{out, 0, out.size()};
         uint32_t back = 0;
         EXPECT_TRUE(cursor.vx(back));
         EXPECT_EQ(back, test.value);
     }
-    std::vector<uint8_t> out;
-    EXPECT_FALSE(lwo2::putVx(out, 0x1000000));
-    EXPECT_TRUE(out.empty());
+    uint8_t bytes[4];
+    EXPECT_EQ(lwo2::encodeVx(0x1000000, bytes), 0u);
 }
 
 class Lwo2WriteFile : public testing::Test {

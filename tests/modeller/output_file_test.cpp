@@ -56,6 +56,7 @@ testing::AssertionResult sameBytes(const std::string &bytes, const std::string &
 struct Launch {
     bool asNobody = false;  // drops root's rights first, so that permissions apply
     bool traced = false;    // stops before exec for the parent to trace
+    int ignored = 0;        // a signal the program starts with ignored, as under nohup
 };
 
 // Starts the program with stdout and stderr in report.
@@ -77,6 +78,7 @@ pid_t start(const std::vector<std::string> &args, const fs::path &report, Launch
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int signal : {SIGINT, SIGTERM, SIGHUP})
         std::signal(signal, SIG_DFL);
+    if (launch.ignored) std::signal(launch.ignored, SIG_IGN);
     if (launch.asNobody && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
         _exit(kLaunchFailed);
     if (launch.traced && (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0 || raise(SIGSTOP) != 0)) _exit(kCannotTrace);
@@ -101,10 +103,10 @@ std::string openFile(pid_t process, uint64_t descriptor)
 }
 
 // Follows the traced program from one system call to the next until it is about to write to a file
-// in `folder`; sends it `signal` there and lets it go. The signal is then pending across that
-// write, however fast the write is, and no later call of the program runs before it is handled.
-// Returns the file, or empty if the program never wrote to one.
-std::string signalAtFirstWrite(pid_t child, const fs::path &folder, int signal, int &status)
+// in `folder`; does `then` there and lets it go. A signal sent there is pending across that write,
+// however fast the write is, and no later call of the program runs before it is handled. Returns
+// the file, or empty if the program never wrote to one; `status` is the program's at its end.
+std::string atFirstWrite(pid_t child, const fs::path &folder, const std::function<void()> &then, int &status)
 {
     status = waitFor(child);  // its own SIGSTOP, before exec
     if (!WIFSTOPPED(status)) return {};
@@ -126,7 +128,7 @@ std::string signalAtFirstWrite(pid_t child, const fs::path &folder, int signal, 
             continue;
         std::string file = openFile(child, call.entry.args[0]);
         if (fs::path(file).parent_path() != folder) continue;
-        kill(child, signal);
+        then();
         ptrace(PTRACE_DETACH, child, nullptr, 0);
         status = waitFor(child);
         return file;
@@ -230,26 +232,56 @@ TEST_F(OutputFileTest, DevicesAreWrittenToAndStay)
     }
 }
 
-TEST_F(OutputFileTest, FifoIsWrittenToItsReader)
+TEST_F(OutputFileTest, FifoIsWrittenToItsReaderAndAReaderGoneIsAWriteError)
 {
+    struct Case {
+        bool readerLeaves;  // closes its end when the program starts to write
+        int exit;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {false, cli::kExitOk, "wrote "},
+        {true, cli::kExitFile, "cannot write it: Broken pipe"},
+    };
     std::string expected = expectedBytes();
+    ASSERT_LT(expected.size(), 4096u);  // the tile fits the pipe's buffer, so the reader can wait for the end
     fs::path fifo = work / "pipe";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0) << std::strerror(errno);
-    // the reader is there first, so the program's open does not wait; the tile fits the pipe's buffer
-    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0) << std::strerror(errno);
-    ASSERT_LT(expected.size(), 4096u);
     std::set<std::string> tree = workTree();
-    int status = run(input, fifo.string());
-    std::string received(expected.size() + 1, '\0');
-    ssize_t count = read(reader, received.data(), received.size());
-    close(reader);
-    received.resize(count > 0 ? static_cast<size_t>(count) : 0);
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.readerLeaves ? "reader leaves" : "reader stays");
+        // the reader is there first, so the program's open does not wait; the program has no copy of it
+        int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0) << std::strerror(errno);
+        std::vector<std::string> args = {"run", input};
+        args.insert(args.end(), kSteps.begin(), kSteps.end());
+        args.insert(args.end(), {"-o", fifo.string()});
+        pid_t child = start(args, root / "report.txt", Launch{false, true});
+        int status = 0;
+        std::string written = atFirstWrite(
+            child, work,
+            [&] {
+                if (!test.readerLeaves) return;
+                close(reader);
+                reader = -1;
+            },
+            status);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotTrace) GTEST_SKIP() << "ptrace is not permitted here";
+        report = fileBytes(root / "report.txt");
+        std::string received(expected.size() + 1, '\0');
+        ssize_t count = reader < 0 ? 0 : read(reader, received.data(), received.size());
+        received.resize(count > 0 ? static_cast<size_t>(count) : 0);
+        if (reader >= 0) close(reader);
 
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << report;
-    EXPECT_TRUE(sameBytes(received, expected));
-    EXPECT_TRUE(fs::is_fifo(fifo));
-    EXPECT_EQ(workTree(), tree);
+        EXPECT_EQ(written, fifo.string());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == test.exit) << status << "\n" << report;
+        EXPECT_NE(report.find(test.shown), std::string::npos) << report;
+        if (!test.readerLeaves) {
+            EXPECT_TRUE(sameBytes(received, expected));
+        }
+        EXPECT_TRUE(fs::is_fifo(fifo));
+        EXPECT_EQ(workTree(), tree);
+    }
 }
 
 TEST_F(OutputFileTest, ReplacedFileIsTheOneTheLinkNamesAndKeepsItsMode)
@@ -422,25 +454,35 @@ TEST_F(OutputFileTest, SignalDuringTheWriteLeavesTheOutputAsItWasAndEndsTheProgr
     const std::string before = fileBytes(grid);
     ASSERT_GT(before.size(), 4u << 20);
 
+    struct Case {
+        int signal;
+        bool ignoredAtStart;  // then the write goes on and OUT is replaced
+    };
+    const Case cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGHUP, true}};
     const std::set<std::string> tree = workTree();
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(strsignal(signal));
+    for (const Case &test : cases) {
+        SCOPED_TRACE(std::string(strsignal(test.signal)) + (test.ignoredAtStart ? ", ignored at start" : ""));
         struct stat original;
         ASSERT_EQ(stat(grid.c_str(), &original), 0);
-        pid_t child = start({"run", grid, "-o", grid}, root / "report.txt", Launch{false, true});
+        Launch launch{false, true, test.ignoredAtStart ? test.signal : 0};
+        pid_t child = start({"run", grid, "-o", grid}, root / "report.txt", launch);
         int status = 0;
-        std::string written = signalAtFirstWrite(child, work, signal, status);
+        std::string written = atFirstWrite(
+            child, work, [&] { kill(child, test.signal); }, status);
         if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotTrace) GTEST_SKIP() << "ptrace is not permitted here";
 
-        // the signal came while a file beside OUT was being written, and took that file with it
+        // the signal came while a file beside OUT was being written; it took that file with it
         ASSERT_FALSE(written.empty()) << "the program wrote nothing beside OUT; status " << status << "\n"
                                       << fileBytes(root / "report.txt");
         EXPECT_NE(written, grid);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        if (test.ignoredAtStart)
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == cli::kExitOk) << status;
+        else
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == test.signal) << status;
         EXPECT_EQ(workTree(), tree);
         struct stat after;
         ASSERT_EQ(stat(grid.c_str(), &after), 0);
-        EXPECT_EQ(after.st_ino, original.st_ino);
+        EXPECT_EQ(after.st_ino == original.st_ino, !test.ignoredAtStart);
         EXPECT_TRUE(sameBytes(fileBytes(grid), before));
     }
 }
