@@ -370,6 +370,9 @@ int runObject(ProgramIo &io, std::vector<std::string> args, const std::string &m
         return failing.fail(kExitUsage, error);
     if (!page.empty() && plan.inputs.size() > 1)
         return failing.fail(kExitUsage, "--view writes the page of one file's run, not of several");
+    if (!page.empty() && (!pageNamesAnotherFile(page, plan.inputs.front(), error) ||
+                          !pageNamesAnotherFile(page, plan.output, error)))
+        return failing.fail(kExitUsage, error);
     if (plan.batchChild) failing.batchInput = plan.inputs.front();
     auto module = loadModule(modulePath, error);
     if (!module) return failing.fail(kExitFile, error);
