@@ -115,7 +115,6 @@ TEST_F(ViewCommandTest, RunWritesItsPageOnlyWhenEveryStepWentThrough)
     EXPECT_NE(text.find("\"steps\":[{\"step\":\"FixMirrorEdgeWgt\",\"changes\":[{\"what\":\"map\",\"type\":\"WGHT\","
                         "\"set\":16,\"removed\":0"),
               std::string::npos);
-    file.close();  // Windows removes no file that is open
     fs::remove(page);
 
     // a panel without an answer stops the run: no page; beside JSON the report stays the only output
