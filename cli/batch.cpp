@@ -78,7 +78,16 @@ int runBatch(const BatchPlan &plan, ProgramIo &io)
             if (plan.subcommand == "run") io.out << "== " << input << "\n";
             io.out << report;
         }
-        io.err << output.err;
+        // the errors of many files are told apart by the file's name: "tessivane: FILE: ..."
+        constexpr std::string_view kProgram = "tessivane: ";
+        for (size_t start = 0; start < output.err.size();) {
+            size_t end = output.err.find('\n', start);
+            end = end == std::string::npos ? output.err.size() : end + 1;
+            std::string_view line = std::string_view(output.err).substr(start, end - start);
+            if (line.starts_with(kProgram)) line.remove_prefix(kProgram.size());
+            io.err << kProgram << (line.starts_with(input) ? "" : input + ": ") << line;
+            start = end;
+        }
         progress.resume();
     }
     progress.finish();
