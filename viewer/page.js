@@ -467,12 +467,12 @@ class View {
     }
   }
 
+  // Frames the points of the shown layers, seen from where the view is turned.
   frameAll() {
-    this.geometry.computeBoundingSphere();
-    const points = this.data.positions;
-    const box = new this.THREE.Box3();
-    for (let v = 0; v < this.data.counts.points; ++v)
-      if (this.layerShown[this.data.pointLayers[v]]) box.expandByPoint(new this.THREE.Vector3().fromArray(points, v * 3));
+    const { data } = this;
+    const box = new this.THREE.Box3(), at = new this.THREE.Vector3();
+    for (let v = 0; v < data.counts.points; ++v)
+      if (this.layerShown[data.pointLayers[v]]) box.expandByPoint(at.fromArray(data.positions, v * 3));
     const sphere = box.isEmpty() ? new this.THREE.Sphere(new this.THREE.Vector3(), 1) : box.getBoundingSphere(new this.THREE.Sphere());
     const radius = sphere.radius || 1;
     this.orbit.target.copy(sphere.center);
@@ -554,7 +554,7 @@ class View {
   }
 
   hover(event) {
-    const { THREE, data } = this;
+    const { THREE } = this;
     const canvas = this.renderer.domElement, rect = canvas.getBoundingClientRect();
     const pointer = new THREE.Vector2(((event.clientX - rect.left) / rect.width) * 2 - 1, -((event.clientY - rect.top) / rect.height) * 2 + 1);
     const raycaster = new THREE.Raycaster();
