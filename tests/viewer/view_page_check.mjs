@@ -220,7 +220,8 @@ const differences = (page, k) => page.evaluate((k) => {
 
 async function checkRun(name, input, steps) {
   const page_ = join(out, `${name}-run.html`), result = join(out, `${name}-run.lwo`);
-  const report = JSON.parse(tessivane('run', input, ...steps, '-o', result, '--json', '--view', page_));
+  // the JSON document holds one object per file
+  const [report] = JSON.parse(tessivane('run', input, ...steps, '-o', result, '--json', '--view', page_)).files;
   assert.equal(report.status, 0, `${name}: the run went through`);
   const { page } = await open(page_);
   assert.equal(await page.textContent('#counts'), infoCounts(input), `${name}: the counts`);
@@ -267,9 +268,9 @@ async function checkGrid() {
   console.log(`grid.html opened in ${Date.now() - started} ms: ${JSON.stringify(await page.evaluate(() => window.tessivane.timings))}`);
   assert.equal(await page.textContent('#counts'), '1 layer, 1002001 points, 1000000 polygons');
   started = Date.now();
-  await page.selectOption('#shown', { label: 'RGB "Color" (map)' });
+  await page.selectOption('#shown', { label: 'RGB "Paint" (map)' });
   await page.evaluate(() => window.tessivane.drawn());
-  console.log(`"Color" shown in ${Date.now() - started} ms`);
+  console.log(`"Paint" shown in ${Date.now() - started} ms`);
   await shoot(page, 'grid');
   await page.close();
 }
