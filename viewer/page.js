@@ -165,6 +165,7 @@ class View {
     this.stateIndex = data.steps.length;
     this.layerShown = data.layers.map(() => true);
     this.shown = 'shading';
+    this.afterFrame = [];
     THREE.ColorManagement.enabled = false;  // map values are shown as they are, not as sRGB
 
     const host = document.getElementById('view');
@@ -266,27 +267,46 @@ class View {
   // The triangles and edges of the polygons on shown layers; a triangle knows its polygon for hovering.
   buildIndex() {
     const { THREE, data } = this;
-    const triangles = [], edges = [], owners = [];
+    let triangleCount = 0, edgeCount = 0;
+    const shown = (p) => this.layerShown[data.polygonLayers[p]] && !this.isBone(p);
     for (let p = 0; p < data.counts.polygons; ++p) {
-      if (!this.layerShown[data.polygonLayers[p]] || this.isBone(p)) continue;
+      if (!shown(p)) continue;
+      const count = data.polygonStarts[p + 1] - data.polygonStarts[p];
+      triangleCount += Math.max(0, count - 2);
+      edgeCount += count === 2 ? 1 : count > 2 ? count : 0;
+    }
+    const triangles = new Uint32Array(triangleCount * 3), edges = new Uint32Array(edgeCount * 2);
+    const owners = new Uint32Array(triangleCount);
+    let t = 0, e = 0;
+    for (let p = 0; p < data.counts.polygons; ++p) {
+      if (!shown(p)) continue;
       const first = data.polygonStarts[p], count = data.polygonStarts[p + 1] - first;
       for (let i = 2; i < count; ++i) {
-        triangles.push(first, first + i - 1, first + i);
-        owners.push(p);
+        owners[t / 3] = p;
+        triangles[t++] = first;
+        triangles[t++] = first + i - 1;
+        triangles[t++] = first + i;
       }
-      if (count === 2) edges.push(first, first + 1);
-      else for (let i = 0; i < count && count > 2; ++i) edges.push(first + i, first + (i + 1) % count);
+      if (count === 2) {
+        edges[e++] = first;
+        edges[e++] = first + 1;
+      } else if (count > 2) {
+        for (let i = 0; i < count; ++i) {
+          edges[e++] = first + i;
+          edges[e++] = first + (i + 1) % count;
+        }
+      }
     }
-    this.geometry.setIndex(new THREE.BufferAttribute(new Uint32Array(triangles), 1));
+    this.geometry.setIndex(new THREE.BufferAttribute(triangles, 1));
     this.geometry.computeBoundingSphere();
-    this.edgeGeometry.setIndex(new THREE.BufferAttribute(new Uint32Array(edges), 1));
+    this.edgeGeometry.setIndex(new THREE.BufferAttribute(edges, 1));
     this.triangleOwners = owners;
     const points = [];
-    for (let v = 0; v < data.counts.points; ++v)
-      if (this.layerShown[data.pointLayers[v]]) points.push(...data.positions.subarray(v * 3, v * 3 + 3));
-    this.setPositions(this.pointCloud, points);
-    this.shownPoints = [];
-    for (let v = 0; v < data.counts.points; ++v) if (this.layerShown[data.pointLayers[v]]) this.shownPoints.push(v);
+    for (let v = 0; v < data.counts.points; ++v) if (this.layerShown[data.pointLayers[v]]) points.push(v);
+    this.shownPoints = Uint32Array.from(points);
+    const positions = new Float32Array(points.length * 3);
+    this.shownPoints.forEach((v, i) => positions.set(data.positions.subarray(v * 3, v * 3 + 3), i * 3));
+    this.setPositions(this.pointCloud, positions);
   }
 
   state() { return stateAt(this.data, this.states, this.stateIndex); }
@@ -472,7 +492,22 @@ class View {
     this.render();
   }
 
-  render() { this.renderer.render(this.scene, this.camera); }
+  // Drawn once per frame however many changes come before it: a large mesh costs a frame to draw.
+  render() {
+    if (this.frameQueued) return;
+    this.frameQueued = true;
+    requestAnimationFrame(() => {
+      this.frameQueued = false;
+      this.renderer.render(this.scene, this.camera);
+      for (const done of this.afterFrame.splice(0)) done();
+    });
+  }
+
+  // Resolves once the page shows the state of now.
+  drawn() {
+    this.render();
+    return new Promise((resolve) => this.afterFrame.push(resolve));
+  }
 
   resize() {
     const host = document.getElementById('view');
@@ -567,11 +602,14 @@ class View {
     return lines.join('\n');
   }
 
-  // Where a polygon's centre is on the page, in CSS pixels: for tests that read the canvas.
-  screenPosition(p) {
-    const centre = new this.THREE.Vector3().fromArray(this.centres, p * 3).project(this.camera);
+  // Where a polygon's centre (or a point, given as { point }) is on the page, in CSS pixels: for
+  // tests that read the canvas and hover.
+  screenPosition(element) {
+    const at = typeof element === 'number' ? new this.THREE.Vector3().fromArray(this.centres, element * 3)
+      : new this.THREE.Vector3().fromArray(this.data.positions, element.point * 3);
+    at.project(this.camera);
     const rect = this.renderer.domElement.getBoundingClientRect();
-    return [rect.left + (centre.x + 1) / 2 * rect.width, rect.top + (1 - centre.y) / 2 * rect.height];
+    return [rect.left + (at.x + 1) / 2 * rect.width, rect.top + (1 - at.y) / 2 * rect.height];
   }
 }
 
@@ -623,6 +661,8 @@ function buildPanel(view) {
     box.addEventListener('change', apply);
     apply();
   };
+  // the edges of a large mesh are a grey fog at its scale, and most of the drawing's cost
+  if (data.counts.polygons > 100000) document.getElementById('edges').checked = false;
   toggle('edges', [view.edges]);
   toggle('points', [view.pointCloud]);
   toggle('bones', [view.boneLines, view.upLines]);
@@ -635,7 +675,7 @@ function buildPanel(view) {
   data.steps.forEach((step, k) => option(steps, k + 1, `after step ${k + 1}: ${step.step}`));
   steps.value = data.steps.length;
   const list = document.getElementById('step-changes');
-  const showStep = () => {
+  const showStep = (repaint) => {
     view.stateIndex = Number(steps.value);
     const step = view.stateIndex > 0 ? data.steps[view.stateIndex - 1] : null;
     list.replaceChildren(...(step ? step.changes : []).map((change) => {
@@ -645,21 +685,32 @@ function buildPanel(view) {
     }));
     if (step && !step.changes.length) list.textContent = 'changed nothing';
     window.tessivane.step = view.stateIndex;
+    if (!repaint) return;
     view.paint();
     view.render();
   };
-  steps.addEventListener('change', showStep);
-  showStep();
+  steps.addEventListener('change', () => showStep(true));
+  showStep(false);  // the page paints itself once it is set up
 }
 
 (async () => {
-  window.tessivane = { ready: false };
+  window.tessivane = { ready: false, timings: {} };
+  // how long each stage of opening took, in milliseconds: what a large object costs, and where
+  const timed = (name, work) => {
+    const start = performance.now();
+    const result = work();
+    window.tessivane.timings[name] = Math.round(performance.now() - start);
+    return result;
+  };
   try {
+    window.tessivane.timings.start = Math.round(performance.now());
     const THREE = await loadThree();
-    const data = readData();
-    const view = new View(THREE, data);
+    window.tessivane.timings.three = Math.round(performance.now());
+    const data = timed('decode', readData);
+    const view = timed('mesh', () => new View(THREE, data));
     Object.assign(window.tessivane, {
       counts: data.counts,
+      data,
       shown: view.shown,
       step: view.stateIndex,
       steps: data.steps.map((step) => ({ step: step.step, changes: step.changes.map((c) => ({ what: c.what, type: c.type, map: c.map ?? '', set: c.set, removed: c.removed })) })),
@@ -667,9 +718,12 @@ function buildPanel(view) {
       // the object at state k (0: as read, k: after step k), for tests that compare states
       stateAt: (k) => stateAt(data, view.states, k),
     });
-    buildPanel(view);
-    view.paint();
-    view.render();
+    timed('panel', () => buildPanel(view));
+    timed('paint', () => view.paint());
+    const drawing = performance.now();
+    await view.drawn();
+    window.tessivane.timings.draw = Math.round(performance.now() - drawing);
+    window.tessivane.drawn = () => view.drawn();
     window.tessivane.ready = true;
   } catch (error) {
     document.getElementById('counts').textContent = `cannot show the object: ${error}`;

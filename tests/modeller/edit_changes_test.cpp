@@ -89,4 +89,47 @@ TEST(EditChanges, RemovalsAreCountedAndDiscardedEditsCountNothing)
     EXPECT_EQ(host.changes, expected);
 }
 
+// Asked for, the changes list their elements: the polygon of a tag with its values, the point (and
+// polygon) of a map value with its values before and after; what was put back is not listed.
+TEST(EditChanges, ListedElementsCarryTheirValuesBeforeAndAfter)
+{
+    Host host;
+    Fixture mesh(host);
+    host.listChangedElements = true;
+    MeshEditOp *edit = host.beginEdit(2);
+    ASSERT_NE(edit, nullptr);
+    const float weight[] = {0.25f}, up[] = {0, 1, 0};
+    edit->polTag(edit->state, mesh.pol(mesh.first), COLR, nullptr);
+    edit->polTag(edit->state, mesh.pol(mesh.first), SURF, "Bone");
+    edit->polTag(edit->state, mesh.pol(mesh.first), SURF, "Skin");
+    edit->pntVMap(edit->state, mesh.pnt(mesh.a), WGHT, "Edge Weight", 1, weight);
+    edit->pntVMap(edit->state, mesh.pnt(mesh.b), WGHT, "Edge Weight", 1, weight);
+    edit->pntVPMap(edit->state, mesh.pnt(mesh.a), mesh.pol(mesh.first), NORM, "normals", 3, up);
+    edit->done(edit->state, EDERR_NONE, 0);
+
+    ASSERT_EQ(host.changes.size(), 3u);
+    const EditChange &colour = host.changes[0], &weights = host.changes[1], &normals = host.changes[2];
+    const uint32_t red = host.scene.object(mesh.scene.object).textIndex.at("Red");
+    EXPECT_EQ(colour.elements,
+              (std::vector<modeller::ChangedElement>{{modeller::kNone, mesh.first, red, modeller::kNone}}));
+    auto values = [](const EditChange &change, uint32_t offset) {
+        return offset == modeller::kNone
+                   ? std::vector<float>{}
+                   : std::vector<float>(change.values.begin() + offset,
+                                        change.values.begin() + offset + (change.type == NORM ? 3 : 1));
+    };
+    ASSERT_EQ(weights.elements.size(), 2u);
+    EXPECT_EQ(weights.elements[0].point, mesh.a);
+    EXPECT_EQ(weights.elements[0].polygon, modeller::kNone);
+    EXPECT_EQ(values(weights, weights.elements[0].before), std::vector<float>{0.5f});
+    EXPECT_EQ(values(weights, weights.elements[0].after), std::vector<float>{0.25f});
+    EXPECT_EQ(weights.elements[1].point, mesh.b);
+    EXPECT_EQ(weights.elements[1].before, modeller::kNone);
+    EXPECT_EQ(values(weights, weights.elements[1].after), std::vector<float>{0.25f});
+    ASSERT_EQ(normals.elements.size(), 1u);
+    EXPECT_EQ(normals.elements[0].polygon, mesh.first);
+    EXPECT_EQ(values(normals, normals.elements[0].before), (std::vector<float>{0, 0, 1}));
+    EXPECT_EQ(values(normals, normals.elements[0].after), (std::vector<float>{0, 1, 0}));
+}
+
 }  // namespace

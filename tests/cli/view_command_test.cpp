@@ -1,0 +1,133 @@
+// `tessivane view` and `tessivane run --view` run in-process: which arguments they take, and that a
+// page is written whole or not at all.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "cli/exit_status.h"
+#include "cli/program.h"
+#include "support/module_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kExamples = TESSIVANE_EXAMPLES_DIR;
+
+std::string fileBytes(const fs::path &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+class ViewCommandTest : public support::ModuleTest {
+protected:
+    void SetUp() override
+    {
+        ModuleTest::SetUp();
+        folder = fs::temp_directory_path() / ("tessivane-view-" + std::to_string(std::random_device()()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(folder);
+        page = (folder / "page.html").string();
+        copy = (folder / "tile.lwo").string();
+        fs::copy_file(tile, copy);
+    }
+    void TearDown() override
+    {
+        fs::remove_all(folder);
+        ModuleTest::TearDown();
+    }
+
+    int program(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), {"--module", support::modulePath()});
+        std::ostringstream out, err;
+        std::istringstream in;
+        cli::ProgramIo io{out, err, in, false, "/nonexistent/Tessivane.p"};
+        int status = cli::runProgram(args, io);
+        output = out.str();
+        errors = err.str();
+        return status;
+    }
+    size_t filesInFolder() const { return size_t(std::distance(fs::directory_iterator(folder), {})); }
+
+    fs::path folder;
+    const std::string tile = kExamples + "/tile.lwo";
+    std::string page, copy, output, errors;
+};
+
+TEST_F(ViewCommandTest, ArgumentsItDoesNotTakeAreUsageErrors)
+{
+    const std::vector<std::string> cases[] = {
+        {"view"},
+        {"view", tile},
+        {"view", tile, "-o"},
+        {"view", tile, "-o", ""},
+        {"view", tile, kExamples + "/rig.lwo", "-o", page},
+        {"view", tile, "--json", "-o", page},
+        {"run", tile, "--view"},
+        // a page never takes the place of an object file
+        {"view", copy, "-o", copy},
+        {"view", copy, "-o", (folder / "." / "tile.lwo").string()},
+        {"run", copy, "--select", "pol:all", "FixMirrorEdgeWgt", "--view", copy},
+        {"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "-o", page, "--view", page},
+    };
+    const std::string before = fileBytes(copy);
+    for (const std::vector<std::string> &args : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        EXPECT_EQ(program(args), cli::kExitUsage);
+        EXPECT_NE(errors.find("tessivane: "), std::string::npos) << errors;
+        EXPECT_EQ(filesInFolder(), 1u);
+        EXPECT_EQ(fileBytes(copy), before);
+    }
+}
+
+TEST_F(ViewCommandTest, WritesOnePageOfTheObject)
+{
+    ASSERT_EQ(program({"view", tile, "-o", page}), cli::kExitOk) << errors;
+    const std::string text = fileBytes(page);
+    EXPECT_EQ(text.rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_NE(text.find("\"counts\":{\"layers\":1,\"points\":9,\"polygons\":4,\"corners\":16}"), std::string::npos);
+    EXPECT_EQ(text.find("src="), std::string::npos) << "the page loads nothing from elsewhere";
+    EXPECT_EQ(filesInFolder(), 2u);
+}
+
+TEST_F(ViewCommandTest, WhatCannotBeReadOrWrittenIsAFileErrorThatLeavesNoPage)
+{
+    EXPECT_EQ(program({"view", (folder / "missing.lwo").string(), "-o", page}), cli::kExitFile);
+    EXPECT_NE(errors.find("missing.lwo"), std::string::npos) << errors;
+    const std::string unwritable = (folder / "no-such-folder" / "page.html").string();
+    EXPECT_EQ(program({"view", tile, "-o", unwritable}), cli::kExitFile);
+    EXPECT_NE(errors.find(unwritable), std::string::npos) << errors;
+    EXPECT_EQ(filesInFolder(), 1u);
+}
+
+TEST_F(ViewCommandTest, RunWritesItsPageOnlyWhenEveryStepWentThrough)
+{
+    ASSERT_EQ(program({"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "--view", page}), cli::kExitOk)
+        << errors;
+    EXPECT_NE(output.find("changed map WGHT \"Edge Weight\": 16 set\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("wrote page " + page + "\n"), std::string::npos) << output;
+    const std::string text = fileBytes(page);
+    EXPECT_NE(text.find("\"steps\":[{\"step\":\"FixMirrorEdgeWgt\",\"changes\":[{\"what\":\"map\",\"type\":\"WGHT\","
+                        "\"set\":16,\"removed\":0"),
+              std::string::npos);
+    fs::remove(page);
+
+    // a panel without an answer stops the run: no page; beside JSON the report stays the only output
+    EXPECT_EQ(program({"run", tile, "--select", "pol:all", "Set_NORM", "--json", "--view", page}), cli::kExitNoAnswer);
+    EXPECT_EQ(output.front(), '{');
+    EXPECT_EQ(output.find("wrote page"), std::string::npos) << output;
+    EXPECT_EQ(filesInFolder(), 1u);
+
+    const std::string unwritable = (folder / "no-such-folder" / "page.html").string();
+    EXPECT_EQ(program({"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "--view", unwritable}), cli::kExitFile);
+    EXPECT_NE(errors.find(unwritable), std::string::npos) << errors;
+    EXPECT_EQ(output.find("wrote page"), std::string::npos) << output;
+    EXPECT_NE(output.find("nothing written"), std::string::npos) << output;
+}
+
+}  // namespace

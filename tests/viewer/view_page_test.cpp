@@ -1,0 +1,129 @@
+// The page of `tessivane view` as the program writes it: the object's arrays decode to what the
+// scene holds, and no text of the object can end the element that carries it. What the page shows
+// is checked in a browser (view_page_check.mjs).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "modeller/host.h"
+#include "support/scene_builder.h"
+#include "viewer/base64.h"
+#include "viewer/view_page.h"
+
+namespace {
+
+using modeller::kNone;
+
+std::string base64(std::string_view text)
+{
+    std::string encoded;
+    viewer::appendBase64(encoded, text.data(), text.size());
+    return encoded;
+}
+
+TEST(ViewPage, Base64IsThatOfRfc4648)
+{
+    const std::pair<std::string, const char *> cases[] = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {std::string("\xff\xfe\0", 3), "//4A"},
+    };
+    for (const auto &[text, encoded] : cases)
+        EXPECT_EQ(base64(text), encoded) << text;
+}
+
+std::vector<uint8_t> decodeBase64(const std::string &text)
+{
+    std::vector<uint8_t> bytes;
+    uint32_t group = 0;
+    int bits = 0;
+    for (char c : text) {
+        const char *digit = std::strchr("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/", c);
+        if (c == '=' || !digit) break;
+        group = group << 6 | uint32_t(digit - "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes.push_back(uint8_t(group >> bits));
+        }
+    }
+    return bytes;
+}
+
+// The page's header and its arrays, found as the page's script finds them.
+struct Page {
+    std::string text, header;
+
+    explicit Page(std::string page) : text(std::move(page))
+    {
+        const std::string open = "<script type=\"application/json\" id=\"header\">";
+        size_t start = text.find(open) + open.size();
+        header = text.substr(start, text.find("</script>", start) - start);
+    }
+    // The first array named `name` after the header's key `section`.
+    template <class Value> std::vector<Value> array(const std::string &name, const std::string &section = "file") const
+    {
+        std::smatch match;
+        const std::string after = header.substr(header.find("\"" + section + "\":"));
+        EXPECT_TRUE(std::regex_search(after, match, std::regex("\"" + name + "\":(\\d+)"))) << name;
+        const std::string open = "<script type=\"text/plain\" id=\"b" + match[1].str() + "\">";
+        size_t start = text.find(open) + open.size();
+        std::vector<uint8_t> bytes = decodeBase64(text.substr(start, text.find("</script>", start) - start));
+        std::vector<Value> values(bytes.size() / sizeof(Value));
+        std::memcpy(values.data(), bytes.data(), values.size() * sizeof(Value));
+        return values;
+    }
+};
+
+// A triangle and a quad sharing an edge: a surface on the quad, a colour per point on two points and
+// per polygon on the triangle's first corner.
+TEST(ViewPage, ArraysHoldTheObject)
+{
+    modeller::Host host;
+    support::SceneBuilder scene(host);
+    auto a = scene.point(0, 0, 0), b = scene.point(1, 0, 0), c = scene.point(1, 1, 0), d = scene.point(0, 1, 0),
+         e = scene.point(-1, 0.5f, 0);
+    auto quad = scene.face({a, b, c, d});
+    auto triangle = scene.face({a, d, e});
+    scene.tag(quad, lwid("SURF"), "Skin");
+    modeller::VMap &paint = scene.vmap(lwid("RGB "), "Paint", 3);
+    scene.pointValue(paint, b, {1, 0, 0});
+    scene.pointValue(paint, e, {0, 1, 0});
+    scene.cornerValue(paint, a, triangle, {0, 0, 1});
+
+    Page page(viewer::viewPage(host.scene, scene.object));
+    EXPECT_NE(page.header.find("\"counts\":{\"layers\":1,\"points\":5,\"polygons\":2,\"corners\":7}"),
+              std::string::npos)
+        << page.header;
+    EXPECT_EQ(page.array<float>("positions"), (std::vector<float>{0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, -1, 0.5f, 0}));
+    EXPECT_EQ(page.array<uint32_t>("polygonStarts"), (std::vector<uint32_t>{0, 4, 7}));
+    EXPECT_EQ(page.array<uint32_t>("cornerPoints"), (std::vector<uint32_t>{0, 1, 2, 3, 0, 3, 4}));
+    const uint32_t skin = host.scene.object(scene.object).textIndex.at("Skin");
+    EXPECT_EQ(page.array<uint32_t>("values"), (std::vector<uint32_t>{skin, kNone}));
+    EXPECT_EQ(page.array<uint32_t>("points", "maps"), (std::vector<uint32_t>{1, 4}));
+    EXPECT_EQ(page.array<float>("pointValues", "maps"), (std::vector<float>{1, 0, 0, 0, 1, 0}));
+    EXPECT_EQ(page.array<uint32_t>("corners", "maps"), (std::vector<uint32_t>{4}));  // the triangle's first corner
+    EXPECT_EQ(page.array<float>("cornerValues", "maps"), (std::vector<float>{0, 0, 1}));
+}
+
+TEST(ViewPage, NoTextOfTheObjectEndsItsElement)
+{
+    modeller::Host host;
+    support::SceneBuilder scene(host, "a</script><script>alert(1)</script>.lwo");
+    auto face = scene.face({scene.point(0, 0, 0), scene.point(1, 0, 0), scene.point(0, 1, 0)});
+    scene.tag(face, lwid("SURF"), "<!-- \"quoted\" \\ </SCRIPT>");
+    Page page(viewer::viewPage(host.scene, scene.object));
+    EXPECT_EQ(page.header.find('<'), std::string::npos) << page.header;
+    EXPECT_NE(page.header.find("\"a\\u003c/script>\\u003cscript>alert(1)\\u003c/script>.lwo\""), std::string::npos);
+    EXPECT_NE(page.header.find("\"\\u003c!-- \\\"quoted\\\" \\\\ \\u003c/SCRIPT>\""), std::string::npos);
+}
+
+}  // namespace
