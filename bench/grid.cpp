@@ -45,7 +45,7 @@ uint32_t addReferenceGrid(modeller::Scene &scene, int side)
     modeller::PointIndex firstPoint = scene.pointCount();
     modeller::PolygonIndex firstQuad = scene.polygonCount();
     uint32_t object = addGrid(scene, side, true);
-    modeller::VMap &paint = scene.addVMap(object, RGB, "Paint", 3);
+    modeller::VMap &color = scene.addVMap(object, RGB, "Color", 3);
     modeller::VMap &weight = scene.addVMap(object, WGHT, "Weight", 1);
     modeller::VMap &edge = scene.addVMap(object, WGHT, "Edge Weight", 1);
     modeller::VMap &normals = scene.addVMap(object, NORM, "Normals", 3);
@@ -57,7 +57,7 @@ uint32_t addReferenceGrid(modeller::Scene &scene, int side)
             modeller::PointIndex point = firstPoint + y * (side + 1) + x;
             const float rgb[3] = {float(x) / float(side), float(y) / float(side), 0.5f};
             const float w = float((x + y) % 11) / 10.0f, full = 1.0f;
-            paint.setPointValue(point, rgb);
+            color.setPointValue(point, rgb);
             weight.setPointValue(point, &w);
             if (onBorder(x, y, side)) edge.setPointValue(point, &full);
         }

@@ -14,7 +14,7 @@ namespace bench {
 uint32_t addGrid(modeller::Scene &scene, int side, bool curved);
 
 // Adds the reference grid: the curved grid with, per quad, a surface (a checkerboard of two) and
-// a part (ten bands of rows), a sketch colour on the first and the last row, an RGB map "Paint" and
+// a part (ten bands of rows), a sketch colour on the first and the last row, an RGB map "Color" and
 // a weight map "Weight" on every point, the weight map "Edge Weight" on the border points and per
 // polygon on every corner of the border quads, and a normal map "Normals" per polygon on every
 // corner. At side 1000 that is 1,002,001 points, 1,000,000 quads and about 144 MB as LWO2.

@@ -216,6 +216,9 @@ int runObject(ProgramIo &io, const std::vector<std::string> &args, const std::st
     RunPlan plan;
     std::string error;
     if (!parseRunArguments(args, plan, error)) return usage(io, error);
+    if (!page.empty() &&
+        (!pageNamesAnotherFile(page, plan.input, error) || !pageNamesAnotherFile(page, plan.output, error)))
+        return usage(io, error);
     // the output is opened before any work, so that a run that could not write it is refused at
     // once; it is put in place only at the end, and removed if the run never gets there
     modeller::OutputFile output;

@@ -11,8 +11,21 @@ bool EditRecord::Olds::note(uint32_t element, uint32_t count)
     uint64_t bit = uint64_t(1) << (element & 63);
     if (word & bit) return false;
     word |= bit;
-    elements.push_back(element);
+    noted.push_back(element);
     return true;
+}
+
+template <typename Visit> void EditRecord::Olds::forEach(uint32_t width, Visit visit) const
+{
+    for (size_t i = 0; i < noted.size(); ++i) {
+        if (!byBlock) {
+            visit(noted[i], had[i] ? values.data() + i * width : nullptr);
+            continue;
+        }
+        const float *block = values.data() + i * 64 * width;
+        for (uint32_t at = 0; at < 64; ++at)
+            visit(noted[i] * 64 + at, had[i] >> at & 1 ? block + at * width : nullptr);
+    }
 }
 
 EditRecord::Subject &EditRecord::subject(bool isTag, uint32_t key)
@@ -31,29 +44,35 @@ void EditRecord::noteTag(LWID type, PolygonIndex polygon, uint32_t old, uint32_t
     if (olds.note(polygon, elements)) olds.tags.push_back(old);
 }
 
-namespace {
-
-void keepOld(std::vector<uint8_t> &had, std::vector<float> &values, const float *old, int dimension)
+void EditRecord::noteValue(uint32_t map, bool corner, const ElementValues<float> &values, uint32_t element,
+                           uint32_t elements)
 {
-    had.push_back(old != nullptr);
-    if (old)
-        values.insert(values.end(), old, old + dimension);
-    else
-        values.resize(values.size() + static_cast<size_t>(dimension));
-}
-
-}  // namespace
-
-void EditRecord::notePointValue(uint32_t map, PointIndex point, const float *old, int dimension, uint32_t elements)
-{
-    Olds &olds = subject(false, map).olds[0];
-    if (olds.note(point, elements)) keepOld(olds.had, olds.values, old, dimension);
-}
-
-void EditRecord::noteCornerValue(uint32_t map, uint32_t corner, const float *old, int dimension, uint32_t elements)
-{
-    Olds &olds = subject(false, map).olds[1];
-    if (olds.note(corner, elements)) keepOld(olds.had, olds.values, old, dimension);
+    // a map made by this edit goes as a whole, and all it holds is new
+    Subject &changed = subject(false, map);
+    if (changed.created) return;
+    Olds &olds = changed.olds[corner ? 1 : 0];
+    const uint32_t width = values.width();
+    if (olds.noted.empty()) olds.byBlock = values.isDense();
+    if (!olds.byBlock) {
+        if (!olds.note(element, elements)) return;
+        const float *old = values.find(element);
+        olds.had.push_back(old != nullptr);
+        if (old)
+            olds.values.insert(olds.values.end(), old, old + width);
+        else
+            olds.values.resize(olds.values.size() + width);
+        return;
+    }
+    uint32_t block = element / 64;
+    if (!olds.note(block, elements / 64 + 1)) return;
+    // room for every block at once: a command that touches a block mostly touches them all
+    if (olds.noted.size() == 1) olds.values.reserve((size_t(values.size()) + 63) / 64 * 64 * width);
+    uint64_t presence = values.isDense() ? values.presenceOf(block) : 0;
+    olds.had.push_back(presence);
+    uint32_t below = presence ? std::min<uint32_t>(64, values.size() - block * 64) : 0;
+    const float *from = below ? values.valuesOf(block) : nullptr;
+    olds.values.insert(olds.values.end(), from, from + size_t(below) * width);
+    olds.values.resize(olds.values.size() + size_t(64 - below) * width);
 }
 
 void EditRecord::noteMapCreated(uint32_t map)
@@ -65,7 +84,7 @@ size_t EditRecord::size() const
 {
     size_t size = 0;
     for (const Subject &subject : subjects_)
-        size += subject.olds[0].elements.size() + subject.olds[1].elements.size();
+        size += subject.olds[0].noted.size() + subject.olds[1].noted.size();
     return size;
 }
 
@@ -76,8 +95,8 @@ void EditRecord::undo(Scene &scene, uint32_t object)
     for (const Subject &subject : subjects_) {
         if (subject.isTag) {
             const Olds &olds = subject.olds[0];
-            for (size_t i = 0; i < olds.elements.size(); ++i)
-                scene.setTagValue(olds.elements[i], subject.key, olds.tags[i]);
+            for (size_t i = 0; i < olds.noted.size(); ++i)
+                scene.setTagValue(olds.noted[i], subject.key, olds.tags[i]);
             continue;
         }
         // a map made by this edit goes as a whole
@@ -90,12 +109,12 @@ void EditRecord::undo(Scene &scene, uint32_t object)
             const Olds &olds = subject.olds[kind];
             ElementValues<float> &values = kind == 0 ? map.points() : map.corners();
             uint32_t count = kind == 0 ? scene.pointCount() : scene.cornerCount();
-            for (size_t i = 0; i < olds.elements.size(); ++i) {
-                if (olds.had[i])
-                    values.set(olds.elements[i], olds.values.data() + i * values.width(), count);
+            olds.forEach(values.width(), [&](uint32_t element, const float *old) {
+                if (old)
+                    values.set(element, old, count);
                 else
-                    values.remove(olds.elements[i]);
-            }
+                    values.remove(element);
+            });
         }
     }
     // maps made by this edit are the last ones
@@ -142,11 +161,11 @@ void EditRecord::summarize(const Scene &scene, uint32_t object, bool listElement
         if (subject.isTag) {
             const Olds &olds = subject.olds[0];
             const TagColumn *column = scene.tagColumn(subject.key);
-            for (size_t i = 0; i < olds.elements.size(); ++i) {
-                uint32_t now = column ? column->value(olds.elements[i]) : kNone;
+            for (size_t i = 0; i < olds.noted.size(); ++i) {
+                uint32_t now = column ? column->value(olds.noted[i]) : kNone;
                 if (now == olds.tags[i]) continue;
                 ++(now == kNone ? removed : set);
-                if (listElements) listed.elements.push_back({kNone, olds.elements[i], olds.tags[i], now});
+                if (listElements) listed.elements.push_back({kNone, olds.noted[i], olds.tags[i], now});
             }
             if (set || removed) {
                 EditChange &change = changeOf(changes, true, subject.key, {});
@@ -157,25 +176,36 @@ void EditRecord::summarize(const Scene &scene, uint32_t object, bool listElement
             continue;
         }
         const VMap &map = owner.vmaps[subject.key];
+        if (subject.created) {
+            // a map the edit made keeps no old values: all it holds was set
+            set = static_cast<uint32_t>(map.pointValueCount() + map.cornerValueCount());
+            if (listElements) {
+                map.points().forEach([&](PointIndex point, const float *now) {
+                    listElement(listed, point, kNone, nullptr, now, map.dimension);
+                });
+                map.corners().forEach([&](uint32_t corner, const float *now) {
+                    listElement(listed, scene.pointIndex(scene.cornerHandle(corner)), scene.cornerPolygon(corner),
+                                nullptr, now, map.dimension);
+                });
+            }
+        }
         for (int kind = 0; kind < 2; ++kind) {
             const Olds &olds = subject.olds[kind];
             const ElementValues<float> &values = kind == 0 ? map.points() : map.corners();
             const uint32_t width = values.width();
-            for (size_t i = 0; i < olds.elements.size(); ++i) {
-                const float *now = values.find(olds.elements[i]);
-                const float *before = olds.had[i] ? olds.values.data() + i * width : nullptr;
-                if (!now && !before) continue;
-                if (now && before && std::equal(now, now + width, before)) continue;
+            olds.forEach(width, [&](uint32_t element, const float *before) {
+                const float *now = values.find(element);
+                if (!now && !before) return;
+                if (now && before && std::equal(now, now + width, before)) return;
                 ++(now ? set : removed);
-                if (!listElements) continue;
+                if (!listElements) return;
                 // a corner is listed as its point on its polygon
-                const uint32_t element = olds.elements[i];
                 if (kind == 0)
                     listElement(listed, element, kNone, before, now, map.dimension);
                 else
                     listElement(listed, scene.pointIndex(scene.cornerHandle(element)), scene.cornerPolygon(element),
                                 before, now, map.dimension);
-            }
+            });
         }
         if (set || removed || subject.created) {
             EditChange &change = changeOf(changes, false, map.type, map.name);

@@ -17,8 +17,8 @@ public:
     // Each note gives the value before the change (null or kNone: none); `elements` is how many
     // elements of that kind the scene has.
     void noteTag(LWID type, PolygonIndex polygon, uint32_t old, uint32_t elements);
-    void notePointValue(uint32_t map, PointIndex point, const float *old, int dimension, uint32_t elements);
-    void noteCornerValue(uint32_t map, uint32_t corner, const float *old, int dimension, uint32_t elements);
+    // A value of a map by point (`corner` false) or by corner, before it changes in `values`.
+    void noteValue(uint32_t map, bool corner, const ElementValues<float> &values, uint32_t element, uint32_t elements);
     void noteMapCreated(uint32_t map);
 
     // Puts back everything noted and forgets it.
@@ -27,18 +27,23 @@ public:
     // first touched each tag type and map; with listElements also every changed element with its
     // values before and after.
     void summarize(const Scene &scene, uint32_t object, bool listElements, std::vector<EditChange> &changes) const;
-    // how many elements have an old value kept
+    // how many elements, or blocks of them, have their old values kept
     size_t size() const;
 
 private:
-    // the old values of one kind of element of one subject
+    // The old values of one kind of element of one subject. A map's values that were dense when
+    // first touched are kept by blocks of 64 elements, each copied whole the first time one of its
+    // elements changes; others element by element.
     struct Olds {
-        std::vector<uint64_t> marked;  // a bit per element already noted
-        std::vector<uint32_t> elements;
-        std::vector<uint8_t> had;    // whether the element had a value
-        std::vector<float> values;   // a map's old values, its dimension per element
-        std::vector<uint32_t> tags;  // a tag type's old values
+        bool byBlock = false;
+        std::vector<uint64_t> marked;  // a bit per element, or per block, already noted
+        std::vector<uint32_t> noted;   // the elements, or blocks, in the order noted
+        std::vector<uint64_t> had;     // per element whether it had a value, or per block its presence bits
+        std::vector<float> values;     // a map's old values, its dimension per element
+        std::vector<uint32_t> tags;    // a tag type's old values
         bool note(uint32_t element, uint32_t elements);
+        // calls visit(element, old value or null) for every element noted
+        template <typename Visit> void forEach(uint32_t width, Visit visit) const;
     };
     // a tag type, or a vertex map by its index in the object
     struct Subject {

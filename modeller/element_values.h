@@ -1,8 +1,10 @@
 // Values of one width for some of the elements of a kind (points, polygon corners, polygons),
 // reached by element index. While few elements hold a value they sit in a hash keyed by element;
-// once an eighth of the elements do, they move into arrays indexed by element with a bit of
-// presence each. So a map or tag type that few elements carry costs in proportion to those
-// elements, and a full one costs a few array reads per look-up.
+// once an eighth of the elements up to the highest one set do, they move into arrays indexed by
+// element with a bit of presence each, and back should a far element make the arrays too sparse.
+// So a map or tag type that few elements carry costs in proportion to those elements, a full one
+// costs a few array reads per look-up, and values written from the first element on turn dense
+// at once.
 #pragma once
 
 #include <algorithm>
@@ -36,9 +38,14 @@ public:
     // when the values turn dense.
     void set(uint32_t element, const T *value, uint32_t elements)
     {
-        if (!dense_ && (count_ + 1) * kDenseShare >= elements && count_ + 1 >= kDenseFrom) makeDense(elements);
+        // the arrays reach as far as the highest element, so they are dense once an eighth of
+        // that reach holds values, and grow by doubling up to the elements there are
+        if (dense_ && element >= size_ && !worthDense(count_ + 1, element)) makeSparse();
+        if (!dense_ && count_ + 1 >= kDenseFrom && worthDense(count_ + 1, std::max(highest_, element)))
+            makeDense(std::max(highest_, element) + 1);
         if (dense_) {
-            if (element >= size_) grow(std::max(element + 1, elements));
+            if (element >= size_)
+                grow(std::max(element + 1, std::min(std::max(size_ * 2, uint32_t(kDenseFrom)), elements)));
             uint64_t &word = present_[element >> 6];
             uint64_t bit = uint64_t(1) << (element & 63);
             count_ += (word & bit) == 0;
@@ -50,6 +57,7 @@ public:
         if (added) {
             slot->second = takeSlot();
             ++count_;
+            highest_ = std::max(highest_, element);
         }
         copy(packed_.data() + slot->second, value);
     }
@@ -95,8 +103,23 @@ public:
     // they will be many, so that they are written straight into their place.
     void prepare(size_t expected, uint32_t elements)
     {
-        if (!dense_ && (count_ + expected) * kDenseShare >= elements && count_ + expected >= kDenseFrom)
+        if (!dense_ && elements > 0 && count_ + expected >= kDenseFrom && worthDense(count_ + expected, elements - 1))
             makeDense(elements);
+    }
+
+    // The dense form by blocks of 64 elements: the presence bits of a block and its values, as
+    // many as lie below size(); an edit keeps a block's old values by copying these.
+    uint32_t size() const { return size_; }
+    uint64_t presenceOf(uint32_t block) const { return block < present_.size() ? present_[block] : 0; }
+    const T *valuesOf(uint32_t block) const { return values_.data() + size_t(block) * 64 * width_; }
+
+    // The memory the values hold, near enough to bound it: arrays, hash nodes and buckets.
+    size_t bytes() const
+    {
+        return values_.capacity() * sizeof(T) + present_.capacity() * sizeof(uint64_t) +
+               slots_.size() * (sizeof(std::pair<uint32_t, uint32_t>) + 2 * sizeof(void *)) +
+               slots_.bucket_count() * sizeof(void *) + packed_.capacity() * sizeof(T) +
+               freeSlots_.capacity() * sizeof(uint32_t);
     }
 
     // Calls visit(element, values) for every element holding values, by ascending element.
@@ -146,9 +169,23 @@ private:
         size_ = size;
     }
 
-    void makeDense(uint32_t elements)
+    static bool worthDense(size_t count, uint32_t highest) { return count * kDenseShare >= size_t(highest) + 1; }
+
+    void makeSparse()
     {
-        uint32_t size = elements;
+        ElementValues sparse(width_);
+        forEach([&](uint32_t element, const T *value) {
+            uint32_t slot = sparse.takeSlot();
+            sparse.copy(sparse.packed_.data() + slot, value);
+            sparse.slots_.emplace(element, slot);
+            sparse.highest_ = element;
+        });
+        sparse.count_ = count_;
+        *this = std::move(sparse);
+    }
+
+    void makeDense(uint32_t size)
+    {
         for (auto [element, slot] : slots_)
             size = std::max(size, element + 1);
         std::unordered_map<uint32_t, uint32_t> slots = std::move(slots_);
@@ -175,6 +212,7 @@ private:
     std::unordered_map<uint32_t, uint32_t> slots_;
     std::vector<T> packed_;
     std::vector<uint32_t> freeSlots_;
+    uint32_t highest_ = 0;  // the highest element ever set here
 };
 
 }  // namespace modeller

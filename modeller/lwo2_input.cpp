@@ -110,6 +110,19 @@ Lwo2Input::~Lwo2Input()
 #endif
 }
 
+void Lwo2Input::consumed(uint64_t offset)
+{
+#ifndef _WIN32
+    constexpr size_t kStep = size_t(8) << 20;  // few calls, each on whole pages
+    if (!mapped_ || offset < released_ + kStep) return;
+    size_t upTo = static_cast<size_t>(offset) / kStep * kStep;
+    madvise(const_cast<uint8_t *>(data_) + released_, upTo - released_, MADV_DONTNEED);
+    released_ = upTo;
+#else
+    (void)offset;
+#endif
+}
+
 bool Lwo2Input::open(const std::string &path, Lwo2Error &error)
 {
     ClosedOnExit file{openForReading(path.c_str())};

@@ -26,11 +26,15 @@ public:
     // False with the error set (the system's reason for a file that cannot be opened or read).
     bool open(const std::string &path, Lwo2Error &error);
     std::span<const uint8_t> bytes() const { return {data_, size_}; }
+    // The bytes before `offset` are read for good: a mapping gives their memory back, so that a
+    // large file does not stay in memory beside the scene read from it.
+    void consumed(uint64_t offset);
 
 private:
     const uint8_t *data_ = nullptr;
     size_t size_ = 0;
     bool mapped_ = false;
+    size_t released_ = 0;
     std::vector<uint8_t> read_;  // the bytes, when they could not be mapped
 };
 

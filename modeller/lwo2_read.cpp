@@ -9,6 +9,7 @@
 #include "lwo2.h"
 #include "lwo2_chunks.h"
 #include "lwo2_input.h"
+#include "run_order.h"
 
 namespace modeller {
 
@@ -36,21 +37,34 @@ struct OpenLayer {
     PolygonIndex polygonBase = 0;
     uint32_t polygonCount = 0;
     std::unordered_set<std::string> listedMaps;  // chunk, type and name of each fileMaps record
+    RunOrder perPolygonMaps;                     // the layer's VMAD maps as each run lists them
+    std::vector<uint32_t> perPolygonRecords;     // where each of them has its fileMaps record
 };
 
 struct Reader {
     Scene &scene;
     std::span<const uint8_t> bytes;
     Lwo2Error &error;
+    Lwo2Input *input;  // told how far the file is read, when it is one
+    uint64_t nextProgress = 0;
     uint32_t object = 0;
     OpenLayer open;
     std::unordered_map<std::string, uint32_t> mapIndex;  // key: type and name
-    std::unordered_set<LWID> tagTypes;
+    RunOrder tagTypes;                                   // as each run lists them
+    std::vector<LWID> tagTypeOf;                         // by number in tagTypes
     // a VMPA waiting for the map it applies to
     bool optionsPending = false;
     KeptChunk options;
 
     Object &target() { return scene.object(object); }
+
+    // tells the input how far it is read, every few megabytes, inside large chunks too
+    void progress(uint64_t position)
+    {
+        if (!input || position < nextProgress) return;
+        input->consumed(position);
+        nextProgress = position + (uint64_t(1) << 22);
+    }
 
     bool fail(Lwo2Status status, uint64_t offset, std::string what)
     {
@@ -65,8 +79,22 @@ struct Reader {
         return corrupt(cursor.position, lwidText(id) + " chunk ends inside an entry");
     }
 
+    // The layer's per-polygon maps take the order that every run agrees with.
+    void finishLayer()
+    {
+        if (open.layer == kNone || open.perPolygonRecords.size() < 2) return;
+        std::vector<LayerMapRecord> &records = target().layers[open.layer].fileMaps;
+        std::vector<LayerMapRecord> listed;
+        for (uint32_t at : open.perPolygonRecords)
+            listed.push_back(std::move(records[at]));
+        std::vector<uint32_t> order = open.perPolygonMaps.order();
+        for (size_t i = 0; i < order.size(); ++i)
+            records[open.perPolygonRecords[i]] = std::move(listed[order[i]]);
+    }
+
     void startLayer(int number)
     {
+        finishLayer();
         open = {};
         open.layer = scene.addLayer(object, number);
     }
@@ -127,6 +155,7 @@ struct Reader {
         scene.reserve(count, 0, 0);
         layer.points.reserve(layer.points.size() + count);
         while (!body.atEnd()) {
+            progress(body.position);
             Vec3f point;
             body.f4(point.x);
             body.f4(point.y);
@@ -181,9 +210,11 @@ struct Reader {
 
         // the record that keeps its options and its presence on this layer; the options of a
         // map listed already are kept as a chunk of their own
+        if (perPolygon) open.perPolygonMaps.add(found->second);
         if (open.listedMaps.insert(lwidText(id) + key).second) {
             LayerMapRecord record{id, type, name, optionsPending, {}};
             if (optionsPending) record.options = std::move(options.body);
+            if (perPolygon) open.perPolygonRecords.push_back(static_cast<uint32_t>(layer.fileMaps.size()));
             layer.fileMaps.push_back(std::move(record));
         } else if (optionsPending) {
             target().keptChunks.push_back(std::move(options));
@@ -197,6 +228,7 @@ struct Reader {
         float numbers[kMaxDimension];
         while (!body.atEnd()) {
             uint64_t entry = body.position;
+            progress(entry);
             uint32_t point, polygon = 0;
             if (!body.vx(point)) return cutShort(body, id);
             if (perPolygon && !body.vx(polygon)) return cutShort(body, id);
@@ -225,6 +257,8 @@ struct Reader {
         if (!open.hasPoints) return corrupt(offset, "POLS before any PNTS");
         open.hasPolygons = true;
         open.polygonBase = scene.polygonCount();
+        open.perPolygonMaps.startRun();
+        tagTypes.startRun();
 
         // counted first, so that the arrays are sized once; the count stops where the entries go wrong
         size_t polygons = 0, corners = 0;
@@ -243,6 +277,7 @@ struct Reader {
         PointIndex cornerPoints[kMaxCorners];
         while (!body.atEnd()) {
             uint64_t entry = body.position;
+            progress(entry);
             uint32_t countAndFlags;
             if (!body.u2(countAndFlags)) return cutShort(body, kPols);
             uint32_t cornerCount = countAndFlags & kMaxCorners;
@@ -271,12 +306,13 @@ struct Reader {
         if (!body.u4(type)) return corrupt(body.position, "PTAG chunk too short for its type");
         if (!open.hasPolygons) return corrupt(offset, "PTAG before any POLS");
         bool numeric = numericTag(scene, type);
-        if (tagTypes.insert(type).second) target().tagOrder.push_back(type);
+        if (tagTypes.add(type) == tagTypeOf.size()) tagTypeOf.push_back(type);
         TagColumn &column = scene.ensureTagColumn(type, numeric);
         column.values.prepare(entriesAtLeast(body, 6), scene.polygonCount());
         const size_t texts = target().texts.size();
         while (!body.atEnd()) {
             uint64_t entry = body.position;
+            progress(entry);
             uint32_t polygon, value;
             if (!body.vx(polygon) || !body.u2(value)) return cutShort(body, kPtag);
             if (polygon >= open.polygonCount)
@@ -335,8 +371,12 @@ struct Reader {
             if (!readChunk(id, body, position)) return false;
             // the pad byte of an odd chunk may be missing at the very end
             position = std::min(body.end + (chunkSize & 1), end);
+            progress(position);
         }
         if (optionsPending) target().keptChunks.push_back(std::move(options));
+        finishLayer();
+        for (uint32_t type : tagTypes.order())
+            target().tagOrder.push_back(tagTypeOf[type]);
         return true;
     }
 };
@@ -381,12 +421,15 @@ std::string Lwo2Error::message() const
     return path + ": offset " + std::to_string(offset) + ": " + what;
 }
 
-bool readLwo2(Scene &scene, std::span<const uint8_t> bytes, const std::string &name, uint32_t &object, Lwo2Error &error)
+namespace {
+
+bool readBytes(Scene &scene, std::span<const uint8_t> bytes, Lwo2Input *input, const std::string &name,
+               uint32_t &object, Lwo2Error &error)
 {
     error = {};
     error.path = name;
     const Scene::Extent before = scene.extent();
-    Reader reader{scene, bytes, error, 0, {}, {}, {}, false, {}};
+    Reader reader{scene, bytes, error, input, 0, 0, {}, {}, {}, {}, false, {}};
     reader.object = scene.addObject(name);
     if (!reader.readForm()) {
         scene.rollBack(before);
@@ -397,13 +440,20 @@ bool readLwo2(Scene &scene, std::span<const uint8_t> bytes, const std::string &n
     return true;
 }
 
+}  // namespace
+
+bool readLwo2(Scene &scene, std::span<const uint8_t> bytes, const std::string &name, uint32_t &object, Lwo2Error &error)
+{
+    return readBytes(scene, bytes, nullptr, name, object, error);
+}
+
 bool readLwo2File(Scene &scene, const std::string &path, uint32_t &object, Lwo2Error &error)
 {
     error = {};
     error.path = path;
     Lwo2Input input;
     if (!input.open(path, error)) return false;
-    return readLwo2(scene, input.bytes(), path, object, error);
+    return readBytes(scene, input.bytes(), &input, path, object, error);
 }
 
 }  // namespace modeller

@@ -110,6 +110,7 @@ struct Emit {
     }
     void raw(const uint8_t *data, size_t count)
     {
+        if (count == 0) return;  // an empty vector's data may be null, which memcpy must not see
         if (count > buffer.size()) {
             flush();
             if (!failed && !sink.write(data, count)) failed = true;

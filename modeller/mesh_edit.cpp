@@ -242,7 +242,7 @@ EDError MeshEdit::writePointValue(LWPntID pnt, LWID type, const char *name, int 
     if (values && dim < map->dimension) return EDERR_BADARGS;
     const float *old = map->pointValue(point);
     if (!old && !values) return EDERR_NONE;
-    record_.notePointValue(written_, point, old, map->dimension, scene_.pointCount());
+    record_.noteValue(written_, false, map->points(), point, scene_.pointCount());
     if (values)
         map->points().set(point, values, scene_.pointCount());
     else
@@ -262,7 +262,7 @@ EDError MeshEdit::writeCornerValue(LWPntID pnt, LWPolID pol, LWID type, const ch
     if (values && dim < map->dimension) return EDERR_BADARGS;
     const float *old = map->corners().find(corner);
     if (!old && !values) return EDERR_NONE;
-    record_.noteCornerValue(written_, corner, old, map->dimension, scene_.cornerCount());
+    record_.noteValue(written_, true, map->corners(), corner, scene_.cornerCount());
     if (values)
         map->corners().set(corner, values, scene_.cornerCount());
     else

@@ -602,11 +602,14 @@ class View {
     return lines.join('\n');
   }
 
-  // Where a polygon's centre is on the page, in CSS pixels: for tests that read the canvas.
-  screenPosition(p) {
-    const centre = new this.THREE.Vector3().fromArray(this.centres, p * 3).project(this.camera);
+  // Where a polygon's centre (or a point, given as { point }) is on the page, in CSS pixels: for
+  // tests that read the canvas and hover.
+  screenPosition(element) {
+    const at = typeof element === 'number' ? new this.THREE.Vector3().fromArray(this.centres, element * 3)
+      : new this.THREE.Vector3().fromArray(this.data.positions, element.point * 3);
+    at.project(this.camera);
     const rect = this.renderer.domElement.getBoundingClientRect();
-    return [rect.left + (centre.x + 1) / 2 * rect.width, rect.top + (1 - centre.y) / 2 * rect.height];
+    return [rect.left + (at.x + 1) / 2 * rect.width, rect.top + (1 - at.y) / 2 * rect.height];
   }
 }
 
@@ -672,7 +675,7 @@ function buildPanel(view) {
   data.steps.forEach((step, k) => option(steps, k + 1, `after step ${k + 1}: ${step.step}`));
   steps.value = data.steps.length;
   const list = document.getElementById('step-changes');
-  const showStep = () => {
+  const showStep = (repaint) => {
     view.stateIndex = Number(steps.value);
     const step = view.stateIndex > 0 ? data.steps[view.stateIndex - 1] : null;
     list.replaceChildren(...(step ? step.changes : []).map((change) => {
@@ -682,11 +685,12 @@ function buildPanel(view) {
     }));
     if (step && !step.changes.length) list.textContent = 'changed nothing';
     window.tessivane.step = view.stateIndex;
+    if (!repaint) return;
     view.paint();
     view.render();
   };
-  steps.addEventListener('change', showStep);
-  showStep();
+  steps.addEventListener('change', () => showStep(true));
+  showStep(false);  // the page paints itself once it is set up
 }
 
 (async () => {

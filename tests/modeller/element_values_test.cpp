@@ -73,3 +73,24 @@ TEST(ElementValues, EmptiedValuesGiveBackTheirArrays)
 }
 
 }  // namespace
+
+// Written from the first element on, values turn dense at once and grow with what is written; one
+// far element makes them sparse again rather than stretch the arrays to it.
+TEST(ElementValues, FollowTheReachOfWhatIsWritten)
+{
+    const uint32_t elements = 1u << 20;
+    ElementValues<uint32_t> values(1);
+    for (uint32_t element = 0; element < 100; ++element)
+        values.set(element, &element, elements);
+    EXPECT_TRUE(values.isDense());
+    EXPECT_LT(values.size(), 1024u);
+    const uint32_t far = elements - 1;
+    values.set(far, &far, elements);
+    EXPECT_FALSE(values.isDense());
+    EXPECT_EQ(values.count(), 101u);
+    for (uint32_t element : {0u, 57u, 99u, far}) {
+        ASSERT_NE(values.find(element), nullptr) << element;
+        EXPECT_EQ(*values.find(element), element);
+    }
+    EXPECT_EQ(values.find(100), nullptr);
+}

@@ -274,6 +274,38 @@ TEST(Lwo2Read, OddChunksAndUnknownBytesAreKept)
         EXPECT_EQ(kept.layersBefore, 1u);
 }
 
+// The options in front of a second VMAP of a map the layer lists already are kept as a chunk of
+// their own, and a rewrite keeps them.
+TEST(Lwo2Read, SecondOptionsOfAMapOnALayerAreKept)
+{
+    std::vector<Chunk> chunks = {
+        layer(),
+        points(2),
+        chunk("VMPA", Body().u4(0).u4(1)),
+        chunk("VMAP", Body().id("WGHT").u2(1).s0("W").u2(0).f4(0.5f)),
+        chunk("VMPA", Body().u4(0).u4(2)),
+        chunk("VMAP", Body().id("WGHT").u2(1).s0("W").u2(1).f4(0.75f)),
+    };
+    Scene scene;
+    uint32_t object;
+    Lwo2Error error;
+    ASSERT_TRUE(readLwo2(scene, form(chunks), "options.lwo", object, error)) << error.message();
+    const Object &read = scene.object(object);
+    ASSERT_EQ(read.layers[0].fileMaps.size(), 1u);
+    EXPECT_EQ(read.layers[0].fileMaps[0].options, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 1}));
+    ASSERT_EQ(read.keptChunks.size(), 1u);
+    EXPECT_EQ(read.keptChunks[0].id, lwid("VMPA"));
+    EXPECT_EQ(read.keptChunks[0].body, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 2}));
+
+    std::vector<uint8_t> once, twice;
+    ASSERT_TRUE(writeLwo2(scene, object, once, error)) << error.message();
+    Scene again;
+    ASSERT_TRUE(readLwo2(again, once, "once.lwo", object, error)) << error.message();
+    ASSERT_TRUE(writeLwo2(again, object, twice, error)) << error.message();
+    EXPECT_EQ(once, twice);
+    EXPECT_EQ(again.object(object).keptChunks.size(), 1u);
+}
+
 TEST(Lwo2Read, ParentsThatNameNoLayerOrFormACycleMeanNone)
 {
     constexpr uint32_t kNoField = 0x10000;

@@ -396,6 +396,31 @@ TEST(Lwo2Write, EmptyMapIsWrittenOnce)
     }
 }
 
+// What an edit adds (here a tag type and a map, seen first in the run before the one that holds
+// them with the types and maps that were there) keeps its place when the file is read back, so
+// that writing that again gives the same bytes.
+TEST(Lwo2Write, AddedTagTypesAndMapsKeepTheirPlaceWhenReadBack)
+{
+    Scene scene;
+    uint32_t object = scene.addObject("added.lwo");
+    uint32_t layer = scene.addLayer(object, 0);
+    PointIndex a = scene.addPoint(object, layer, {0, 0, 0}), b = scene.addPoint(object, layer, {1, 0, 0});
+    PolygonIndex face = scene.addPolygon(object, layer, FACE, std::vector<PointIndex>{a, b});
+    PolygonIndex bone = scene.addPolygon(object, layer, BONE, std::vector<PointIndex>{a, b});
+    scene.setTagText(bone, SURF, "Skin");
+    scene.setTagText(face, COLR, "Red");
+    scene.setTagText(bone, COLR, "Red");
+    float uv[2] = {0.5f, 0.25f};
+    VMap &first = scene.addVMap(object, TXUV, "First", 2);
+    VMap &added = scene.addVMap(object, TXUV, "Added", 2);
+    first.setCornerValue(a, bone, uv);
+    added.setCornerValue(a, face, uv);
+    added.setCornerValue(b, bone, uv);
+    std::vector<uint8_t> bytes = write(scene, object);
+    EXPECT_EQ(chunkIds(bytes), "TAGS LAYR PNTS BBOX POLS PTAG VMAD POLS PTAG PTAG VMAD VMAD");
+    expectStableRoundTrip(bytes);
+}
+
 std::vector<fs::path> sampleFiles()
 {
     std::vector<fs::path> files;

@@ -1,0 +1,146 @@
+// Reading, counting and writing cost in proportion to the file: files made of many tag types or
+// maps that each only a few polygons carry, the kind that once took memory and time by the
+// square, keep the scene's storage and the program's peak memory within a small multiple of
+// their size.
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "modeller/lwo2.h"
+#include "support/module_test.h"
+
+namespace {
+
+using namespace modeller;
+namespace fs = std::filesystem;
+
+struct Bytes {
+    std::vector<uint8_t> data;
+    void u2(uint32_t value) { data.insert(data.end(), {uint8_t(value >> 8), uint8_t(value)}); }
+    void u4(uint32_t value) { u2(value >> 16), u2(value & 0xFFFF); }
+    void chunk(const char *id, const Bytes &body)
+    {
+        data.insert(data.end(), id, id + 4);
+        u4(uint32_t(body.data.size()));
+        data.insert(data.end(), body.data.begin(), body.data.end());
+        if (body.data.size() & 1) data.push_back(0);
+    }
+};
+
+// `polygons` one-corner polygons, then one chunk per extra tag type or map, each giving a value to
+// one polygon: the types' codes and the maps' names are all distinct.
+std::vector<uint8_t> sparseFile(uint32_t polygons, uint32_t tagTypes, uint32_t maps)
+{
+    Bytes chunks;
+    Bytes points;
+    for (int i = 0; i < 3; ++i)
+        points.u4(0);
+    chunks.chunk("PNTS", points);
+    Bytes pols;
+    pols.data.insert(pols.data.end(), {'F', 'A', 'C', 'E'});
+    for (uint32_t i = 0; i < polygons; ++i)
+        pols.u2(1), pols.u2(0);
+    chunks.chunk("POLS", pols);
+    for (uint32_t t = 0; t < tagTypes; ++t) {
+        Bytes tag;
+        tag.data.insert(tag.data.end(),
+                        {'Z', uint8_t('A' + t / 676 % 26), uint8_t('A' + t / 26 % 26), uint8_t('A' + t % 26)});
+        uint32_t polygon = t * 7919 % polygons;
+        tag.u2(polygon), tag.u2(t % 100);
+        chunks.chunk("PTAG", tag);
+    }
+    for (uint32_t m = 0; m < maps; ++m) {
+        Bytes map;
+        map.data.insert(map.data.end(), {'W', 'G', 'H', 'T'});
+        map.u2(1);
+        std::string name = "m" + std::to_string(m);
+        map.data.insert(map.data.end(), name.begin(), name.end());
+        map.data.push_back(0);
+        if (name.size() % 2 == 0) map.data.push_back(0);
+        map.u2(0), map.u2(m * 7919 % polygons), map.u4(0x3F800000);
+        chunks.chunk("VMAD", map);
+    }
+    Bytes file;
+    file.data.insert(file.data.end(), {'F', 'O', 'R', 'M'});
+    file.u4(uint32_t(chunks.data.size() + 4));
+    file.data.insert(file.data.end(), {'L', 'W', 'O', '2'});
+    file.data.insert(file.data.end(), chunks.data.begin(), chunks.data.end());
+    return file.data;
+}
+
+TEST(Lwo2Cost, StorageOfFewCarriedTypesAndMapsFollowsTheFile)
+{
+    // 64,000 polygons; 4,000 tag types and 4,000 maps that one polygon each carries
+    std::vector<uint8_t> bytes = sparseFile(64000, 4000, 4000);
+    Scene scene;
+    uint32_t object;
+    Lwo2Error error;
+    ASSERT_TRUE(readLwo2(scene, bytes, "sparse.lwo", object, error)) << error.message();
+    size_t storage = 0;
+    for (const TagColumn &column : scene.tagColumns())
+        storage += column.values.bytes();
+    for (const VMap &map : scene.object(object).vmaps)
+        storage += map.points().bytes() + map.corners().bytes();
+    EXPECT_EQ(scene.tagColumns().size(), 4000u);
+    EXPECT_EQ(scene.object(object).vmaps.size(), 4000u);
+    // one value per type or map; a column or map per polygon would be gigabytes
+    EXPECT_LT(storage, 8 * bytes.size()) << storage << " bytes of values for a file of " << bytes.size();
+
+    std::vector<uint8_t> written;
+    ASSERT_TRUE(writeLwo2(scene, object, written, error)) << error.message();
+    EXPECT_EQ(written.size(), bytes.size() + 26 + 32);  // the same chunks, a LAYR for the implied layer and a BBOX
+}
+
+#ifndef _WIN32
+// The program's own peak memory, as the system counts it for a finished child.
+long peakKilobytes(const std::vector<std::string> &arguments)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        std::vector<char *> argv;
+        for (const std::string &argument : arguments)
+            argv.push_back(const_cast<char *>(argument.c_str()));
+        argv.push_back(nullptr);
+        int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 1), dup2(quiet, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return usage.ru_maxrss;
+}
+
+TEST(Lwo2Cost, ProgramPeakMemoryFollowsTheFile)
+{
+    fs::path folder = fs::temp_directory_path() / ("lwo2_cost_" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    std::string input = (folder / "sparse.lwo").string(), output = (folder / "out.lwo").string();
+    std::vector<uint8_t> bytes = sparseFile(64000, 8000, 2000);
+    std::ofstream(input, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), long(bytes.size()));
+    std::string program = (fs::path(support::modulePath()).parent_path() / "tessivane").string();
+    const long allowance = 128 * 1024 + long(bytes.size() / 1024) * 16;  // kilobytes: the program itself, then 16x
+    for (const std::vector<std::string> &arguments :
+         {std::vector<std::string>{program, "info", input}, {program, "run", input, "-o", output}}) {
+        SCOPED_TRACE(arguments[1]);
+        long peak = peakKilobytes(arguments);
+        ASSERT_GT(peak, 0) << "the program failed";
+        EXPECT_LT(peak, allowance) << peak << " KB for a file of " << bytes.size() << " bytes";
+    }
+    fs::remove_all(folder);
+}
+#endif
+
+}  // namespace
