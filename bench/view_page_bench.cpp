@@ -18,9 +18,8 @@ namespace fs = std::filesystem;
 void viewPageNextToLwo2(benchmark::State &state)
 {
     const int side = static_cast<int>(state.range(0));
-    auto host = bench::referenceGrid(side);
-    const modeller::Scene &scene = host->scene;
-    const uint32_t object = 0;
+    modeller::Scene scene;
+    const uint32_t object = bench::addReferenceGrid(scene, side);
     const fs::path folder = fs::temp_directory_path() / "tessivane-view-page-bench";
     fs::create_directories(folder);
     const std::string page = (folder / "grid.html").string(), lwo2 = (folder / "grid.lwo").string();

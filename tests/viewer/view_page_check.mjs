@@ -267,9 +267,9 @@ async function checkGrid() {
   console.log(`grid.html opened in ${Date.now() - started} ms: ${JSON.stringify(await page.evaluate(() => window.tessivane.timings))}`);
   assert.equal(await page.textContent('#counts'), '1 layer, 1002001 points, 1000000 polygons');
   started = Date.now();
-  await page.selectOption('#shown', { label: 'RGB "Color" (map)' });
+  await page.selectOption('#shown', { label: 'RGB "Paint" (map)' });
   await page.evaluate(() => window.tessivane.drawn());
-  console.log(`"Color" shown in ${Date.now() - started} ms`);
+  console.log(`"Paint" shown in ${Date.now() - started} ms`);
   await shoot(page, 'grid');
   await page.close();
 }
