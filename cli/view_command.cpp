@@ -8,17 +8,20 @@ namespace cli {
 
 const char *const kViewHelp = R"(usage: tessivane view FILE -o PAGE.html
 
-Writes one HTML page that shows the object in 3D, with everything inside it: it opens in a current
-browser with no other file and no network. The page lists the layers, the vertex maps and the
-polygon tag types; the one chosen is shown on the mesh: colour maps as colours, weight maps as a
-heat map with a legend, normal maps as lines at each corner and as the shading's normals, text tags
-as a colour per value. Skelegons are drawn as bones with their bone-up vectors; hovering a polygon
-or a point tells its index, layer, tags and map values.
+Writes one HTML page that shows the object in 3D, with everything inside it:
+it opens in a current browser with no other file and no network. The page
+lists the layers, the vertex maps and the polygon tag types; the one chosen
+is shown on the mesh: colour maps as colours, weight maps as a heat map with
+a legend, normal maps as lines at each corner and as the shading's normals,
+text tags as a colour per value. Skelegons are drawn as bones with their
+bone-up vectors; hovering a polygon or a point tells its index, layer, tags
+and map values.
 
-"tessivane run FILE STEPS --view PAGE.html" writes the same page for the result of the run, with
-the object before and after each step and what the step changed marked on it. The page is written
-when the output would be (every step went through, or --keep-going), even without -o, and before
-the output. A page that names the object read or written is refused.
+"tessivane run FILE STEPS --view PAGE.html" writes the same page for the
+result of the run, with the object before and after each step and what the
+step changed marked on it. The page is written when the output would be
+(every step went through, or --keep-going), even without -o, and before the
+output. A page that names the object read or written is refused.
 )";
 
 namespace {

@@ -220,7 +220,8 @@ const differences = (page, k) => page.evaluate((k) => {
 
 async function checkRun(name, input, steps) {
   const page_ = join(out, `${name}-run.html`), result = join(out, `${name}-run.lwo`);
-  const report = JSON.parse(tessivane('run', input, ...steps, '-o', result, '--json', '--view', page_));
+  // the JSON document holds one object per file
+  const [report] = JSON.parse(tessivane('run', input, ...steps, '-o', result, '--json', '--view', page_)).files;
   assert.equal(report.status, 0, `${name}: the run went through`);
   const { page } = await open(page_);
   assert.equal(await page.textContent('#counts'), infoCounts(input), `${name}: the counts`);
