@@ -26,7 +26,7 @@ public:
     bool isDense() const { return dense_; }
 
     // The element's values, or null when it has none.
-    const T *find(uint32_t element) const
+    [[gnu::always_inline]] const T *find(uint32_t element) const
     {
         if (dense_) {
             if (element >= size_ || !present(element)) return nullptr;

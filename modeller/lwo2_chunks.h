@@ -126,7 +126,7 @@ struct Cursor {
 };
 
 // A VX index as its 2 or 4 bytes; the count of bytes, 0 when the value does not fit.
-inline uint32_t encodeVx(uint32_t value, uint8_t bytes[4])
+[[gnu::always_inline]] inline uint32_t encodeVx(uint32_t value, uint8_t bytes[4])
 {
     if (value > kMaxIndex) return 0;
     if (value < kLongIndexFrom) {

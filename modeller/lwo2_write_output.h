@@ -62,18 +62,18 @@ struct Emit {
         written += used;
         used = 0;
     }
-    uint8_t *room(size_t count)
+    [[gnu::always_inline]] uint8_t *room(size_t count)
     {
         if (buffer.size() - used < count) flush();
         uint8_t *at = buffer.data() + used;
         used += count;
         return at;
     }
-    static void put4(uint8_t *at, uint32_t value)
+    [[gnu::always_inline]] static void put4(uint8_t *at, uint32_t value)
     {
         at[0] = uint8_t(value >> 24), at[1] = uint8_t(value >> 16), at[2] = uint8_t(value >> 8), at[3] = uint8_t(value);
     }
-    void u2(uint32_t value)
+    [[gnu::always_inline]] void u2(uint32_t value)
     {
         uint8_t *at = room(2);
         at[0] = uint8_t(value >> 8), at[1] = uint8_t(value);
@@ -85,7 +85,7 @@ struct Emit {
         std::memcpy(&bits, &value, sizeof bits);
         u4(bits);
     }
-    void floats(const float *values, uint32_t count)
+    [[gnu::always_inline]] void floats(const float *values, uint32_t count)
     {
         uint8_t *at = room(4 * size_t(count));
         for (uint32_t i = 0; i < count; ++i) {
@@ -94,11 +94,13 @@ struct Emit {
             put4(at + 4 * i, bits);
         }
     }
-    void vx(uint32_t value)
+    [[gnu::always_inline]] void vx(uint32_t value)
     {
         uint8_t bytes[4];
         uint32_t count = encodeVx(value, bytes);
-        std::memcpy(room(count), bytes, count);
+        uint8_t *at = room(count);
+        for (uint32_t i = 0; i < count; ++i)
+            at[i] = bytes[i];
     }
     void raw(const uint8_t *data, size_t count)
     {
