@@ -370,8 +370,8 @@ int runObject(ProgramIo &io, std::vector<std::string> args, const std::string &m
         return failing.fail(kExitUsage, error);
     if (!page.empty() && plan.inputs.size() > 1)
         return failing.fail(kExitUsage, "--view writes the page of one file's run, not of several");
-    if (!page.empty() && (!pageNamesAnotherFile(page, plan.inputs.front(), error) ||
-                          !pageNamesAnotherFile(page, plan.output, error)))
+    if (!page.empty() &&
+        (!pageNamesAnotherFile(page, plan.inputs.front(), error) || !pageNamesAnotherFile(page, plan.output, error)))
         return failing.fail(kExitUsage, error);
     if (plan.batchChild) failing.batchInput = plan.inputs.front();
     auto module = loadModule(modulePath, error);
@@ -390,7 +390,8 @@ int runObject(ProgramIo &io, std::vector<std::string> args, const std::string &m
     if (plan.inputs.size() > 1) {
         if (!checkBatchInputs(plan, error)) return failing.fail(kExitUsage, error);
         module.reset();
-        return runBatch({"run", plan.inputs, plan.shared, plan.outDir, plan.jobs, plan.json, modulePath}, io);
+        return runBatch({"run", plan.inputs, plan.shared, plan.outDir, plan.jobs, plan.json, modulePath, plan.quiet},
+                        io);
     }
 
     RunReport report;

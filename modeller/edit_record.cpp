@@ -135,7 +135,6 @@ EditChange &changeOf(std::vector<EditChange> &changes, bool isTag, LWID type, co
     return changes.back();
 }
 
-// Notes one changed map value with its values before and after (null: none).
 void listElement(EditChange &change, PointIndex point, PolygonIndex polygon, const float *before, const float *now,
                  int dimension)
 {
@@ -177,17 +176,20 @@ void EditRecord::summarize(const Scene &scene, uint32_t object, bool listElement
             continue;
         }
         const VMap &map = owner.vmaps[subject.key];
+        // a corner is listed as its point on its polygon
+        auto list = [&](int kind, uint32_t element, const float *before, const float *now) {
+            if (kind == 0)
+                listElement(listed, element, kNone, before, now, map.dimension);
+            else
+                listElement(listed, scene.pointIndex(scene.cornerHandle(element)), scene.cornerPolygon(element), before,
+                            now, map.dimension);
+        };
         if (subject.created) {
-            // a map the edit made keeps no old values: all it holds was set
+            // a map this edit made keeps no old values: everything it holds is set
             set = static_cast<uint32_t>(map.pointValueCount() + map.cornerValueCount());
             if (listElements) {
-                map.points().forEach([&](PointIndex point, const float *now) {
-                    listElement(listed, point, kNone, nullptr, now, map.dimension);
-                });
-                map.corners().forEach([&](uint32_t corner, const float *now) {
-                    listElement(listed, scene.pointIndex(scene.cornerHandle(corner)), scene.cornerPolygon(corner),
-                                nullptr, now, map.dimension);
-                });
+                map.points().forEach([&](uint32_t point, const float *now) { list(0, point, nullptr, now); });
+                map.corners().forEach([&](uint32_t corner, const float *now) { list(1, corner, nullptr, now); });
             }
         }
         for (int kind = 0; kind < 2; ++kind) {
@@ -200,13 +202,7 @@ void EditRecord::summarize(const Scene &scene, uint32_t object, bool listElement
                 // by the bits, as the file holds them: a NaN left alone equals nothing, -0 equals 0
                 if (now && before && std::memcmp(now, before, sizeof(float) * width) == 0) return;
                 ++(now ? set : removed);
-                if (!listElements) return;
-                // a corner is listed as its point on its polygon
-                if (kind == 0)
-                    listElement(listed, element, kNone, before, now, map.dimension);
-                else
-                    listElement(listed, scene.pointIndex(scene.cornerHandle(element)), scene.cornerPolygon(element),
-                                before, now, map.dimension);
+                if (listElements) list(kind, element, before, now);
             });
         }
         if (set || removed || subject.created) {

@@ -535,7 +535,7 @@ TEST_F(ProgramTest, ManyFilesRunEachInItsOwnProcess)
         // the colour map tile.lwo chose is not there for rig.lwo
         EXPECT_NE(output.substr(first, second - first).find("info: \"Paint\""), std::string::npos) << output;
         EXPECT_EQ(output.substr(third).find("\"Paint\""), std::string::npos) << output;
-        EXPECT_NE(errors.find("broken.lwo"), std::string::npos) << errors;
+        EXPECT_EQ(errors.find("tessivane: " + broken + ": "), 0u) << errors;  // each file's errors under its name
         EXPECT_TRUE(fs::exists(folder / "out" / "tile.lwo"));
         EXPECT_FALSE(fs::exists(folder / "out" / "broken.lwo"));
     }

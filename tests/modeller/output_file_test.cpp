@@ -264,7 +264,7 @@ TEST_F(OutputFileTest, PipeIsWrittenToItsReaderAndAReaderGoneIsAWriteError)
         // the reader is there first, so the program's open does not wait; only the program has the
         // write end
         int reader = -1, writer = -1;
-        std::string out;
+        std::string out, pipeName;
         if (test.reach == Reach::InheritedPipe) {
             int ends[2];
             ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0) << std::strerror(errno);
@@ -272,6 +272,10 @@ TEST_F(OutputFileTest, PipeIsWrittenToItsReaderAndAReaderGoneIsAWriteError)
             writer = ends[1];
             fcntl(reader, F_SETFL, O_NONBLOCK);
             out = "/dev/fd/3";
+            // this pipe, not one of the sanitizers' own, which they write to as they start
+            struct stat pipeStatus;
+            ASSERT_EQ(fstat(reader, &pipeStatus), 0) << std::strerror(errno);
+            pipeName = "pipe:[" + std::to_string(pipeStatus.st_ino) + "]";
         } else {
             reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
             out = (test.reach == Reach::Fifo ? fifo : link).string();
@@ -284,7 +288,7 @@ TEST_F(OutputFileTest, PipeIsWrittenToItsReaderAndAReaderGoneIsAWriteError)
         if (writer >= 0) close(writer);
         int status = 0;
         std::string written = atFirstWrite(
-            child, [&](const std::string &file) { return file == fifo.string() || file.rfind("pipe:", 0) == 0; },
+            child, [&](const std::string &file) { return file == fifo.string() || file == pipeName; },
             [&] {
                 if (!test.readerLeaves) return;
                 close(reader);
