@@ -7,48 +7,57 @@ namespace bench {
 
 namespace {
 
-constexpr LWID SURF = lwid("SURF"), PART = lwid("PART"), COLR = lwid("COLR"), RGB = lwid("RGB "), WGHT = lwid("WGHT"),
-               NORM = lwid("NORM");
+constexpr LWID FACE = lwid("FACE"), SURF = lwid("SURF"), PART = lwid("PART"), COLR = lwid("COLR"), RGB = lwid("RGB "),
+               WGHT = lwid("WGHT"), NORM = lwid("NORM");
 
-}  // namespace
-
-std::unique_ptr<modeller::Host> gridHost(int side, bool curved)
+// A host holding what `build` adds, as the benchmarks use it: no journal, every quad selected.
+template <class Build> std::unique_ptr<modeller::Host> hostWith(Build &&build)
 {
     auto host = std::make_unique<modeller::Host>();
     host->journaling = false;
-    modeller::Scene &scene = host->scene;
+    build(host->scene);
+    for (modeller::PolygonIndex quad = 0; quad < host->scene.polygonCount(); ++quad)
+        host->scene.polygon(quad).selected = true;
+    return host;
+}
+
+}  // namespace
+
+uint32_t addGrid(modeller::Scene &scene, int side, bool curved)
+{
     uint32_t object = scene.addObject("grid.lwo");
     uint32_t layer = scene.addLayer(object, 0);
+    modeller::PointIndex first = scene.pointCount();
     for (int y = 0; y <= side; ++y)
         for (int x = 0; x <= side; ++x)
             scene.addPoint(object, layer, {float(x), float(y), curved ? float((x * y) % 7) * 0.1f : 0.0f});
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
-            modeller::PointIndex a = y * (side + 1) + x;
+            modeller::PointIndex a = first + y * (side + 1) + x;
             std::vector<modeller::PointIndex> corners = {a, a + 1, a + side + 2, a + side + 1};
-            modeller::PolygonIndex quad = scene.addPolygon(object, layer, lwid("FACE"), corners);
-            scene.polygon(quad).selected = true;
+            scene.addPolygon(object, layer, FACE, corners);
         }
-    return host;
+    return object;
 }
 
-std::unique_ptr<modeller::Host> referenceGrid(int side)
+uint32_t addReferenceGrid(modeller::Scene &scene, int side)
 {
-    auto host = gridHost(side, true);
-    modeller::Scene &scene = host->scene;
-    modeller::VMap &color = scene.addVMap(0, RGB, "Color", 3);
-    modeller::VMap &weight = scene.addVMap(0, WGHT, "Weight", 1);
-    modeller::VMap &edge = scene.addVMap(0, WGHT, "Edge Weight", 1);
-    modeller::VMap &normals = scene.addVMap(0, NORM, "Normals", 3);
+    modeller::PointIndex firstPoint = scene.pointCount();
+    modeller::PolygonIndex firstQuad = scene.polygonCount();
+    uint32_t object = addGrid(scene, side, true);
+    modeller::VMap &paint = scene.addVMap(object, RGB, "Paint", 3);
+    modeller::VMap &weight = scene.addVMap(object, WGHT, "Weight", 1);
+    modeller::VMap &edge = scene.addVMap(object, WGHT, "Edge Weight", 1);
+    modeller::VMap &normals = scene.addVMap(object, NORM, "Normals", 3);
 
     // point maps: every point, and the border points for the edge weight
-    auto onBorder = [side](int x, int y, int last) { return x == 0 || y == 0 || x == last || y == last; };
+    auto onBorder = [](int x, int y, int last) { return x == 0 || y == 0 || x == last || y == last; };
     for (int y = 0; y <= side; ++y)
         for (int x = 0; x <= side; ++x) {
-            modeller::PointIndex point = y * (side + 1) + x;
+            modeller::PointIndex point = firstPoint + y * (side + 1) + x;
             const float rgb[3] = {float(x) / float(side), float(y) / float(side), 0.5f};
             const float w = float((x + y) % 11) / 10.0f, full = 1.0f;
-            color.setPointValue(point, rgb);
+            paint.setPointValue(point, rgb);
             weight.setPointValue(point, &w);
             if (onBorder(x, y, side)) edge.setPointValue(point, &full);
         }
@@ -60,7 +69,7 @@ std::unique_ptr<modeller::Host> referenceGrid(int side)
     const float up[3] = {0.0f, 0.0f, 1.0f};
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
-            modeller::PolygonIndex quad = y * side + x;
+            modeller::PolygonIndex quad = firstQuad + y * side + x;
             scene.setTagText(quad, SURF, (x + y) % 2 ? "Dark" : "Light");
             scene.setTagText(quad, PART, parts[size_t(y) * 10 / size_t(side)].c_str());
             if (y == 0 || y == side - 1) scene.setTagText(quad, COLR, "Red");
@@ -72,7 +81,17 @@ std::unique_ptr<modeller::Host> referenceGrid(int side)
                 if (border) edge.setCornerValue(point, quad, &crease);
             }
         }
-    return host;
+    return object;
+}
+
+std::unique_ptr<modeller::Host> gridHost(int side, bool curved)
+{
+    return hostWith([&](modeller::Scene &scene) { addGrid(scene, side, curved); });
+}
+
+std::unique_ptr<modeller::Host> referenceGrid(int side)
+{
+    return hostWith([&](modeller::Scene &scene) { addReferenceGrid(scene, side); });
 }
 
 }  // namespace bench

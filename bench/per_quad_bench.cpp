@@ -40,7 +40,7 @@ const Work kWorks[] = {
     {"write", Kind::Write},
     {"Set_NORM", Kind::Command, "Smooth"},
     {"Clear_NORM", Kind::Command, "Normals"},
-    {"Copy_VertCol", Kind::Command, nullptr, "CpyVC_RGBMap", "Color"},
+    {"Copy_VertCol", Kind::Command, nullptr, "CpyVC_RGBMap", "Paint"},
     {"FixMirrorEdgeWgt", Kind::Command},
     {"Copy_PTag", Kind::Command},
     {"Clear_SketchCol", Kind::Command},
@@ -134,7 +134,7 @@ void registerPerQuad(ReferenceFiles &files)
         benchmark::RegisterBenchmark((std::string("perQuad/") + work.name).c_str(),
                                      [&work, &files](benchmark::State &state) { perQuad(state, work, files); })
             ->UseManualTime()
-            ->Iterations(3)
+            ->Iterations(5)
             ->Unit(benchmark::kMillisecond);
 }
 

@@ -5,9 +5,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 
+#include "grid.h"
 #include "modeller/lwo2.h"
-#include "tests/fixtures/reference_grid.h"
 #include "viewer/view_page.h"
 
 namespace {
@@ -18,7 +19,7 @@ void viewPageNextToLwo2(benchmark::State &state)
 {
     const int side = static_cast<int>(state.range(0));
     modeller::Scene scene;
-    const uint32_t object = fixtures::buildReferenceGrid(scene, side);
+    const uint32_t object = bench::addReferenceGrid(scene, side);
     const fs::path folder = fs::temp_directory_path() / "tessivane-view-page-bench";
     fs::create_directories(folder);
     const std::string page = (folder / "grid.html").string(), lwo2 = (folder / "grid.lwo").string();

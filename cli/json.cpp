@@ -1,11 +1,11 @@
 #include "json.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "display_text.h"
 
 namespace cli {
-
 
 void JsonWriter::beforeValue()
 {
@@ -65,6 +65,18 @@ void JsonWriter::value(int64_t number)
     out_ += std::to_string(number);
 }
 
+void JsonWriter::value(double number)
+{
+    beforeValue();
+    if (!std::isfinite(number)) {
+        out_ += "null";
+        return;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", number);
+    out_ += text;
+}
+
 void JsonWriter::value(bool flag)
 {
     beforeValue();
@@ -107,6 +119,28 @@ void JsonWriter::text(std::string_view name, std::string_view bytes)
     if (!decodeText(bytes).decoded) return;
     key(std::string(name) + "Bytes");
     value(hexBytes(bytes));
+}
+
+void JsonWriter::texts(std::string_view name, const std::vector<std::string> &bytes)
+{
+    key(name);
+    beginArray();
+    bool anyDecoded = false;
+    for (const std::string &text : bytes) {
+        value(text);
+        anyDecoded = anyDecoded || decodeText(text).decoded;
+    }
+    endArray();
+    if (!anyDecoded) return;
+    key(std::string(name) + "Bytes");
+    beginArray();
+    for (const std::string &text : bytes) {
+        if (decodeText(text).decoded)
+            value(hexBytes(text));
+        else
+            null();
+    }
+    endArray();
 }
 
 void JsonWriter::raw(std::string_view json)

@@ -1,5 +1,6 @@
 // The `tessivane` program: runs the module's commands on object files in the headless modeller.
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #else
@@ -16,6 +17,7 @@
 
 #include "modeller/output_file.h"
 #include "program.h"
+#include "windows_arguments.h"
 
 namespace {
 
@@ -34,12 +36,22 @@ std::string programPath(const char *argv0)
     return argv0;
 }
 
-// The module built beside the program.
-std::string moduleBesideProgram(const char *argv0)
+// The module built beside the program, or where `cmake --install` puts it: lib/tessivane beside
+// the program's bin folder.
+std::string defaultModule(const std::string &program)
 {
-    std::string program = programPath(argv0);
     size_t slash = program.find_last_of("/\\");
-    return (slash == std::string::npos ? std::string(".") : program.substr(0, slash)) + "/Tessivane.p";
+    std::string folder = slash == std::string::npos ? std::string(".") : program.substr(0, slash);
+    std::string beside = folder + "/Tessivane.p", installed = folder + "/../lib/tessivane/Tessivane.p";
+    if (FILE *file = std::fopen(beside.c_str(), "rb")) {
+        std::fclose(file);
+        return beside;
+    }
+    if (FILE *file = std::fopen(installed.c_str(), "rb")) {
+        std::fclose(file);
+        return installed;
+    }
+    return beside;
 }
 
 bool isTerminal(int stream)
@@ -66,11 +78,21 @@ std::chrono::milliseconds progressDelay()
 
 }  // namespace
 
-int main(int argc, char **argv)
+int main([[maybe_unused]] int argc, char **argv)  // Windows reads the wide command line
 {
+#ifdef _WIN32
+    // objects travel through standard input and output byte for byte
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     modeller::removeOutputTemporaryOnSignals();
+#ifdef _WIN32
+    std::vector<std::string> args = cli::programArguments();
+#else
     std::vector<std::string> args(argv + 1, argv + argc);
-    cli::ProgramIo io{std::cout,     std::cerr,      std::cin, isTerminal(0), moduleBesideProgram(argv[0]),
-                      isTerminal(2), progressDelay()};
+#endif
+    std::string program = programPath(argv[0]);
+    cli::ProgramIo io{std::cout,     std::cerr,       std::cin, isTerminal(0), defaultModule(program),
+                      isTerminal(2), progressDelay(), 0,        program};
     return cli::runProgram(args, io);
 }

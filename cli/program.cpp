@@ -3,19 +3,28 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <set>
 
+#include "batch.h"
+#include "command_help.h"
 #include "display_text.h"
+#include "element_list.h"
 #include "exit_status.h"
+#include "json_document.h"
 #include "modeller/host.h"
 #include "modeller/lwo2.h"
 #include "modeller/module_loader.h"
+#include "modeller/module_version.h"
 #include "modeller/output_file.h"
 #include "object_info.h"
+#include "program_help.h"
 #include "progress.h"
 #include "report.h"
 #include "session.h"
 #include "steps.h"
+#include "suggest.h"
 #include "view_command.h"
 
 namespace cli {
@@ -24,103 +33,46 @@ namespace {
 
 constexpr const char *kVersion = "tessivane 1.0.0";
 
-const char *const kProgramHelp = R"(usage: tessivane [--module PATH] COMMAND ...
-
-Runs the commands of the Tessivane module on LWO2 object files in a headless modeller.
-
-commands:
-  list             the module's commands with their class, group and enable condition
-  info FILE        what an object holds: layers, polygons, tags, vertex maps
-  run FILE ...     loads an object, takes steps and commands, writes the result with -o
-  view FILE -o PAGE.html
-                   writes a page that shows the object in 3D in a browser
-
-options:
-  --module PATH    the module to load (default: Tessivane.p beside this program)
-  -h, --help       this help; "tessivane COMMAND --help" for one command
-  --version        the program's version
-
-exit status:
-  0  every step went through and the output, if asked for, was written
-  1  a command returned non-zero
-  2  bad arguments: an unknown option, command, layer or selection, or an
-     answer a panel cannot take or that its command left unused
-  3  the object or the module cannot be read, or the output cannot be written
-  4  a panel had no answer and standard input is no terminal, or it was
-     cancelled at the terminal
-  5  a command gave a warning or an error message
-  6  the report could not be written to standard output
-  The output is written only with status 0, with 6 after it was written, or
-  with --keep-going when the failed steps ran (1, 5, or 4 for a cancel).
-)";
-
-const char *const kListHelp = R"(usage: tessivane list [--module PATH]
-
-Lists the module's commands in the order the module offers them, with the server class, the
-command group and the enable condition ("pol": some polygons, "spol": selected polygons).
-)";
-
-const char *const kInfoHelp = R"(usage: tessivane info FILE [--module PATH]
-
-Tells what an LWO2 object holds: its layers (numbered from 1, as the modeller numbers them) with
-their point and polygon counts by polygon type, its polygon tag types with their distinct values
-(the first 8 of each type, in the order the polygons hold them, then how many more), and its
-vertex maps with type, dimension and the number of per-point and per-polygon values.
-)";
-
-const char *const kRunHelpStart =
-    R"(usage: tessivane run FILE [STEP ...] [-o OUT] [--keep-going] [-q | -v] [--json] [--module PATH]
-
-Loads the object, takes the steps from left to right and writes the result to OUT when given;
-without -o nothing is written and the report says what would have changed. The module is loaded
-once for the whole run: a colour map chosen by one step is there for Copy_VertCol in a later one.
-
-steps:
-  --layer N[,N...]     the foreground layers, numbered from 1 (default: the file's first layer)
-  --select SELECTOR    adds to the selection; --select none clears every selection
-  --deselect SELECTOR  removes from the selection
-                       SELECTOR: pol:all, pol:0,4-9 (indices over the foreground layers), pol:type=BONE,
-                       pol:surf=NAME, pol:part=NAME, pnt:all, pnt:0,4-9
-  --mode MODE          the selection mode: points, polygons (the default) or other
-  --answer TEXT        an answer for the panels of the next command, in order: a text for the field
-                       (or the name of a list entry), #N for entry N (from 1), cancel (in any case),
-                       or =TEXT for TEXT itself (=#2, =cancel); an answer its command leaves unused
-                       is an error
-  --build N            the host build "Product Info" reports from then on (default: )";
-
-const char *const kRunHelpEnd = R"()
-  NAME, NAME=ARG       runs a command, with its argument after '=': Copy_PTag=5, Set_PTagBoneUp=X
-
-panels: the command's own --answer values are used first; otherwise, when standard input is a
-terminal, the panel is shown there; otherwise the run stops (exit status 4) and nothing is written.
-
-failures: a step whose command warned or gave an error message (status 5), returned non-zero (1)
-or whose panel was cancelled at the terminal (4) fails: the run stops there and nothing is written.
-  --keep-going         runs the remaining steps after a failed one and writes the output all the
-                       same; the exit status is still the first failure's
-  -q, --quiet          no progress line
-  -v, --verbose        each phase's time on standard error
-On a terminal, a run that takes longer than half a second shows on standard error what it is doing.
-Copy_PTag and Copy_VertCol copy from the last element the host delivers: the highest selected index
-of the last foreground layer that holds a selected one; the report names it as "source".
-
-output: -o OUT writes to a temporary file beside OUT and renames it into place when complete, so a
-failing step never leaves a partial file or harms the input, even when OUT names the input.
---json prints the report as JSON. --view PAGE.html writes a page of the run (tessivane view --help).
-Exit statuses as in "tessivane --help".
-)";
-
 bool wantsHelp(const std::vector<std::string> &args)
 {
-    for (const std::string &arg : args)
+    for (const std::string &arg : args) {
+        if (arg == "--") return false;
         if (arg == "-h" || arg == "--help") return true;
+    }
     return false;
 }
 
-// Takes "--module PATH" out of the arguments.
+bool wantsJson(const std::vector<std::string> &args)
+{
+    for (const std::string &arg : args) {
+        if (arg == "--") return false;
+        if (arg == "--json") return true;
+    }
+    return false;
+}
+
+// --opt=VALUE is --opt VALUE, up to "--".
+std::vector<std::string> splitOptionValues(const std::vector<std::string> &given)
+{
+    std::vector<std::string> args;
+    bool literal = false;
+    for (const std::string &arg : given) {
+        literal = literal || arg == "--";
+        size_t equals = arg.find('=');
+        if (!literal && arg.starts_with("--") && equals != std::string::npos) {
+            args.push_back(arg.substr(0, equals));
+            args.push_back(arg.substr(equals + 1));
+        } else {
+            args.push_back(arg);
+        }
+    }
+    return args;
+}
+
+// Takes "--module PATH" out of the arguments, up to "--".
 bool takeModule(std::vector<std::string> &args, std::string &module, std::string &error)
 {
-    for (size_t i = 0; i < args.size(); ++i) {
+    for (size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
         if (args[i] != "--module") continue;
         if (i + 1 == args.size()) {
             error = "--module needs a path";
@@ -133,27 +85,50 @@ bool takeModule(std::vector<std::string> &args, std::string &module, std::string
     return true;
 }
 
-int usage(ProgramIo &io, const std::string &error)
-{
-    io.err << "tessivane: " << error << "\n(tessivane --help tells how to use it)\n";
-    return kExitUsage;
-}
+// Where every failure goes: to standard error, and in JSON mode as the JSON document too (as the
+// file's object alone for one file of a batch).
+struct Failing {
+    ProgramIo &io;
+    std::string subcommand;
+    bool json = false;
+    std::string batchInput;  // set in a child of a batch
 
-std::unique_ptr<modeller::ModuleLibrary> loadModule(ProgramIo &io, const std::string &path)
+    int fail(int status, const std::string &error)
+    {
+        io.err << "tessivane: " << error << "\n";
+        if (status == kExitUsage) io.err << "(tessivane --help tells how to use it)\n";
+        if (json && !batchInput.empty())
+            io.out << jsonFileFailure(subcommand, batchInput, status, error) << "\n";
+        else if (json)
+            io.out << jsonFailure(subcommand, status, error);
+        return status;
+    }
+};
+
+std::unique_ptr<modeller::ModuleLibrary> loadModule(const std::string &path, std::string &error)
 {
-    std::string error;
-    auto module = modeller::ModuleLibrary::load(path, error);
-    if (!module) io.err << "tessivane: cannot load the module " << path << ": " << error << "\n";
+    std::string reason;
+    auto module = modeller::ModuleLibrary::load(path, reason);
+    if (!module) error = "cannot load the module " + path + ": " + reason;
     return module;
 }
 
 // Reads the object into the host and makes it current, with its first layer in the foreground.
-bool loadObject(ProgramIo &io, modeller::Host &host, const std::string &path)
+// "-" reads standard input.
+bool loadObject(ProgramIo &io, modeller::Host &host, const std::string &path, std::string &error)
 {
     uint32_t object = 0;
-    modeller::Lwo2Error error;
-    if (!modeller::readLwo2File(host.scene, path, object, error)) {
-        io.err << "tessivane: " << error.message() << "\n";
+    modeller::Lwo2Error fault;
+    bool read = false;
+    if (path == "-") {
+        std::string bytes(std::istreambuf_iterator<char>(io.in), {});
+        read = modeller::readLwo2(host.scene, {reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()}, "-",
+                                  object, fault);
+    } else {
+        read = modeller::readLwo2File(host.scene, path, object, fault);
+    }
+    if (!read) {
+        error = fault.message();
         return false;
     }
     host.currentObject = object;
@@ -163,42 +138,188 @@ bool loadObject(ProgramIo &io, modeller::Host &host, const std::string &path)
     return true;
 }
 
-int listCommands(ProgramIo &io, std::vector<std::string> args, const std::string &modulePath)
+// Writes the object to the output opened for it, or to the program's standard output for "-".
+// outputError is the one the output was opened with, where its failures are described.
+bool writeObject(ProgramIo &io, const modeller::Host &host, modeller::OutputFile &output,
+                 modeller::Lwo2Error &outputError, const std::string &path, std::string &error)
 {
-    if (!args.empty()) return usage(io, "list takes no arguments");
-    auto module = loadModule(io, modulePath);
-    if (!module) return kExitFile;
-    io.out << "command            class            group    enabled by\n";
+    if (path != "-") {
+        if (modeller::writeLwo2File(host.scene, host.currentObject, output, outputError)) return true;
+        outputError.path = path;
+        error = outputError.message();
+        return false;
+    }
+    // made whole first, so that standard output never takes a part of an object
+    std::vector<uint8_t> bytes;
+    modeller::Lwo2Error fault;
+    if (!modeller::writeLwo2(host.scene, host.currentObject, bytes, fault)) {
+        fault.path = path;
+        error = fault.message();
+        return false;
+    }
+    io.out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    io.out.flush();
+    if (io.out) return true;
+    error = "cannot write the object to standard output";
+    return false;
+}
+
+int listCommands(ProgramIo &io, const std::vector<std::string> &args, const std::string &modulePath)
+{
+    Failing failing{io, "list", wantsJson(args), {}};
+    for (const std::string &arg : args)
+        if (arg != "--json")
+            return failing.fail(kExitUsage, "list takes no arguments but --json, not " + arg +
+                                                didYouMean(arg, {"--json", "--module", "--help"}));
+    std::string error;
+    auto module = loadModule(modulePath, error);
+    if (!module) return failing.fail(kExitFile, error);
+    if (failing.json) {
+        io.out << jsonDocument("list", kExitOk, {}, [&](JsonWriter &json) {
+            json.key("module");
+            json.value(module->path());
+            json.key("commands");
+            json.beginArray();
+            for (const modeller::ServerInfo &server : module->servers()) {
+                const CommandHelp *help = commandHelp(server.name);
+                json.beginObject();
+                json.key("name");
+                json.value(server.name);
+                json.key("class");
+                json.value(server.className);
+                json.key("group");
+                json.value(server.group);
+                json.key("enabledBy");
+                json.value(server.enableCondition.empty() ? "always" : server.enableCondition);
+                json.key("summary");
+                if (help)
+                    json.value(help->summary);
+                else
+                    json.null();
+                json.endObject();
+            }
+            json.endArray();
+        });
+        return kExitOk;
+    }
+    auto column = [](std::string text, size_t width) {
+        text.resize(std::max(text.size(), width), ' ');
+        return text;
+    };
+    io.out << "command          class           group   enabled what it does\n";
     for (const modeller::ServerInfo &server : module->servers()) {
-        std::string name = server.name, className = server.className, group = server.group;
-        name.resize(std::max<size_t>(name.size(), 18), ' ');
-        className.resize(std::max<size_t>(className.size(), 16), ' ');
-        group.resize(std::max<size_t>(group.size(), 8), ' ');
-        io.out << name << " " << className << " " << group << " "
-               << (server.enableCondition.empty() ? "always" : server.enableCondition) << "\n";
+        const CommandHelp *help = commandHelp(server.name);
+        io.out << column(server.name, 16) << " " << column(server.className, 15) << " " << column(server.group, 7)
+               << " " << column(server.enableCondition.empty() ? "always" : server.enableCondition, 7) << " "
+               << (help ? help->summary : "") << "\n";
     }
     return kExitOk;
 }
 
-int showInfo(ProgramIo &io, const std::vector<std::string> &args)
+int showVersion(ProgramIo &io, const std::vector<std::string> &args, const std::string &modulePath)
 {
-    if (args.size() != 1) return usage(io, "info takes one object file");
-    modeller::Host host;
-    if (!loadObject(io, host, args[0])) return kExitFile;
-    io.out << objectInfo(host.scene, host.currentObject);
+    Failing failing{io, "version", wantsJson(args), {}};
+    if (!args.empty()) return failing.fail(kExitUsage, "version takes no arguments");
+    io.out << kVersion << "\n";
+    std::string error;
+    auto module = loadModule(modulePath, error);
+    if (!module) return failing.fail(kExitFile, error);
+    std::string version = modeller::moduleFileVersion(*module);
+    io.out << "module " << module->path() << " "
+           << (version.empty() ? "(the module carries no version)" : "file version " + version) << "\n";
     return kExitOk;
 }
 
-int viewObject(ProgramIo &io, const std::vector<std::string> &args)
+struct InfoPlan {
+    std::vector<std::string> inputs;
+    std::vector<std::string> shared;
+    bool polygons = false, points = false, json = false, batchChild = false;
+    unsigned jobs = 0;
+};
+
+bool parseInfoArguments(const std::vector<std::string> &args, InfoPlan &plan, std::string &error)
 {
-    ViewPlan plan;
+    bool literal = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        bool option = !literal && arg.size() > 1 && arg[0] == '-';
+        if (!literal && arg == "--") {
+            literal = true;
+        } else if (!option) {
+            plan.inputs.push_back(arg);
+        } else if (arg == "--polygons" || arg == "--points" || arg == "--json") {
+            (arg == "--polygons" ? plan.polygons : arg == "--points" ? plan.points : plan.json) = true;
+            plan.shared.push_back(arg);
+        } else if (arg == "--batch-child") {
+            plan.batchChild = true;
+        } else if ((arg == "-j" || arg == "--jobs") && i + 1 < args.size()) {
+            if (!parseJobs(args[++i], plan.jobs)) {
+                error = arg + " takes the number of files to read at once (0 for one per core), not " + args[i];
+                return false;
+            }
+        } else {
+            error = "unknown option " + arg +
+                    didYouMean(arg, {"--polygons", "--points", "--json", "--jobs", "--module", "--help"});
+            return false;
+        }
+    }
+    if (plan.inputs.empty()) {
+        error = "info needs an object file";
+        return false;
+    }
+    return true;
+}
+
+int showInfo(ProgramIo &io, const std::vector<std::string> &args, const std::string &modulePath)
+{
+    InfoPlan plan;
     std::string error;
-    if (!parseViewArguments(args, plan, error)) return usage(io, error);
+    Failing failing{io, "info", wantsJson(args), {}};
+    if (!parseInfoArguments(args, plan, error)) return failing.fail(kExitUsage, error);
+    if (plan.inputs.size() > 1) {
+        if (std::find(plan.inputs.begin(), plan.inputs.end(), "-") != plan.inputs.end())
+            return failing.fail(kExitUsage, "standard input (-) can be read for one file only");
+        return runBatch({"info", plan.inputs, plan.shared, {}, plan.jobs, plan.json, modulePath}, io);
+    }
+
+    const std::string &input = plan.inputs.front();
     modeller::Host host;
-    if (!loadObject(io, host, plan.input)) return kExitFile;
-    if (writeObjectPage(host, nullptr, plan.page, error)) return kExitOk;
-    io.err << "tessivane: " << error << "\n";
-    return kExitFile;
+    int status = loadObject(io, host, input, error) ? kExitOk : kExitFile;
+    if (status != kExitOk) io.err << "tessivane: " << error << "\n";
+    if (!plan.json) {
+        if (status != kExitOk) return status;
+        io.out << objectInfo(host.scene, host.currentObject);
+        if (plan.polygons) io.out << polygonListText(host.scene, host.currentObject);
+        if (plan.points) io.out << pointListText(host.scene, host.currentObject);
+        return kExitOk;
+    }
+    JsonWriter file;
+    file.beginObject();
+    file.text("input", input);
+    file.key("error");
+    if (status == kExitOk)
+        file.null();
+    else
+        file.value(error);
+    file.key("status");
+    file.value(int64_t(status));
+    if (status == kExitOk) {
+        objectInfoJson(file, host.scene, host.currentObject);
+        if (plan.polygons) polygonListJson(file, host.scene, host.currentObject);
+        if (plan.points) pointListJson(file, host.scene, host.currentObject);
+    }
+    file.endObject();
+    if (plan.batchChild) {
+        io.out << file.text() << "\n";
+    } else {
+        io.out << jsonDocument("info", status, status == kExitOk ? std::string() : error, [&](JsonWriter &json) {
+            json.key("files");
+            json.beginArray();
+            json.raw(file.text());
+            json.endArray();
+        });
+    }
+    return status;
 }
 
 // Flushes the report, keeping the system's reason when this is the write that fails.
@@ -210,59 +331,121 @@ void flushReport(ProgramIo &io)
     if (io.out.fail()) io.outFailure = errno;
 }
 
-int runObject(ProgramIo &io, const std::vector<std::string> &args, const std::string &modulePath,
-              const std::string &page)
+// Several files must not be written over each other, nor read from one standard input.
+bool checkBatchInputs(const RunPlan &plan, std::string &error)
+{
+    std::set<std::string> names;
+    for (const std::string &input : plan.inputs) {
+        if (input == "-") {
+            error = "standard input (-) can be read for one file only";
+            return false;
+        }
+        std::string output = outputInFolder(plan.outDir.empty() ? "." : plan.outDir, input);
+        if (!names.insert(output).second && !plan.outDir.empty()) {
+            error = "two inputs would both be written to " + output;
+            return false;
+        }
+    }
+    return true;
+}
+
+int viewObject(ProgramIo &io, const std::vector<std::string> &args)
+{
+    ViewPlan plan;
+    std::string error;
+    Failing failing{io, "view", wantsJson(args), {}};
+    if (!parseViewArguments(args, plan, error)) return failing.fail(kExitUsage, error);
+    modeller::Host host;
+    if (!loadObject(io, host, plan.input, error) || !writeObjectPage(host, nullptr, plan.page, error))
+        return failing.fail(kExitFile, error);
+    return kExitOk;
+}
+
+int runObject(ProgramIo &io, std::vector<std::string> args, const std::string &modulePath)
 {
     RunPlan plan;
-    std::string error;
-    if (!parseRunArguments(args, plan, error)) return usage(io, error);
+    std::string error, page;
+    Failing failing{io, "run", wantsJson(args), {}};
+    if (!takeViewOption(args, page, error) || !parseRunArguments(args, plan, error))
+        return failing.fail(kExitUsage, error);
+    if (!page.empty() && plan.inputs.size() > 1)
+        return failing.fail(kExitUsage, "--view writes the page of one file's run, not of several");
+    if (!page.empty() &&
+        (!pageNamesAnotherFile(page, plan.inputs.front(), error) || !pageNamesAnotherFile(page, plan.output, error)))
+        return failing.fail(kExitUsage, error);
+    if (plan.batchChild) failing.batchInput = plan.inputs.front();
+    auto module = loadModule(modulePath, error);
+    if (!module) return failing.fail(kExitFile, error);
+
+    // every command must be the module's before anything runs
+    std::vector<std::string> names;
+    for (const modeller::ServerInfo &server : module->servers())
+        names.push_back(server.name);
+    for (const Step &step : plan.steps)
+        if (step.kind == Step::Kind::Command && !module->server(step.command))
+            return failing.fail(kExitUsage, "the module has no command " + step.command +
+                                                didYouMean(step.command, names) +
+                                                " (tessivane list shows its commands)");
+
+    if (plan.inputs.size() > 1) {
+        if (!checkBatchInputs(plan, error)) return failing.fail(kExitUsage, error);
+        module.reset();
+        return runBatch({"run", plan.inputs, plan.shared, plan.outDir, plan.jobs, plan.json, modulePath, plan.quiet},
+                        io);
+    }
+
+    RunReport report;
+    report.input = plan.inputs.front();
+    report.output = plan.outDir.empty() ? plan.output : outputInFolder(plan.outDir, report.input);
     // the output is opened before any work, so that a run that could not write it is refused at
     // once; it is put in place only at the end, and removed if the run never gets there
     modeller::OutputFile output;
     modeller::Lwo2Error outputError;
-    if (!plan.output.empty() && !output.open(plan.output, outputError)) {
-        io.err << "tessivane: " << displayText(outputError.message()) << "\n";
-        return kExitFile;
-    }
-    auto module = loadModule(io, modulePath);
-    if (!module) return kExitFile;
-
-    // every command must be the module's before anything runs
-    for (const Step &step : plan.steps)
-        if (step.kind == Step::Kind::Command && !module->server(step.command))
-            return usage(io, "the module has no command " + step.command + " (tessivane list shows its commands)");
+    if (!report.output.empty() && report.output != "-" && !output.open(report.output, outputError))
+        return failing.fail(kExitFile, outputError.message());
 
     Progress progress(io.errTerminal && !plan.quiet ? &io.err : nullptr, plan.verbose ? &io.err : nullptr,
                       io.progressDelay);
     modeller::Host host;
     host.journaling = false;
     host.listChangedElements = !page.empty();
-    progress.phase("reading " + plan.input);
-    if (!loadObject(io, host, plan.input)) return kExitFile;
-
-    RunReport report;
-    report.input = plan.input;
-    report.output = plan.output;
-    PanelTerminal terminal{&io.in, &io.err, io.terminal, &progress};
-    report.status = runSteps(host, *module, plan, terminal, report);
+    progress.phase("reading " + report.input);
     bool pageWritten = false;
-    if (report.error.empty() && !page.empty()) {
-        progress.phase("writing " + page);
-        pageWritten = writeObjectPage(host, &report, page, report.error);
-        if (!pageWritten) report.status = kExitFile;
-    }
-    if (report.error.empty() && !plan.output.empty()) {
-        progress.phase("writing " + plan.output);
-        report.written = modeller::writeLwo2File(host.scene, host.currentObject, output, outputError);
-        if (!report.written) {
-            outputError.path = plan.output;
-            report.error = outputError.message();
-            report.status = kExitFile;
+    if (!loadObject(io, host, report.input, report.error)) {
+        report.status = kExitFile;
+        progress.finish();
+        if (!plan.json) return failing.fail(report.status, report.error);
+    } else {
+        // standard input that holds the object cannot answer panels
+        PanelTerminal terminal{&io.in, &io.err, io.terminal && report.input != "-", &progress};
+        report.status = runSteps(host, *module, plan, terminal, report);
+        if (report.error.empty() && !page.empty()) {
+            progress.phase("writing " + page);
+            pageWritten = writeObjectPage(host, &report, page, report.error);
+            if (!pageWritten) report.status = kExitFile;
         }
+        if (report.error.empty() && !report.output.empty()) {
+            progress.phase("writing " + report.output);
+            report.written = writeObject(io, host, output, outputError, report.output, report.error);
+            if (!report.written) report.status = kExitFile;
+        }
+        progress.finish();
     }
-    progress.finish();
-    io.out << (plan.json ? reportJson(report) : reportText(report));
-    if (pageWritten && !plan.json) io.out << "wrote page " << page << "\n";
+    // with the object on standard output, the report goes to standard error
+    std::ostream &reportOut = report.output == "-" ? io.err : io.out;
+    if (!plan.json) {
+        reportOut << reportText(report);
+        if (pageWritten) reportOut << "wrote page " << page << "\n";
+    } else if (plan.batchChild) {
+        reportOut << reportJson(report) << "\n";
+    } else {
+        reportOut << jsonDocument("run", report.status, report.error, [&](JsonWriter &json) {
+            json.key("files");
+            json.beginArray();
+            json.raw(reportJson(report));
+            json.endArray();
+        });
+    }
     flushReport(io);  // the report comes before the errors that end it
 
     // the program's own errors and warnings go to standard error, after the report they end
@@ -271,7 +454,7 @@ int runObject(ProgramIo &io, const std::vector<std::string> &args, const std::st
                                   [](const StepReport &step) { return !step.failure.empty(); });
     if (failed > 0 && report.error.empty())
         io.err << "tessivane: warning: " << failed << (failed == 1 ? " step" : " steps") << " failed"
-               << (report.written ? "; " + plan.output + " was written all the same (--keep-going)" : std::string())
+               << (report.written ? "; " + report.output + " was written all the same (--keep-going)" : std::string())
                << "\n";
     return report.status;
 }
@@ -289,40 +472,46 @@ int reportWritten(ProgramIo &io, int status)
 
 int runCommand(const std::vector<std::string> &given, ProgramIo &io)
 {
-    std::vector<std::string> args = given;
+    std::vector<std::string> args = splitOptionValues(given);
     std::string modulePath = io.defaultModule, error;
-    if (!takeModule(args, modulePath, error)) return usage(io, error);
-    if (args.empty()) return usage(io, "no command given");
+    Failing failing{io, "", wantsJson(args), {}};
+    if (!takeModule(args, modulePath, error)) return failing.fail(kExitUsage, error);
+    if (args.empty()) return failing.fail(kExitUsage, "no subcommand given");
 
     std::string command = args.front();
     std::vector<std::string> rest(args.begin() + 1, args.end());
-    if (command == "-h" || command == "--help") {
-        io.out << kProgramHelp;
+    failing.subcommand = command;
+    if (command == "-h" || command == "--help" || command == "help") {
+        // --json only shapes its failure
+        rest.erase(std::remove(rest.begin(), rest.end(), "--json"), rest.end());
+        if (rest.size() > 1) return failing.fail(kExitUsage, "help takes one topic");
+        std::string topic = rest.empty() ? std::string() : rest.front();
+        std::string help = topic.empty() ? programHelp() : topicHelp(topic);
+        if (help.empty())
+            return failing.fail(kExitUsage, "no help on " + topic + didYouMean(topic, topics()) +
+                                                " (topics: the subcommands and the module's commands)");
+        io.out << help;
         return kExitOk;
     }
-    if (command == "--version") {
-        io.out << kVersion << "\n";
-        return kExitOk;
+    if (command == "--version" || command == "version") {
+        if (wantsHelp(rest)) return io.out << topicHelp("version"), kExitOk;
+        return showVersion(io, rest, modulePath);
     }
-    if (command == "list") {
-        if (wantsHelp(rest)) return io.out << kListHelp, kExitOk;
-        return listCommands(io, rest, modulePath);
+    if (command == "list" || command == "info" || command == "run" || command == "view") {
+        if (wantsHelp(rest)) return io.out << topicHelp(command), kExitOk;
+        if (command == "list") return listCommands(io, rest, modulePath);
+        if (command == "info") return showInfo(io, rest, modulePath);
+        if (command == "view") return viewObject(io, rest);
+        return runObject(io, rest, modulePath);
     }
-    if (command == "info") {
-        if (wantsHelp(rest)) return io.out << kInfoHelp, kExitOk;
-        return showInfo(io, rest);
+    // "tessivane Set_NORM --help"
+    if (const CommandHelp *help = commandHelp(command)) {
+        if (wantsHelp(rest)) return io.out << help->help, kExitOk;
+        return failing.fail(kExitUsage, command + " is a command of the module: run it with \"tessivane run FILE " +
+                                            command + "\" (tessivane help " + command + ")");
     }
-    if (command == "run") {
-        if (wantsHelp(rest)) return io.out << kRunHelpStart << modeller::Host::kDefaultBuild << kRunHelpEnd, kExitOk;
-        std::string page;
-        if (!takeViewOption(rest, page, error)) return usage(io, error);
-        return runObject(io, rest, modulePath, page);
-    }
-    if (command == "view") {
-        if (wantsHelp(rest)) return io.out << kViewHelp, kExitOk;
-        return viewObject(io, rest);
-    }
-    return usage(io, "unknown command " + command);
+    failing.subcommand = "";
+    return failing.fail(kExitUsage, "unknown subcommand " + command + didYouMean(command, topics()));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ struct ProgramIo {
     bool errTerminal = false;                      // standard error is a terminal: a long run shows its progress there
     std::chrono::milliseconds progressDelay{500};  // how long a run goes before its progress is shown
     int outFailure = 0;  // the system's reason when a flush of out failed, to tell with the error
+    std::string programPath{};  // the program itself, which runs each file of a batch
 };
 
 // Runs the program on its arguments (without the program's name) and returns its exit status.

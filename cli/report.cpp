@@ -49,16 +49,6 @@ std::string workedOnText(const WorkedOn &worked)
     return text;
 }
 
-void counts(JsonWriter &json, uint32_t selected, uint32_t total)
-{
-    json.beginObject();
-    json.key("selected");
-    json.value(int64_t(selected));
-    json.key("total");
-    json.value(int64_t(total));
-    json.endObject();
-}
-
 }  // namespace
 
 std::string changeText(const modeller::EditChange &change)
@@ -113,8 +103,7 @@ std::string reportJson(const RunReport &report)
 {
     JsonWriter json;
     json.beginObject();
-    json.key("input");
-    json.value(report.input);
+    json.text("input", report.input);
     json.key("output");
     if (report.output.empty())
         json.null();
@@ -124,19 +113,31 @@ std::string reportJson(const RunReport &report)
     json.beginArray();
     for (const StepReport &step : report.steps) {
         json.beginObject();
-        json.key("step");
-        json.value(step.step);
-        json.key("layers");
+        // the step as given is Name or Name=ARG
+        size_t equals = step.step.find('=');
+        json.key("command");
+        json.value(std::string_view(step.step).substr(0, equals));
+        json.key("argument");
+        if (equals == std::string::npos || equals + 1 == step.step.size())
+            json.null();
+        else
+            json.value(std::string_view(step.step).substr(equals + 1));
+        json.key("foreground");
         json.beginArray();
         for (int layer : step.workedOn.layers)
             json.value(int64_t(layer));
         json.endArray();
         json.key("mode");
         json.value(modeName(step.workedOn.mode));
-        json.key("points");
-        counts(json, step.workedOn.selectedPoints, step.workedOn.points);
-        json.key("polygons");
-        counts(json, step.workedOn.selectedPolygons, step.workedOn.polygons);
+        // counts over the foreground layers
+        json.key("selectedPoints");
+        json.value(int64_t(step.workedOn.selectedPoints));
+        json.key("foregroundPoints");
+        json.value(int64_t(step.workedOn.points));
+        json.key("selectedPolygons");
+        json.value(int64_t(step.workedOn.selectedPolygons));
+        json.key("foregroundPolygons");
+        json.value(int64_t(step.workedOn.polygons));
         json.key("source");
         if (const std::optional<SourceElement> &source = step.workedOn.source) {
             json.beginObject();
@@ -163,37 +164,31 @@ std::string reportJson(const RunReport &report)
         json.beginArray();
         for (const PanelReport &panel : step.panels) {
             json.beginObject();
-            json.key("title");
-            json.value(panel.title);
+            json.text("title", panel.title);
             json.key("control");
             json.value(panel.control);
-            json.key("label");
-            json.value(panel.label);
-            json.key("entries");
-            json.beginArray();
-            for (const std::string &entry : panel.entries)
-                json.value(entry);
-            json.endArray();
-            json.key("initial");
-            json.value(panel.initial);
+            json.text("label", panel.label);
+            json.texts("entries", panel.entries);
+            json.text("initial", panel.initial);
             json.key("answers");
             json.beginArray();
             for (const AnswerReport &answer : panel.answers) {
                 json.beginObject();
                 json.key("answer");
                 json.value(answer.answer);
-                json.key("source");
+                json.key("from");
                 json.value(answer.source);
                 json.endObject();
             }
             json.endArray();
             json.key("outcome");
             json.value(panel.outcome);
-            json.key("result");
-            if (panel.outcome == "accepted")
-                json.value(panel.result);
-            else
+            if (panel.outcome == "accepted") {
+                json.text("value", panel.result);
+            } else {
+                json.key("value");
                 json.null();
+            }
             json.endObject();
         }
         json.endArray();
@@ -203,13 +198,13 @@ std::string reportJson(const RunReport &report)
             json.beginObject();
             json.key("kind");
             json.value(modeller::messageKindName(message.kind));
-            json.key("line1");
-            json.value(message.line1);
-            json.key("line2");
-            if (message.line2)
-                json.value(*message.line2);
-            else
+            json.text("line1", message.line1);
+            if (message.line2) {
+                json.text("line2", *message.line2);
+            } else {
+                json.key("line2");
                 json.null();
+            }
             json.endObject();
         }
         json.endArray();
@@ -219,11 +214,9 @@ std::string reportJson(const RunReport &report)
             json.beginObject();
             json.key("what");
             json.value(change.isTag ? "tag" : "map");
-            json.key("type");
-            json.value(modeller::lwidText(change.type));
+            json.text("type", modeller::lwidText(change.type));
             if (!change.isTag) {
-                json.key("map");
-                json.value(change.map);
+                json.text("map", change.map);
                 json.key("created");
                 json.value(change.mapCreated);
             }
@@ -237,7 +230,7 @@ std::string reportJson(const RunReport &report)
         json.endObject();
     }
     json.endArray();
-    json.key("keep_going");
+    json.key("keepGoing");
     json.value(report.keepGoing);
     json.key("written");
     json.value(report.written);
@@ -249,7 +242,7 @@ std::string reportJson(const RunReport &report)
     json.key("status");
     json.value(int64_t(report.status));
     json.endObject();
-    return json.text() + "\n";
+    return json.text();
 }
 
 }  // namespace cli

@@ -51,6 +51,7 @@ struct RunReport {
 };
 
 std::string reportText(const RunReport &report);
+// The file's object of the JSON report, in one line.
 std::string reportJson(const RunReport &report);
 
 // One change as the text report shows it: `tag COLR: 2 removed`.

@@ -5,6 +5,8 @@
 #include <iterator>
 
 #include "answers.h"
+#include "command_help.h"
+#include "suggest.h"
 
 namespace cli {
 
@@ -42,45 +44,87 @@ constexpr Flag kFlags[] = {
 
 }  // namespace
 
+const std::vector<std::string> &runOptions()
+{
+    static const std::vector<std::string> options = {
+        "--output", "--out-dir",  "--jobs", "--json",   "--keep-going", "--quiet", "--verbose", "--layer",
+        "--select", "--deselect", "--mode", "--answer", "--build",      "--view",  "--module",  "--help"};
+    return options;
+}
+
+bool parseJobs(const std::string &text, unsigned &jobs)
+{
+    long long number = 0;
+    if (!parseInteger(text, 0, 1024, number)) return false;
+    jobs = static_cast<unsigned>(number);
+    return true;
+}
+
 bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std::string &error)
 {
     std::vector<GivenAnswer> pending;
+    bool literal = false;  // after "--" nothing is an option
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
+        if (!literal && arg == "--") {
+            literal = true;
+            plan.shared.push_back(arg);
+            continue;
+        }
+        bool option = !literal && arg.size() > 1 && arg[0] == '-';
         auto flag = std::find_if(std::begin(kFlags), std::end(kFlags), [&](const Flag &f) { return arg == f.name; });
-        if (flag != std::end(kFlags)) {
+        if (option && flag != std::end(kFlags)) {
             plan.*flag->field = true;
+            plan.shared.push_back(arg);
+            continue;
+        }
+        if (option && arg == "--batch-child") {
+            plan.batchChild = true;
             continue;
         }
 
         // every other option takes a value
-        bool takesValue = arg == "-o" || arg == "--output" || arg == "--layer" || arg == "--select" ||
-                          arg == "--deselect" || arg == "--mode" || arg == "--answer" || arg == "--build";
+        bool takesValue = option && (arg == "-o" || arg == "--output" || arg == "--out-dir" || arg == "-j" ||
+                                     arg == "--jobs" || arg == "--layer" || arg == "--select" || arg == "--deselect" ||
+                                     arg == "--mode" || arg == "--answer" || arg == "--build");
         if (takesValue && i + 1 == args.size()) {
             error = arg + " needs a value";
             return false;
         }
-        if (!takesValue && arg.size() > 1 && arg[0] == '-') {
-            error = "unknown option " + arg;
+        if (option && !takesValue) {
+            error = "unknown option " + arg + didYouMean(arg, runOptions());
             return false;
         }
-        if (!takesValue && plan.input.empty()) {
-            plan.input = arg;
+        // the inputs come first: the first argument that is no option, and those after it that
+        // name files (commands have no dot or slash in their names)
+        bool looksLikeFile =
+            arg == "-" || (arg.find('=') == std::string::npos && arg.find_first_of("./\\") != std::string::npos);
+        if (!takesValue && (plan.inputs.empty() || (plan.steps.empty() && pending.empty() && looksLikeFile))) {
+            plan.inputs.push_back(arg);
             continue;
         }
-        if (arg == "-o" || arg == "--output") {
-            plan.output = args[++i];
-            if (plan.output.empty()) {
+        if (arg == "-o" || arg == "--output" || arg == "--out-dir") {
+            (arg == "--out-dir" ? plan.outDir : plan.output) = args[++i];
+            if (args[i].empty()) {
                 error = arg + " needs a path";
                 return false;
             }
             continue;
         }
+        if (arg == "-j" || arg == "--jobs") {
+            if (!parseJobs(args[++i], plan.jobs)) {
+                error = arg + " takes the number of files to run at once (0 for one per core), not " + args[i];
+                return false;
+            }
+            continue;
+        }
 
-        // a step
+        // a step, which every file of a batch takes
         Step step;
         const std::string value = takesValue ? args[++i] : std::string();
         step.given = takesValue ? arg + " " + value : arg;
+        plan.shared.push_back(arg);
+        if (takesValue) plan.shared.push_back(value);
         if (arg == "--layer") {
             step.kind = Step::Kind::Layer;
             if (!parseLayers(value, step.layers)) {
@@ -125,13 +169,19 @@ bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std:
             size_t equals = arg.find('=');
             step.command = arg.substr(0, equals);
             if (equals != std::string::npos) step.argument = arg.substr(equals + 1);
+            const CommandHelp *help = commandHelp(step.command);
+            if (help && !checkCommandArgument(*help, step.argument, error)) return false;
             step.answers = std::move(pending);
             pending.clear();
         }
         plan.steps.push_back(std::move(step));
     }
-    if (plan.input.empty()) {
+    if (plan.inputs.empty()) {
         error = "run needs an object file";
+        return false;
+    }
+    if (!plan.output.empty() && (plan.inputs.size() > 1 || !plan.outDir.empty())) {
+        error = "-o names one output: with several files, or with --out-dir, each is written to --out-dir DIR";
         return false;
     }
     if (plan.quiet && plan.verbose) {

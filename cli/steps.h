@@ -29,17 +29,27 @@ struct Step {
 };
 
 struct RunPlan {
-    std::string input;
-    std::string output;  // empty: nothing is written
+    std::vector<std::string> inputs;  // "-" is standard input
+    std::string output;               // empty: nothing is written; "-" is standard output
+    std::string outDir;               // --out-dir: each input is written there under its own name
+    unsigned jobs = 0;                // -j: files at once; 0 is the number of cores
     bool json = false;
-    bool keepGoing = false;  // a failed step does not stop the run, and the output is written all the same
-    bool quiet = false;      // no progress line
-    bool verbose = false;    // each step's time on standard error
+    bool keepGoing = false;   // a failed step does not stop the run, and the output is written all the same
+    bool quiet = false;       // no progress line
+    bool verbose = false;     // each step's time on standard error
+    bool batchChild = false;  // --batch-child: one file of a batch, whose JSON is the file's object alone
     std::vector<Step> steps;
+    std::vector<std::string> shared;  // the arguments every file of a batch takes: all but the inputs and outputs
 };
 
 // Reads the arguments after "run" (the program has answered --help already). False with the
 // reason in error on a usage fault.
 bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std::string &error);
+
+// The options of run, for "did you mean".
+const std::vector<std::string> &runOptions();
+
+// The number of files to run at once for -j N (0: the number of cores); false when N is none.
+bool parseJobs(const std::string &text, unsigned &jobs);
 
 }  // namespace cli

@@ -1,21 +1,27 @@
 #include "view_command.h"
 
+#include <filesystem>
+
 #include "viewer/view_page.h"
 
 namespace cli {
 
 const char *const kViewHelp = R"(usage: tessivane view FILE -o PAGE.html
 
-Writes one HTML page that shows the object in 3D, with everything inside it: it opens in a current
-browser with no other file and no network. The page lists the layers, the vertex maps and the
-polygon tag types; the one chosen is shown on the mesh: colour maps as colours, weight maps as a
-heat map with a legend, normal maps as lines at each corner and as the shading's normals, text tags
-as a colour per value. Skelegons are drawn as bones with their bone-up vectors; hovering a polygon
-or a point tells its index, layer, tags and map values.
+Writes one HTML page that shows the object in 3D, with everything inside it:
+it opens in a current browser with no other file and no network. The page
+lists the layers, the vertex maps and the polygon tag types; the one chosen
+is shown on the mesh: colour maps as colours, weight maps as a heat map with
+a legend, normal maps as lines at each corner and as the shading's normals,
+text tags as a colour per value. Skelegons are drawn as bones with their
+bone-up vectors; hovering a polygon or a point tells its index, layer, tags
+and map values.
 
-"tessivane run FILE STEPS --view PAGE.html" writes the same page for the result of the run, with
-the object before and after each step and what the step changed marked on it; the page is written
-when every step went through, before the output of -o.
+"tessivane run FILE STEPS --view PAGE.html" writes the same page for the
+result of the run, with the object before and after each step and what the
+step changed marked on it. The page is written when the output would be
+(every step went through, or --keep-going), even without -o, and before the
+output. A page that names the object read or written is refused.
 )";
 
 namespace {
@@ -53,12 +59,20 @@ bool parseViewArguments(const std::vector<std::string> &given, ViewPlan &plan, s
     }
     plan.input = args[0];
     if (plan.page.empty()) error = "view needs -o PAGE.html, the page to write";
-    return error.empty();
+    return error.empty() && pageNamesAnotherFile(plan.page, plan.input, error);
 }
 
 bool takeViewOption(std::vector<std::string> &args, std::string &page, std::string &error)
 {
     return takeValue(args, "--view", page, error);
+}
+
+bool pageNamesAnotherFile(const std::string &page, const std::string &object, std::string &error)
+{
+    std::error_code ignored;
+    if (object.empty() || (page != object && !std::filesystem::equivalent(page, object, ignored))) return true;
+    error = "the page " + page + " would replace the object file " + object;
+    return false;
 }
 
 bool writeObjectPage(const modeller::Host &host, const RunReport *report, const std::string &page, std::string &error)

@@ -22,6 +22,10 @@ bool parseViewArguments(const std::vector<std::string> &args, ViewPlan &plan, st
 // Takes "--view PAGE" out of the arguments of run; page stays empty when it is not there.
 bool takeViewOption(std::vector<std::string> &args, std::string &page, std::string &error);
 
+// A page that would replace the object file read or written is refused: a page never takes the
+// place of an object. True when the page names another file; error says why not otherwise.
+bool pageNamesAnotherFile(const std::string &page, const std::string &object, std::string &error);
+
 // Writes the page of the host's current object; with a report, of the run that led to it. Returns
 // false with the reason in error when the page cannot be written.
 bool writeObjectPage(const modeller::Host &host, const RunReport *report, const std::string &page, std::string &error);

@@ -1,6 +1,7 @@
 #include "edit_record.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace modeller {
 
@@ -158,7 +159,7 @@ void listElement(EditChange &change, PointIndex point, PolygonIndex polygon, con
 
 }  // namespace
 
-// An element set back to where it was changed nothing.
+// An element set back to where it was, bit for bit, changed nothing.
 void EditRecord::summarize(const Scene &scene, uint32_t object, bool listElements,
                            std::vector<EditChange> &changes) const
 {
@@ -207,7 +208,8 @@ void EditRecord::summarize(const Scene &scene, uint32_t object, bool listElement
             olds.forEach(width, [&](uint32_t element, const float *before) {
                 const float *now = values.find(element);
                 if (!now && !before) return;
-                if (now && before && std::equal(now, now + width, before)) return;
+                // by the bits, as the file holds them: a NaN left alone equals nothing, -0 equals 0
+                if (now && before && std::memcmp(now, before, sizeof(float) * width) == 0) return;
                 ++(now ? set : removed);
                 if (listElements) list(kind, element, before, now);
             });

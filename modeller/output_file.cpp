@@ -122,9 +122,7 @@ struct SignalsHeld {
 
 #else
 
-// a terminal named as the output must not become the program's; a link put where the target was
-// looked at is not followed
-constexpr int kOpenFlags = O_NOCTTY | O_NOFOLLOW;
+constexpr int kOpenFlags = O_NOCTTY;  // a terminal named as the output must not become the program's
 constexpr int kGuardedSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Replaces path by the file its chain of symlinks ends at. A link to nothing yet ends at the file it
@@ -242,21 +240,24 @@ bool OutputFile::open(const std::string &path, Lwo2Error &error)
 {
     error_ = &error;
     error.path = path;
-    target_ = path;
-    if (!followLinks(target_)) return fail("cannot follow its symlinks");
     struct stat existing;
-    bool exists = statTarget(target_, existing);
+    bool exists = statTarget(path, existing);
     if (!exists && errno != ENOENT) return fail("cannot write to it");
 
-    // a device or a FIFO cannot be replaced: it takes the bytes itself
+    // a device or a FIFO cannot be replaced: it takes the bytes itself, reached as the system
+    // reaches it (a shell's /dev/fd/N of a pipe is a link that names no file)
     if (exists && !S_ISREG(existing.st_mode)) {
-        file_ = ::open(target_.c_str(), O_WRONLY | kOpenFlags);
+        file_ = ::open(path.c_str(), O_WRONLY | kOpenFlags);
         if (file_ < 0 || fstat(file_, &existing) != 0) return fail("cannot open it for writing");
         if (!S_ISREG(existing.st_mode)) return true;
         // a regular file put there since it was looked at is replaced as one, not written over
         close(file_);
         file_ = -1;
     }
+
+    // a regular file is replaced where it is, at the end of its symlinks
+    target_ = path;
+    if (!followLinks(target_)) return fail("cannot follow its symlinks");
 
     // a short name, so that any name the target has fits beside it
     SignalsHeld held;

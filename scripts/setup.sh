@@ -4,6 +4,8 @@
 set -euo pipefail
 
 packages=(g++ cmake make binutils libgtest-dev libgmock-dev libbenchmark-dev python3)
+# the JSON reports are checked against their schema
+packages+=(python3-jsonschema)
 # files of other writers to read, and another reader to import ours
 packages+=(assimp-testmodels assimp-utils)
 # what the benchmarks hold the reading and Set_NORM against, and GNU time for scripts/bench.sh

@@ -18,7 +18,7 @@ tags:
   PART: 4 values ("Band 0" 4, "Band 2" 4, "Band 5" 4, "Band 7" 4)
   COLR: 1 value ("Red" 8)
 vertex maps:
-  RGB  "Color": dimension 3, 25 point values, 0 polygon values
+  RGB  "Paint": dimension 3, 25 point values, 0 polygon values
   WGHT "Weight": dimension 1, 25 point values, 0 polygon values
   WGHT "Edge Weight": dimension 1, 16 point values, 48 polygon values
   NORM "Normals": dimension 3, 0 point values, 64 polygon values

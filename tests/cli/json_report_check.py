@@ -37,7 +37,9 @@ def check(args):
     as_json = subprocess.run([program, "run", *args, "--json"], capture_output=True, text=True,
                              stdin=subprocess.DEVNULL)
     assert text.returncode == as_json.returncode, (text.returncode, as_json.returncode)
-    report = json.loads(as_json.stdout)
+    document = json.loads(as_json.stdout)
+    assert document["status"] == as_json.returncode, (document["status"], as_json.returncode)
+    [report] = document["files"]
     assert report["status"] == as_json.returncode, (report["status"], as_json.returncode)
     lines = text.stdout.splitlines()
     assert report["steps"], args
@@ -45,14 +47,15 @@ def check(args):
     # every line of the text report, in order, follows from the JSON report
     expected = []
     for step in report["steps"]:
+        given = step["command"] + (f"={step['argument']}" if step["argument"] is not None else "")
         if step["failure"] is None:
-            expected.append(f"{step['step']}: result {step['result']}")
+            expected.append(f"{given}: result {step['result']}")
         else:
-            expected.append(f"{step['step']}: failed, {step['failure']} (result {step['result']})")
-        layers = step["layers"]
+            expected.append(f"{given}: failed, {step['failure']} (result {step['result']})")
+        layers = step["foreground"]
         expected.append(("  layer " if len(layers) == 1 else "  layers ") + ", ".join(map(str, layers)) +
-                        f", mode {step['mode']}: {step['polygons']['selected']} of {count(step['polygons']['total'], 'polygon')}"
-                        f" and {step['points']['selected']} of {count(step['points']['total'], 'point')} selected")
+                        f", mode {step['mode']}: {step['selectedPolygons']} of {count(step['foregroundPolygons'], 'polygon')}"
+                        f" and {step['selectedPoints']} of {count(step['foregroundPoints'], 'point')} selected")
         if step["source"] is not None:
             source = step["source"]
             expected.append(f"  source: {source['element']} {source['index']}, the last selected (on layer {source['layer']})")

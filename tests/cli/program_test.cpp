@@ -47,6 +47,7 @@ protected:
         std::ostringstream out, err;
         std::istringstream in;
         cli::ProgramIo io{out, err, in, false, "/nonexistent/Tessivane.p"};
+        io.programPath = TESSIVANE_PROGRAM;
         int status = cli::runProgram(args, io);
         output = out.str();
         errors = err.str();
@@ -73,13 +74,26 @@ TEST_F(ProgramTest, HelpVersionAndUsageErrors)
     };
     const std::string rig = kExamples + "/rig.lwo";
     const Case cases[] = {
-        {{"--help"}, cli::kExitOk, "usage: tessivane [--module PATH] COMMAND"},
+        {{"--help"}, cli::kExitOk, "usage: tessivane [--module PATH] SUBCOMMAND"},
+        {{"help"}, cli::kExitOk, "usage: tessivane [--module PATH] SUBCOMMAND"},
+        {{"help", "run"}, cli::kExitOk, "usage: tessivane run FILE..."},
+        {{"help", "Set_NORM"}, cli::kExitOk, "panel \"Set NORM\": a field \"vmap\""},
+        {{"Copy_PTag", "--help"}, cli::kExitOk, "argument: MASK, a number from 1 to 7"},
+        {{"help", "Set_NROM"}, cli::kExitUsage, "no help on Set_NROM: did you mean Set_NORM?"},
+        {{"Set_NORM"}, cli::kExitUsage, "Set_NORM is a command of the module"},
+        {{"lsit"}, cli::kExitUsage, "unknown subcommand lsit: did you mean list?"},
+        {{"version"}, cli::kExitOk, "file version 0.1.5.0"},
+        {{"run", rig, "Clear_SketchCool"}, cli::kExitUsage, "no command Clear_SketchCool: did you mean Clear_SketchCol?"},
+        {{"run", rig, "Copy_PTag=foo"}, cli::kExitUsage, "Copy_PTag takes a number from 1 to 7"},
+        {{"run", rig, "Set_PTagBoneUp=-Z"}, cli::kExitUsage, "Set_PTagBoneUp takes the axis X, Y or Z"},
+        {{"run", rig, "--select=pol:all", "--mode=points", "Clear_SketchCol"}, cli::kExitOk, "Clear_SketchCol: result 0"},
+        {{"info", "--pollygons", rig}, cli::kExitUsage, "did you mean --polygons?"},
         {{"list", "--help"}, cli::kExitOk, "usage: tessivane list"},
         {{"info", "--help"}, cli::kExitOk, "usage: tessivane info FILE"},
         {{"run", "--help"}, cli::kExitOk, "(default: " + std::to_string(modeller::Host::kDefaultBuild) + ")"},
         {{"--version"}, cli::kExitOk, "tessivane 1.0.0"},
-        {{}, cli::kExitUsage, "no command given"},
-        {{"paint"}, cli::kExitUsage, "unknown command paint"},
+        {{}, cli::kExitUsage, "no subcommand given"},
+        {{"paint"}, cli::kExitUsage, "unknown subcommand paint"},
         {{"run"}, cli::kExitUsage, "run needs an object file"},
         {{"run", rig, "--bogus"}, cli::kExitUsage, "unknown option --bogus"},
         {{"run", rig, "--select"}, cli::kExitUsage, "--select needs a value"},
@@ -90,7 +104,7 @@ TEST_F(ProgramTest, HelpVersionAndUsageErrors)
         {{"run", rig, "--mode", "edges"}, cli::kExitUsage, "--mode is points, polygons or other"},
         {{"run", rig, "--build", "5000"}, cli::kExitUsage, "--build takes a host build from 0 to 4095"},
         {{"run", rig, "Clear_Everything"}, cli::kExitUsage, "the module has no command Clear_Everything"},
-        {{"info"}, cli::kExitUsage, "info takes one object file"},
+        {{"info"}, cli::kExitUsage, "info needs an object file"},
         {{"info", kExamples + "/missing.lwo"}, cli::kExitFile, "missing.lwo"},
         {{"info", kExamples + "/make_examples.cpp"}, cli::kExitFile, "make_examples.cpp"},
         {{"run", kExamples + "/missing.lwo", "Clear_SketchCol"}, cli::kExitFile, "missing.lwo"},
@@ -102,11 +116,33 @@ TEST_F(ProgramTest, HelpVersionAndUsageErrors)
     }
 }
 
+// Every help, the program's, each subcommand's and each command's, fits 80 columns.
+TEST_F(ProgramTest, EveryHelpFitsEightyColumns)
+{
+    std::vector<std::vector<std::string>> helps = {{"help"}, {"list", "--help"}, {"info", "--help"},
+                                                   {"run", "--help"}, {"help", "help"}, {"version", "--help"},
+                                                   {"view", "--help"}};
+    for (const modeller::ServerInfo &server : module->servers()) helps.push_back({server.name, "--help"});
+    for (const std::vector<std::string> &args : helps) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        ASSERT_EQ(program(args), cli::kExitOk) << errors;
+        EXPECT_GT(output.size(), 150u);
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+    }
+    // a command's help names every message the module can give it
+    ASSERT_EQ(program({"help", "Set_PTagBoneUp"}), cli::kExitOk);
+    for (const char *message : {"need skelegon", "Pol&Pnt Mismatch. pol(N):pnt(M)", "Set to BNUP.", "Set 1UpVec to BNUP.",
+                                "Set +X to BNUP.", "\"err\""})
+        EXPECT_NE(output.find(message), std::string::npos) << message;
+}
+
 TEST_F(ProgramTest, ModuleBesideTheProgramIsTheDefaultAndAMissingOneIsAFileError)
 {
     std::ostringstream out, err;
     std::istringstream in;
     cli::ProgramIo io{out, err, in, false, "/nonexistent/Tessivane.p"};
+    io.programPath = TESSIVANE_PROGRAM;
     EXPECT_EQ(cli::runProgram({"list"}, io), cli::kExitFile);
     EXPECT_NE(err.str().find("cannot load the module /nonexistent/Tessivane.p"), std::string::npos) << err.str();
 }
@@ -382,6 +418,140 @@ TEST_F(ProgramTest, InfoAndRunOnTheFilesOfOtherWriters)
         uint32_t object = 0;
         modeller::Lwo2Error error;
         EXPECT_TRUE(modeller::readLwo2File(scene, out, object, error)) << error.message();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A copy of tile.lwo in which the NORM map and a SURF value are named in code page 932 and the
+// colour map's name holds a control sequence; each name as long as the one it replaces, so that
+// no chunk changes its size.
+std::string renamedTile(const fs::path &folder)
+{
+    std::string bytes = fileBytes(kExamples + "/tile.lwo");
+    const std::pair<std::string, std::string> names[] = {{std::string("Normals\0", 8), "\x96\x40\x90\xFC" "abc"},
+                                                         {std::string("Stone\0", 6), "\x90\xCE" "xyz"},
+                                                         {std::string("Paint\0", 6), "\x1B[2Jx"}};
+    for (const auto &[old, renamed] : names) {
+        std::string replacement = renamed + std::string(1, '\0');
+        for (size_t at = bytes.find(old); at != std::string::npos; at = bytes.find(old, at + 1))
+            bytes.replace(at, old.size(), replacement);
+    }
+    fs::path path = folder / "renamed.lwo";
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+}
+
+TEST_F(ProgramTest, NamesInCodePage932AreShownDecodedAndTypedInUtf8)
+{
+    std::string tile = renamedTile(folder), out = (folder / "out.lwo").string();
+    ASSERT_EQ(program({"info", tile}), cli::kExitOk) << errors;
+    for (const char *line : {"  SURF: 2 values (\"石xyz\" 2, \"Moss\" 2)\n",
+                             "  NORM \"法線abc\": dimension 3, 0 point values, 16 polygon values\n",
+                             "  RGB  \"\\e[2Jx\": dimension 3, 9 point values, 0 polygon values\n"})
+        EXPECT_NE(output.find(line), std::string::npos) << line << output;
+    EXPECT_EQ(output.find('\x1B'), std::string::npos);
+
+    // a selector and an answer typed in UTF-8 name the texts; the file keeps their bytes
+    ASSERT_EQ(program({"run", tile, "--select", "pol:surf=石xyz", "--answer", "法線abc", "Clear_NORM", "-o", out}),
+              cli::kExitOk)
+        << errors;
+    EXPECT_NE(output.find("  info: \"Eliminated\" / \"法線abc\"\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("  changed map NORM \"法線abc\": 8 removed\n"), std::string::npos) << output;
+    std::string written = fileBytes(out);
+    EXPECT_NE(written.find("\x96\x40\x90\xFC" "abc"), std::string::npos);
+    EXPECT_EQ(written.find("法線"), std::string::npos);
+}
+
+TEST_F(ProgramTest, PanelsAtTheTerminalShowNamesEscapedAndTakeThemInUtf8)
+{
+    std::string tile = renamedTile(folder);
+    std::istringstream typed("1\n法線abc\n");
+    std::ostringstream out, err;
+    cli::ProgramIo io{out, err, typed, true, support::modulePath()};
+    io.programPath = TESSIVANE_PROGRAM;
+    ASSERT_EQ(cli::runProgram({"run", tile, "CpyVC_RGBMap", "--select", "pol:all", "Clear_NORM"}, io), cli::kExitOk)
+        << err.str();
+    EXPECT_NE(err.str().find("    1  \\e[2Jx"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("  field \"vmap\": \"法線abc\""), std::string::npos) << err.str();
+    EXPECT_EQ(err.str().find('\x1B'), std::string::npos) << err.str();
+    EXPECT_NE(out.str().find("  info: \"Eliminated\" / \"法線abc\"\n"), std::string::npos) << out.str();
+}
+
+TEST_F(ProgramTest, InfoListsPolygonsAndPointsToSelect)
+{
+    ASSERT_EQ(program({"info", kExamples + "/rig.lwo", "--polygons", "--points"}), cli::kExitOk) << errors;
+    for (const char *line : {"polygons:\n", "  layer 1 pol:2 BONE, 2 corners, BNWT \"Hand\", PART \"Hand\", SURF \"Bone\"\n",
+                             "  layer 2 pol:0 FACE, 4 corners, PART \"Upper\", SURF \"Skin\", COLR \"DkBlu\"\n",
+                             "  layer 2 pol:11 FACE, 4 corners, PART \"Hand\", SURF \"Skin\"\n", "points:\n",
+                             "  layer 1 pnt:3 (0, 3, 0)\n", "  layer 2 pnt:15 (-0.5, 3, 0.5)\n"})
+        EXPECT_NE(output.find(line), std::string::npos) << line << output;
+    // the index shown is the one pol:N takes with that layer in the foreground
+    ASSERT_EQ(program({"run", kExamples + "/rig.lwo", "--layer", "2", "--select", "pol:0,4", "Clear_SketchCol"}),
+              cli::kExitOk);
+    EXPECT_NE(output.find("changed tag COLR: 2 removed"), std::string::npos) << output;
+}
+
+TEST_F(ProgramTest, StandardInputAndOutputStandForFiles)
+{
+    std::istringstream object(fileBytes(kExamples + "/tile.lwo"));
+    std::ostringstream out, err;
+    cli::ProgramIo io{out, err, object, true, support::modulePath()};
+    io.programPath = TESSIVANE_PROGRAM;
+    ASSERT_EQ(cli::runProgram({"run", "-", "--select", "pol:all", "FixMirrorEdgeWgt", "-o", "-"}, io), cli::kExitOk)
+        << err.str();
+    // the object goes to standard output, the report to standard error
+    EXPECT_NE(err.str().find("FixMirrorEdgeWgt: result 0"), std::string::npos) << err.str();
+    modeller::Scene scene;
+    uint32_t read = 0;
+    modeller::Lwo2Error error;
+    std::string bytes = out.str();
+    ASSERT_TRUE(modeller::readLwo2(scene, {reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()}, "-", read,
+                                   error))
+        << error.message();
+    EXPECT_EQ(scene.object(read).layers.front().polygons.size(), 4u);
+}
+
+// Many files in child processes of the built program: in the order given, one file's failure
+// harming no other, the worst status, and no module state shared between files.
+TEST_F(ProgramTest, ManyFilesRunEachInItsOwnProcess)
+{
+    std::string tile = sample("tile.lwo"), rig = sample("rig.lwo"), broken = (folder / "broken.lwo").string();
+    std::ofstream(broken) << "FORM but not an object";
+    fs::create_directories(folder / "out");
+    std::string out = (folder / "out").string();
+    for (const char *jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        fs::remove_all(folder / "out");
+        fs::create_directories(folder / "out");
+        EXPECT_EQ(program({"run", tile, broken, rig, "--answer", "Paint", "CpyVC_RGBMap", "--mode", "points", "--select",
+                           "pnt:all", "Copy_VertCol", "--out-dir", out, "-j", jobs}),
+                  cli::kExitFile);
+        size_t first = output.find("== " + tile), second = output.find("== " + broken), third = output.find("== " + rig);
+        ASSERT_LT(first, second) << output;
+        ASSERT_LT(second, third) << output;
+        // the colour map tile.lwo chose is not there for rig.lwo
+        EXPECT_NE(output.substr(first, second - first).find("info: \"Paint\""), std::string::npos) << output;
+        EXPECT_EQ(output.substr(third).find("\"Paint\""), std::string::npos) << output;
+        EXPECT_EQ(errors.find("tessivane: " + broken + ": "), 0u) << errors;  // each file's errors under its name
+        EXPECT_TRUE(fs::exists(folder / "out" / "tile.lwo"));
+        EXPECT_FALSE(fs::exists(folder / "out" / "broken.lwo"));
+    }
+
+    // info of many files, in order
+    ASSERT_EQ(program({"info", tile, rig}), cli::kExitOk) << errors;
+    EXPECT_LT(output.find(tile + ": 1 layer"), output.find(rig + ": 2 layers")) << output;
+
+    // what would write files over each other, or read one standard input twice, is refused
+    const std::vector<std::string> refused[] = {{"run", tile, tile, "--out-dir", out},
+                                                {"run", tile, "-", "--out-dir", out},
+                                                {"info", tile, "-"},
+                                                {"run", tile, rig, "--view", (folder / "page.html").string()}};
+    for (const std::vector<std::string> &args : refused) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        EXPECT_EQ(program(args), cli::kExitUsage);
     }
 }
 

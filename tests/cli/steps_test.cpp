@@ -21,7 +21,7 @@ TEST(RunArguments, StepsInTheOrderGiven)
                                 "out.lwo",  "--keep-going", "Copy_PTag=5", "-v"},
                                plan, error))
         << error;
-    EXPECT_EQ(plan.input, "head.lwo");
+    EXPECT_EQ(plan.inputs, std::vector<std::string>{"head.lwo"});
     EXPECT_EQ(plan.output, "out.lwo");
     EXPECT_TRUE(plan.json);
     EXPECT_TRUE(plan.keepGoing);
@@ -117,6 +117,61 @@ TEST(Answers, ReadAndNamed)
         EXPECT_EQ(answer.text, test.text);
         EXPECT_EQ(cli::answerText(answer), test.named);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Which arguments are inputs, what a command's argument may be, and what each batch file shares.
+TEST(RunArguments, InputsOutputsAndCommandArguments)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> inputs;  // empty: a usage error
+        std::string error;                // part of it
+    };
+    const Case cases[] = {
+        {{"a.lwo", "dir/b", "Clear_NORM", "c.lwo"}, {}, "the module"},  // a file after a step is no input
+        {{"a.lwo", "dir/b", "-", "Clear_NORM", "--out-dir", "out"}, {"a.lwo", "dir/b", "-"}, ""},
+        {{"--", "-odd.lwo", "Clear_NORM"}, {"-odd.lwo"}, ""},
+        {{"a.lwo", "b.lwo", "-o", "x.lwo"}, {}, "-o names one output"},
+        {{"a.lwo", "-j", "4"}, {"a.lwo"}, ""},
+        {{"a.lwo", "-j", "many"}, {}, "-j takes the number of files"},
+        {{"a.lwo", "--selct", "pol:all"}, {}, "unknown option --selct: did you mean --select?"},
+        {{"a.lwo", "Copy_PTag=foo"}, {}, "Copy_PTag takes a number from 1 to 7"},
+        {{"a.lwo", "Copy_PTag=8"}, {}, "Copy_PTag takes a number from 1 to 7"},
+        {{"a.lwo", "Copy_PTag=1", "Copy_PTag=7", "Copy_PTag="}, {"a.lwo"}, ""},
+        {{"a.lwo", "Set_PTagBoneUp=-Z"}, {}, "Set_PTagBoneUp takes the axis X, Y or Z"},
+        {{"a.lwo", "Set_PTagBoneUp=x"}, {}, "Set_PTagBoneUp takes the axis X, Y or Z"},
+        {{"a.lwo", "Set_PTagBoneUp=X", "Set_PTagBoneUp=Y", "Set_PTagBoneUp"}, {"a.lwo"}, ""},
+        {{"a.lwo", "Clear_NORM=Normals"}, {}, "Clear_NORM takes no argument"},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(testing::PrintToString(test.args));
+        cli::RunPlan plan;
+        std::string error;
+        bool parsed = cli::parseRunArguments(test.args, plan, error);
+        if (test.inputs.empty()) {
+            EXPECT_FALSE(parsed && test.error != "the module");
+            if (!parsed) EXPECT_NE(error.find(test.error), std::string::npos) << error;
+            else EXPECT_EQ(plan.steps.back().command, "c.lwo");  // left for the module's check
+            continue;
+        }
+        ASSERT_TRUE(parsed) << error;
+        EXPECT_EQ(plan.inputs, test.inputs);
+    }
+
+    // every file of a batch takes the steps, not the inputs or where the outputs go
+    cli::RunPlan plan;
+    std::string error;
+    ASSERT_TRUE(cli::parseRunArguments({"a.lwo", "b.lwo", "--select", "pol:all", "-j", "2", "--json", "--out-dir",
+                                        "out", "FixMirrorEdgeWgt"},
+                                       plan, error))
+        << error;
+    EXPECT_EQ(plan.shared, (std::vector<std::string>{"--select", "pol:all", "--json", "FixMirrorEdgeWgt"}));
+    EXPECT_EQ(plan.outDir, "out");
+    EXPECT_EQ(plan.jobs, 2u);
 }
 
 }  // namespace

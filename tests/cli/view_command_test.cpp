@@ -17,6 +17,12 @@ namespace fs = std::filesystem;
 
 const std::string kExamples = TESSIVANE_EXAMPLES_DIR;
 
+std::string fileBytes(const fs::path &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
 class ViewCommandTest : public support::ModuleTest {
 protected:
     void SetUp() override
@@ -26,6 +32,8 @@ protected:
                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(folder);
         page = (folder / "page.html").string();
+        copy = (folder / "tile.lwo").string();
+        fs::copy_file(tile, copy);
     }
     void TearDown() override
     {
@@ -47,8 +55,8 @@ protected:
     size_t filesInFolder() const { return size_t(std::distance(fs::directory_iterator(folder), {})); }
 
     fs::path folder;
-    std::string page, output, errors;
     const std::string tile = kExamples + "/tile.lwo";
+    std::string page, copy, output, errors;
 };
 
 TEST_F(ViewCommandTest, ArgumentsItDoesNotTakeAreUsageErrors)
@@ -61,24 +69,30 @@ TEST_F(ViewCommandTest, ArgumentsItDoesNotTakeAreUsageErrors)
         {"view", tile, kExamples + "/rig.lwo", "-o", page},
         {"view", tile, "--json", "-o", page},
         {"run", tile, "--view"},
+        // a page never takes the place of an object file
+        {"view", copy, "-o", copy},
+        {"view", copy, "-o", (folder / "." / "tile.lwo").string()},
+        {"run", copy, "--select", "pol:all", "FixMirrorEdgeWgt", "--view", copy},
+        {"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "-o", page, "--view", page},
     };
+    const std::string before = fileBytes(copy);
     for (const std::vector<std::string> &args : cases) {
         SCOPED_TRACE(testing::PrintToString(args));
         EXPECT_EQ(program(args), cli::kExitUsage);
         EXPECT_NE(errors.find("tessivane: "), std::string::npos) << errors;
-        EXPECT_EQ(filesInFolder(), 0u);
+        EXPECT_EQ(filesInFolder(), 1u);
+        EXPECT_EQ(fileBytes(copy), before);
     }
 }
 
 TEST_F(ViewCommandTest, WritesOnePageOfTheObject)
 {
     ASSERT_EQ(program({"view", tile, "-o", page}), cli::kExitOk) << errors;
-    std::ifstream file(page, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(file)), {});
+    const std::string text = fileBytes(page);
     EXPECT_EQ(text.rfind("<!DOCTYPE html>", 0), 0u);
     EXPECT_NE(text.find("\"counts\":{\"layers\":1,\"points\":9,\"polygons\":4,\"corners\":16}"), std::string::npos);
     EXPECT_EQ(text.find("src="), std::string::npos) << "the page loads nothing from elsewhere";
-    EXPECT_EQ(filesInFolder(), 1u);
+    EXPECT_EQ(filesInFolder(), 2u);
 }
 
 TEST_F(ViewCommandTest, WhatCannotBeReadOrWrittenIsAFileErrorThatLeavesNoPage)
@@ -88,7 +102,7 @@ TEST_F(ViewCommandTest, WhatCannotBeReadOrWrittenIsAFileErrorThatLeavesNoPage)
     const std::string unwritable = (folder / "no-such-folder" / "page.html").string();
     EXPECT_EQ(program({"view", tile, "-o", unwritable}), cli::kExitFile);
     EXPECT_NE(errors.find(unwritable), std::string::npos) << errors;
-    EXPECT_EQ(filesInFolder(), 0u);
+    EXPECT_EQ(filesInFolder(), 1u);
 }
 
 TEST_F(ViewCommandTest, RunWritesItsPageOnlyWhenEveryStepWentThrough)
@@ -97,8 +111,7 @@ TEST_F(ViewCommandTest, RunWritesItsPageOnlyWhenEveryStepWentThrough)
         << errors;
     EXPECT_NE(output.find("changed map WGHT \"Edge Weight\": 16 set\n"), std::string::npos) << output;
     EXPECT_NE(output.find("wrote page " + page + "\n"), std::string::npos) << output;
-    std::ifstream file(page, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(file)), {});
+    const std::string text = fileBytes(page);
     EXPECT_NE(text.find("\"steps\":[{\"step\":\"FixMirrorEdgeWgt\",\"changes\":[{\"what\":\"map\",\"type\":\"WGHT\","
                         "\"set\":16,\"removed\":0"),
               std::string::npos);
@@ -108,11 +121,12 @@ TEST_F(ViewCommandTest, RunWritesItsPageOnlyWhenEveryStepWentThrough)
     EXPECT_EQ(program({"run", tile, "--select", "pol:all", "Set_NORM", "--json", "--view", page}), cli::kExitNoAnswer);
     EXPECT_EQ(output.front(), '{');
     EXPECT_EQ(output.find("wrote page"), std::string::npos) << output;
-    EXPECT_EQ(filesInFolder(), 0u);
+    EXPECT_EQ(filesInFolder(), 1u);
 
     const std::string unwritable = (folder / "no-such-folder" / "page.html").string();
     EXPECT_EQ(program({"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "--view", unwritable}), cli::kExitFile);
     EXPECT_NE(errors.find(unwritable), std::string::npos) << errors;
+    EXPECT_EQ(output.find("wrote page"), std::string::npos) << output;
     EXPECT_NE(output.find("nothing written"), std::string::npos) << output;
 }
 

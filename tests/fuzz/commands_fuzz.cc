@@ -1,8 +1,9 @@
 // libFuzzer target through the module's commands. The input's first bytes choose the host build,
 // the handle order, the foreground layers, the selection mode and up to three commands, each with
 // its argument, the selection it runs on and the answers its panels get; the rest is an LWO2
-// file. What reads must stay sound after every command, and the edited scene must write, read
-// back as the same scene and write the same bytes again.
+// file. What reads must stay sound after every command, each command must change what the host
+// reports it changed and nothing else, and the edited scene must write, read back as the same
+// scene and write the same bytes again.
 //
 // The module is the real shared library, loaded through the modeller's loader: --module=PATH, by
 // default Tessivane.p beside this program. One load stays for the process, so that the library is
@@ -16,10 +17,10 @@
 #include <memory>
 #include <string>
 
+#include "fuzz_checks.h"
 #include "modeller/host.h"
 #include "modeller/lwo2.h"
 #include "modeller/module_loader.h"
-#include "round_trip.h"
 
 namespace {
 
@@ -196,10 +197,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             queueAnswer(host, answer);
         host.clearRecords();
         std::string argument = choice.argument == 255 ? longText(4096) : kArguments[choice.argument % kArgumentCount];
+        support::SceneSnapshot before = support::snapshot(host.scene, object);
         host.run(*module, server.name, argument);
         std::string stage = "after " + server.name;
         fuzz::requireSound(host.scene, object, stage.c_str());
+        fuzz::requireReportedChanges(before, host, stage.c_str());
     }
-    fuzz::requireStableRoundTrip(host.scene, object);
+    fuzz::requireStableRoundTrip(host.scene, object, {data + kChoiceBytes, size - kChoiceBytes});
     return 0;
 }

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz_checks.h"
 #include "modeller/lwo2.h"
-#include "round_trip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -13,6 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     modeller::Lwo2Error error;
     if (!modeller::readLwo2(scene, {data, size}, "fuzz.lwo", object, error)) return 0;
     fuzz::requireSound(scene, object, "reading");
-    fuzz::requireStableRoundTrip(scene, object);
+    fuzz::requireStableRoundTrip(scene, object, {data, size});
     return 0;
 }

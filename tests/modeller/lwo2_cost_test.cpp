@@ -6,6 +6,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,20 +104,23 @@ TEST(Lwo2Cost, StorageOfFewCarriedTypesAndMapsFollowsTheFile)
 }
 
 #ifndef _WIN32
-// The program's own peak memory, as the system counts it for a finished child.
+// The program's own peak memory, as the system counts it for a finished child. The child is
+// spawned, not forked: a forked child counts the pages it shares with this test program, however
+// briefly, in its peak.
 long peakKilobytes(const std::vector<std::string> &arguments)
 {
-    pid_t child = fork();
-    if (child == 0) {
-        std::vector<char *> argv;
-        for (const std::string &argument : arguments)
-            argv.push_back(const_cast<char *>(argument.c_str()));
-        argv.push_back(nullptr);
-        int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, 1), dup2(quiet, 2);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    std::vector<char *> argv;
+    for (const std::string &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&quiet, 1, 2);
+    pid_t child = 0;
+    int spawned = posix_spawn(&child, argv[0], &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0) return -1;
     int status = 0;
     struct rusage usage {};
     if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;

@@ -57,6 +57,7 @@ struct Launch {
     bool asNobody = false;  // drops root's rights first, so that permissions apply
     bool traced = false;    // stops before exec for the parent to trace
     int ignored = 0;        // a signal the program starts with ignored, as under nohup
+    int descriptor3 = -1;   // a descriptor the program gets as 3, as a shell's process substitution gives it
 };
 
 // Starts the program with stdout and stderr in report.
@@ -72,6 +73,8 @@ pid_t start(const std::vector<std::string> &args, const fs::path &report, Launch
     // only async-signal-safe calls from here to exec
     int out = ::open(report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(kLaunchFailed);
+    if (launch.descriptor3 >= 0 && (launch.descriptor3 == 3 ? fcntl(3, F_SETFD, 0) : dup2(launch.descriptor3, 3)) < 0)
+        _exit(kLaunchFailed);
     // the signals as a fresh program gets them, whatever the test runner ignores or holds
     sigset_t none;
     sigemptyset(&none);
@@ -103,10 +106,11 @@ std::string openFile(pid_t process, uint64_t descriptor)
 }
 
 // Follows the traced program from one system call to the next until it is about to write to a file
-// in `folder`; does `then` there and lets it go. A signal sent there is pending across that write,
-// however fast the write is, and no later call of the program runs before it is handled. Returns
-// the file, or empty if the program never wrote to one; `status` is the program's at its end.
-std::string atFirstWrite(pid_t child, const fs::path &folder, const std::function<void()> &then, int &status)
+// that `chosen` takes; does `then` there and lets it go. A signal sent there is pending across that
+// write, however fast the write is, and no later call of the program runs before it is handled.
+// Returns the file, or empty if the program never wrote to one; `status` is the program's at its end.
+std::string atFirstWrite(pid_t child, const std::function<bool(const std::string &file)> &chosen,
+                         const std::function<void()> &then, int &status)
 {
     status = waitFor(child);  // its own SIGSTOP, before exec
     if (!WIFSTOPPED(status)) return {};
@@ -127,7 +131,7 @@ std::string atFirstWrite(pid_t child, const fs::path &folder, const std::functio
             (call.entry.nr != SYS_write && call.entry.nr != SYS_writev && call.entry.nr != SYS_pwrite64))
             continue;
         std::string file = openFile(child, call.entry.args[0]);
-        if (fs::path(file).parent_path() != folder) continue;
+        if (!chosen(file)) continue;
         then();
         ptrace(PTRACE_DETACH, child, nullptr, 0);
         status = waitFor(child);
@@ -232,34 +236,59 @@ TEST_F(OutputFileTest, DevicesAreWrittenToAndStay)
     }
 }
 
-TEST_F(OutputFileTest, FifoIsWrittenToItsReaderAndAReaderGoneIsAWriteError)
+TEST_F(OutputFileTest, PipeIsWrittenToItsReaderAndAReaderGoneIsAWriteError)
 {
+    enum class Reach { Fifo, LinkToFifo, InheritedPipe };
     struct Case {
+        const char *name;
+        Reach reach;
         bool readerLeaves;  // closes its end when the program starts to write
         int exit;
         const char *shown;
     };
     const Case cases[] = {
-        {false, cli::kExitOk, "wrote "},
-        {true, cli::kExitFile, "cannot write it: Broken pipe"},
+        {"FIFO", Reach::Fifo, false, cli::kExitOk, "wrote "},
+        {"symlink to the FIFO", Reach::LinkToFifo, false, cli::kExitOk, "wrote "},
+        {"pipe as /dev/fd/3", Reach::InheritedPipe, false, cli::kExitOk, "wrote /dev/fd/3\n"},
+        {"FIFO whose reader leaves", Reach::Fifo, true, cli::kExitFile, "cannot write it: Broken pipe"},
+        {"pipe whose reader leaves", Reach::InheritedPipe, true, cli::kExitFile, "cannot write it: Broken pipe"},
     };
     std::string expected = expectedBytes();
     ASSERT_LT(expected.size(), 4096u);  // the tile fits the pipe's buffer, so the reader can wait for the end
-    fs::path fifo = work / "pipe";
+    fs::path fifo = work / "pipe", link = work / "pipe.lwo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0) << std::strerror(errno);
+    fs::create_symlink("pipe", link);
     std::set<std::string> tree = workTree();
     for (const Case &test : cases) {
-        SCOPED_TRACE(test.readerLeaves ? "reader leaves" : "reader stays");
-        // the reader is there first, so the program's open does not wait; the program has no copy of it
-        int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        SCOPED_TRACE(test.name);
+        // the reader is there first, so the program's open does not wait; only the program has the
+        // write end
+        int reader = -1, writer = -1;
+        std::string out, pipeName;
+        if (test.reach == Reach::InheritedPipe) {
+            int ends[2];
+            ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0) << std::strerror(errno);
+            reader = ends[0];
+            writer = ends[1];
+            fcntl(reader, F_SETFL, O_NONBLOCK);
+            out = "/dev/fd/3";
+            // this pipe, not one of the sanitizers' own, which they write to as they start
+            struct stat pipeStatus;
+            ASSERT_EQ(fstat(reader, &pipeStatus), 0) << std::strerror(errno);
+            pipeName = "pipe:[" + std::to_string(pipeStatus.st_ino) + "]";
+        } else {
+            reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            out = (test.reach == Reach::Fifo ? fifo : link).string();
+        }
         ASSERT_GE(reader, 0) << std::strerror(errno);
         std::vector<std::string> args = {"run", input};
         args.insert(args.end(), kSteps.begin(), kSteps.end());
-        args.insert(args.end(), {"-o", fifo.string()});
-        pid_t child = start(args, root / "report.txt", Launch{false, true});
+        args.insert(args.end(), {"-o", out});
+        pid_t child = start(args, root / "report.txt", Launch{false, true, 0, writer});
+        if (writer >= 0) close(writer);
         int status = 0;
         std::string written = atFirstWrite(
-            child, work,
+            child, [&](const std::string &file) { return file == fifo.string() || file == pipeName; },
             [&] {
                 if (!test.readerLeaves) return;
                 close(reader);
@@ -273,13 +302,14 @@ TEST_F(OutputFileTest, FifoIsWrittenToItsReaderAndAReaderGoneIsAWriteError)
         received.resize(count > 0 ? static_cast<size_t>(count) : 0);
         if (reader >= 0) close(reader);
 
-        EXPECT_EQ(written, fifo.string());
+        EXPECT_FALSE(written.empty()) << "the program never wrote to the pipe";
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == test.exit) << status << "\n" << report;
         EXPECT_NE(report.find(test.shown), std::string::npos) << report;
         if (!test.readerLeaves) {
             EXPECT_TRUE(sameBytes(received, expected));
         }
         EXPECT_TRUE(fs::is_fifo(fifo));
+        EXPECT_TRUE(fs::is_symlink(link));
         EXPECT_EQ(workTree(), tree);
     }
 }
@@ -425,7 +455,7 @@ TEST_F(OutputFileTest, FailureSaysTheSystemsReasonAndLeavesEverythingAsItWas)
              fs::create_symlink("a.lwo", dir / "b.lwo");
              return (dir / "a.lwo").string();
          },
-         "cannot follow its symlinks: Too many levels of symbolic links", false},
+         "cannot write to it: Too many levels of symbolic links", false},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
@@ -468,7 +498,8 @@ TEST_F(OutputFileTest, SignalDuringTheWriteLeavesTheOutputAsItWasAndEndsTheProgr
         pid_t child = start({"run", grid, "-o", grid}, root / "report.txt", launch);
         int status = 0;
         std::string written = atFirstWrite(
-            child, work, [&] { kill(child, test.signal); }, status);
+            child, [&](const std::string &file) { return fs::path(file).parent_path() == work; },
+            [&] { kill(child, test.signal); }, status);
         if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotTrace) GTEST_SKIP() << "ptrace is not permitted here";
 
         // the signal came while a file beside OUT was being written; it took that file with it

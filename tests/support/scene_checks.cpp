@@ -1,6 +1,8 @@
 #include "support/scene_checks.h"
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -303,6 +305,60 @@ std::string keptDifference(const Object &first, const Object &second)
     return {};
 }
 
+// The layers with their points and polygons, then the kept chunks.
+std::string structureDifference(const Scene &a, const Object &first, const Placement &placeA, const Scene &b,
+                                const Object &second, const Placement &placeB)
+{
+    if (first.layers.size() != second.layers.size())
+        return number(first.layers.size()) + " and " + number(second.layers.size()) + " layers";
+    for (size_t l = 0; l < first.layers.size(); ++l) {
+        std::string difference = layerDifference(a, first.layers[l], placeA, b, second.layers[l], placeB);
+        if (!difference.empty()) return "layer " + number(l) + ": " + difference;
+    }
+    return keptDifference(first, second);
+}
+
+// The first texts of b are the texts of a.
+std::string textDifference(const Object &first, const Object &second)
+{
+    for (size_t i = 0; i < first.texts.size() && i < second.texts.size(); ++i)
+        if (first.texts[i] != second.texts[i])
+            return "tag text " + number(i) + " \"" + first.texts[i] + "\" and \"" + second.texts[i] + "\"";
+    if (first.texts.size() > second.texts.size())
+        return number(first.texts.size()) + " and " + number(second.texts.size()) + " tag texts";
+    return {};
+}
+
+struct Counted {
+    uint32_t set = 0, removed = 0;
+    bool created = false;
+};
+
+std::string describe(const std::string &what, const Counted &counted)
+{
+    return what + " " + number(counted.set) + " set, " + number(counted.removed) + " removed" +
+           (counted.created ? ", created" : "");
+}
+
+// Counts, per group, the values set and removed from one sorted list to the other, walking both
+// at once; `same` tells whether a value is the one it was.
+template <typename Value, typename Same>
+void countChanges(const std::vector<Value> &was, const std::vector<Value> &is, Same same,
+                  std::map<std::string, Counted> &changed)
+{
+    auto wasAt = was.begin(), isAt = is.begin();
+    while (wasAt != was.end() || isAt != is.end()) {
+        if (isAt == is.end() || (wasAt != was.end() && wasAt->key() < isAt->key())) {
+            ++changed[(wasAt++)->group].removed;
+        } else if (wasAt == was.end() || isAt->key() < wasAt->key()) {
+            ++changed[(isAt++)->group].set;
+        } else {
+            if (!same(*wasAt, *isAt)) ++changed[isAt->group].set;
+            ++wasAt, ++isAt;
+        }
+    }
+}
+
 }  // namespace
 
 std::string sceneFaults(const Scene &scene, uint32_t objectIndex)
@@ -334,22 +390,123 @@ std::string sceneDifference(const Scene &a, uint32_t objectA, const Scene &b, ui
 {
     const Object &first = a.object(objectA), &second = b.object(objectB);
     Placement placeA(a, first), placeB(b, second);
-    if (first.layers.size() != second.layers.size())
-        return number(first.layers.size()) + " and " + number(second.layers.size()) + " layers";
-    for (size_t l = 0; l < first.layers.size(); ++l) {
-        std::string difference = layerDifference(a, first.layers[l], placeA, b, second.layers[l], placeB);
-        if (!difference.empty()) return "layer " + number(l) + ": " + difference;
-    }
-    if (first.texts.size() != second.texts.size())
-        return number(first.texts.size()) + " and " + number(second.texts.size()) + " tag texts";
-    for (size_t i = 0; i < first.texts.size(); ++i)
-        if (first.texts[i] != second.texts[i])
-            return "tag text " + number(i) + " \"" + first.texts[i] + "\" and \"" + second.texts[i] + "\"";
-
-    std::string difference = tagDifference(a, first, b, second);
+    std::string difference = structureDifference(a, first, placeA, b, second, placeB);
+    if (difference.empty() && first.texts.size() != second.texts.size())
+        difference = number(first.texts.size()) + " and " + number(second.texts.size()) + " tag texts";
+    if (difference.empty()) difference = textDifference(first, second);
+    if (difference.empty()) difference = tagDifference(a, first, b, second);
     if (difference.empty()) difference = mapDifference(a, first, placeA, second);
-    if (difference.empty()) difference = keptDifference(first, second);
     return difference;
+}
+
+SceneSnapshot snapshot(const Scene &scene, uint32_t objectIndex)
+{
+    const Object &object = scene.object(objectIndex);
+    SceneSnapshot taken;
+    for (const Layer &layer : object.layers) {
+        taken.layers.push_back(layer);
+        for (PointIndex p : layer.points)
+            taken.positions.push_back(scene.point(p).position);
+        for (PolygonIndex q : layer.polygons) {
+            const PolygonData &polygon = scene.polygon(q);
+            taken.polygons.push_back({polygon.type, polygon.flags, {}});
+            for (uint32_t c = 0; c < polygon.cornerCount; ++c)
+                taken.polygons.back().corners.push_back(scene.cornerPoint(q, c));
+        }
+    }
+    taken.texts.assign(object.texts.begin(), object.texts.end());
+    taken.keptChunks = object.keptChunks;
+
+    for (const TagColumn &column : scene.tagColumns())
+        column.values.forEach([&](PolygonIndex q, const uint32_t *value) {
+            if (q < scene.polygonCount() && scene.polygon(q).object == objectIndex)
+                taken.tags.push_back({"tag " + lwidText(column.type), q, *value});
+        });
+    for (const VMap &map : object.vmaps) {
+        std::string group = "map " + mapName(map);
+        taken.maps.push_back(group);
+        auto add = [&](PointIndex p, PolygonIndex q, const float *value) {
+            taken.mapValues.push_back({group, uint64_t(p) << 32 | q, {value, value + map.dimension}});
+        };
+        map.points().forEach([&](PointIndex p, const float *value) { add(p, kNone, value); });
+        map.corners().forEach([&](uint32_t corner, const float *value) {
+            add(scene.pointIndex(scene.cornerHandle(corner)), scene.cornerPolygon(corner), value);
+        });
+        for (const VMap::OffCornerValue &value : map.offCornerValues())
+            add(value.point, value.polygon, value.value);
+    }
+    std::sort(taken.tags.begin(), taken.tags.end(), [](auto &a, auto &b) { return a.key() < b.key(); });
+    std::sort(taken.mapValues.begin(), taken.mapValues.end(), [](auto &a, auto &b) { return a.key() < b.key(); });
+    std::sort(taken.maps.begin(), taken.maps.end());
+    return taken;
+}
+
+std::string changeMismatch(const SceneSnapshot &before, const SceneSnapshot &after,
+                           const std::vector<EditChange> &changes)
+{
+    // what no edit can touch; the selection is not the scene's content, and texts are only added
+    std::string where = "beyond its edits: ";
+    if (before.layers.size() != after.layers.size()) return where + "the layers differ";
+    for (size_t l = 0; l < before.layers.size(); ++l) {
+        const Layer &one = before.layers[l], &other = after.layers[l];
+        if (one.number != other.number || one.name != other.name || one.flags != other.flags ||
+            !sameBits(&one.pivot, &other.pivot, sizeof one.pivot) || one.parent != other.parent ||
+            one.points != other.points || one.polygons != other.polygons || one.extraHeader != other.extraHeader)
+            return where + "layer " + number(l) + " differs";
+    }
+    for (size_t i = 0; i < before.positions.size(); ++i)
+        if (!sameBits(&before.positions[i], &after.positions[i], sizeof(Vec3f)))
+            return where + "point " + number(i) + " of the object moved";
+    for (size_t i = 0; i < before.polygons.size(); ++i)
+        if (before.polygons[i].type != after.polygons[i].type || before.polygons[i].flags != after.polygons[i].flags ||
+            before.polygons[i].corners != after.polygons[i].corners)
+            return where + "polygon " + number(i) + " of the object differs";
+    if (after.texts.size() < before.texts.size() ||
+        !std::equal(before.texts.begin(), before.texts.end(), after.texts.begin()))
+        return where + "the tag texts differ";
+    for (size_t i = 0; i < before.keptChunks.size() || i < after.keptChunks.size(); ++i)
+        if (i >= before.keptChunks.size() || i >= after.keptChunks.size() ||
+            before.keptChunks[i].id != after.keptChunks[i].id || before.keptChunks[i].body != after.keptChunks[i].body)
+            return where + "kept chunk " + number(i) + " differs";
+
+    // what changed, by tag type and by map, named as the host's report names it; a value put back,
+    // bit for bit, is no change
+    std::map<std::string, Counted> changed;
+    countChanges(
+        before.tags, after.tags, [](auto &a, auto &b) { return a.value == b.value; }, changed);
+    countChanges(
+        before.mapValues, after.mapValues,
+        [](auto &a, auto &b) {
+            return a.value.size() == b.value.size() &&
+                   sameBits(a.value.data(), b.value.data(), sizeof(float) * a.value.size());
+        },
+        changed);
+    std::vector<std::string> created, gone;
+    std::set_difference(after.maps.begin(), after.maps.end(), before.maps.begin(), before.maps.end(),
+                        std::back_inserter(created));
+    std::set_difference(before.maps.begin(), before.maps.end(), after.maps.begin(), after.maps.end(),
+                        std::back_inserter(gone));
+    if (!gone.empty()) return gone.front() + " is gone";
+    for (const std::string &map : created)
+        changed[map].created = true;
+
+    std::map<std::string, Counted> reported;
+    for (const EditChange &change : changes) {
+        std::string group =
+            change.isTag ? "tag " + lwidText(change.type) : "map " + lwidText(change.type) + " \"" + change.map + "\"";
+        if (reported.count(group)) return "the report names " + group + " twice";
+        reported[group] = {change.set, change.removed, change.mapCreated};
+    }
+    for (const auto &[group, counted] : changed) {
+        auto found = reported.find(group);
+        Counted said = found == reported.end() ? Counted{} : found->second;
+        if (said.set != counted.set || said.removed != counted.removed || said.created != counted.created)
+            return describe(group + ": changed", counted) + "; reported" + describe("", said);
+    }
+    for (const auto &[group, said] : reported)
+        if (!changed.count(group) && (said.set || said.removed || said.created))
+            return describe(group + ": reported", said) + "; nothing changed";
+    return {};
 }
 
 }  // namespace support

@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
+#include <vector>
 
+#include "modeller/host.h"
 #include "modeller/scene.h"
 
 namespace support {
@@ -20,5 +23,46 @@ std::string sceneFaults(const modeller::Scene &scene, uint32_t object);
 // name), and the chunks kept from the file. Elements are matched by their place in their layer;
 // numbers are compared by their bits.
 std::string sceneDifference(const modeller::Scene &a, uint32_t objectA, const modeller::Scene &b, uint32_t objectB);
+
+// What a command's edits may change and what they must leave alone, copied out of an object, so
+// that it can be compared with the object after the command. Elements are keyed by their index in
+// the scene, which commands do not change.
+struct SceneSnapshot {
+    struct Polygon {
+        LWID type;
+        uint16_t flags;
+        std::vector<modeller::PointIndex> corners;
+    };
+    struct Tag {
+        std::string group;  // "tag SURF"
+        modeller::PolygonIndex polygon;
+        uint32_t value;
+        auto key() const { return std::tie(group, polygon); }
+    };
+    struct MapValue {
+        std::string group;  // "map WGHT \"Weight\""
+        uint64_t element;   // point << 32 | polygon, the polygon kNone for a per-point value
+        std::vector<float> value;
+        auto key() const { return std::tie(group, element); }
+    };
+
+    std::vector<modeller::Layer> layers;
+    std::vector<modeller::Vec3f> positions;  // of the layers' points, in layer order
+    std::vector<Polygon> polygons;           // likewise
+    std::vector<std::string> texts;
+    std::vector<modeller::KeptChunk> keptChunks;
+    std::vector<Tag> tags;            // sorted by key
+    std::vector<MapValue> mapValues;  // sorted by key
+    std::vector<std::string> maps;    // the maps' groups, sorted
+};
+
+SceneSnapshot snapshot(const modeller::Scene &scene, uint32_t object);
+
+// Where the changes a command's kept edits reported differ from what it changed from `before` to
+// `after`: per tag type and per vertex map, the values set (added or replaced) and removed, and
+// the maps created. Everything else an edit cannot touch (layers, points, polygons, kept chunks,
+// the tag texts already there) must be as it was.
+std::string changeMismatch(const SceneSnapshot &before, const SceneSnapshot &after,
+                           const std::vector<modeller::EditChange> &changes);
 
 }  // namespace support

@@ -1,10 +1,12 @@
-// The scene checks of the fuzz targets find what they are meant to find: each fault or difference
-// made by hand in a small sound scene is reported, and the scene as built passes.
+// The scene checks of the fuzz targets find what they are meant to find: each fault, difference or
+// unreported change made by hand in a small sound scene is reported, and the scene as built passes.
 #include "support/scene_checks.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -131,6 +133,65 @@ TEST(SceneChecks, DifferencesAreReported)
         test.change(changed);
         EXPECT_NE(support::sceneDifference(scene, 0, changed, 0).find(test.reported), std::string::npos)
             << test.what << ": " << support::sceneDifference(scene, 0, changed, 0);
+    }
+}
+
+struct ChangeCase {
+    const char *what;
+    std::function<void(Scene &)> change;
+    std::vector<EditChange> reported;
+    const char *mismatch;  // a part of the report, or empty when the report matches
+};
+
+TEST(SceneChecks, ReportedChangesAreCheckedAgainstTheScene)
+{
+    auto surf = [](uint32_t set, uint32_t removed) { return EditChange{true, kSurf, {}, false, set, removed}; };
+    auto weight = [](uint32_t set, uint32_t removed) {
+        return EditChange{false, kWght, "Weight", false, set, removed};
+    };
+    float two = 2, nan = std::numeric_limits<float>::quiet_NaN();
+    const ChangeCase cases[] = {
+        {"nothing changed, nothing reported", [](Scene &) {}, {}, ""},
+        {"a tag set and reported", [](Scene &s) { s.setTagText(0, kSurf, "Bone"); }, {surf(1, 0)}, ""},
+        {"a tag removed and reported", [](Scene &s) { s.setTagValue(0, kSurf, kNone); }, {surf(0, 1)}, ""},
+        {"a tag set back where it was", [](Scene &s) { s.setTagText(0, kSurf, "Skin"); }, {}, ""},
+        {"a tag set, unreported", [](Scene &s) { s.setTagText(0, kSurf, "Bone"); }, {}, "SURF: changed 1 set"},
+        {"a tag removed, reported as set",
+         [](Scene &s) { s.setTagValue(0, kSurf, kNone); },
+         {surf(1, 0)},
+         "changed 0 set, 1 removed"},
+        {"a change reported, none made", [](Scene &) {}, {weight(1, 0)}, "reported 1 set, 0 removed; nothing changed"},
+        {"a point value replaced and reported",
+         [&](Scene &s) { s.object(0).vmaps[0].setPointValue(0, &two); },
+         {weight(1, 0)},
+         ""},
+        {"a corner value removed, unreported",
+         [](Scene &s) { s.object(0).vmaps[0].removeCornerValue(1, 0); },
+         {},
+         "changed 0 set, 1 removed"},
+        {"a map created, unreported", [](Scene &s) { s.addVMap(0, lwid("RGB "), "Paint", 3); }, {}, "created"},
+        {"a map gone", [](Scene &s) { s.object(0).vmaps.clear(); }, {}, "is gone"},
+        {"the same map reported twice", [](Scene &) {}, {weight(0, 0), weight(0, 0)}, "twice"},
+        {"a point moved",
+         [](Scene &s) { s.point(1).position.x = 3; },
+         {},
+         "beyond its edits: point 1 of the object moved"},
+        {"a text replaced",
+         [](Scene &s) { s.object(0).texts[0] = "Bone"; },
+         {},
+         "beyond its edits: the tag texts differ"},
+    };
+    for (const ChangeCase &test : cases) {
+        Scene scene;
+        buildSoundScene(scene);
+        scene.object(0).vmaps[0].setPointValue(3, &nan);  // a NaN left alone is no change
+        support::SceneSnapshot before = support::snapshot(scene, 0);
+        test.change(scene);
+        std::string mismatch = support::changeMismatch(before, support::snapshot(scene, 0), test.reported);
+        if (*test.mismatch == 0)
+            EXPECT_EQ(mismatch, "") << test.what;
+        else
+            EXPECT_NE(mismatch.find(test.mismatch), std::string::npos) << test.what << ": " << mismatch;
     }
 }
 

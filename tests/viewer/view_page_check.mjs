@@ -84,16 +84,61 @@ async function colourOf(page, polygon) {
 
 // --- small objects ---------------------------------------------------------------------------------
 
+const kBackground = [0x20, 0x23, 0x2a];
+
 async function checkExamples() {
   for (const name of ['tile', 'rig']) {
     const { page } = await writeAndOpen(join(examples, `${name}.lwo`), name);
     await shoot(page, name);
     await page.close();
   }
+
+  // orbit, pan and zoom move the view; frame all brings every polygon back into it
+  const { page } = await open(join(out, 'tile.html'));
+  const places = async () => Promise.all([0, 1, 2, 3].map((p) => centreOf(page, p)));
+  const start = await places();
+  for (const [button, modifiers] of [['left', []], ['right', []], ['left', ['Shift']]]) {
+    const before = await places();
+    for (const key of modifiers) await page.keyboard.down(key);
+    await page.mouse.move(300, 300);
+    await page.mouse.down({ button });
+    await page.mouse.move(380, 340, { steps: 4 });
+    await page.mouse.up({ button });
+    for (const key of modifiers) await page.keyboard.up(key);
+    assert.notDeepEqual(await places(), before, `a ${modifiers.join('+')} ${button} drag moves the view`);
+  }
+  const beforeZoom = await places();
+  await page.mouse.move(360, 350);
+  await page.mouse.wheel(0, 2000);
+  assert.notDeepEqual(await places(), beforeZoom, 'the wheel zooms');
+  await page.click('#frame');
+  const box = await page.locator('#view canvas').boundingBox();
+  for (const [x, y] of await places())
+    assert.ok(x > box.x && x < box.x + box.width && y > box.y && y < box.y + box.height, `frame all shows (${x}, ${y})`);
+  assert.notDeepEqual(await places(), start, 'the view keeps its turn');
+  await page.close();
+
+  // a layer unchecked is no longer drawn: the skin of the rig gives way to the background
+  const { page: rig } = await open(join(out, 'rig.html'));
+  const skinQuad = 3 + 4;  // the skeleton's three bones come first
+  assert.notDeepEqual(await colourOf(rig, skinQuad), kBackground, 'the skin is drawn');
+  await rig.locator('#layers input').nth(1).uncheck();
+  assertColour(await colourOf(rig, skinQuad), kBackground, 'the skin layer hidden');
+  await shoot(rig, 'rig-skeleton');
+  await rig.close();
 }
 
 async function checkColours() {
   execFileSync(makeFixtures, [out]);
+  // an object without polygons opens too, with its points shown on demand
+  const { page: points } = await writeAndOpen(join(out, 'points.lwo'), 'points');
+  await points.check('#points');
+  await points.mouse.move(...(await points.evaluate(() => window.tessivane.screenPosition({ point: 1 }))));
+  await points.waitForSelector('#hover:not([hidden])');
+  assert.equal(await points.textContent('#hover'), 'point 1\nlayer 1');
+  await shoot(points, 'points');
+  await points.close();
+
   const { page } = await writeAndOpen(join(out, 'colours.lwo'), 'colours');
 
   // per-polygon values where they exist (the left quad), the points' values elsewhere
@@ -175,7 +220,8 @@ const differences = (page, k) => page.evaluate((k) => {
 
 async function checkRun(name, input, steps) {
   const page_ = join(out, `${name}-run.html`), result = join(out, `${name}-run.lwo`);
-  const report = JSON.parse(tessivane('run', input, ...steps, '-o', result, '--json', '--view', page_));
+  // the JSON document holds one object per file
+  const [report] = JSON.parse(tessivane('run', input, ...steps, '-o', result, '--json', '--view', page_)).files;
   assert.equal(report.status, 0, `${name}: the run went through`);
   const { page } = await open(page_);
   assert.equal(await page.textContent('#counts'), infoCounts(input), `${name}: the counts`);
@@ -223,6 +269,7 @@ async function checkGrid() {
   assert.equal(await page.textContent('#counts'), '1 layer, 1002001 points, 1000000 polygons');
   started = Date.now();
   await page.selectOption('#shown', { label: 'RGB "Paint" (map)' });
+  await page.evaluate(() => window.tessivane.drawn());
   console.log(`"Paint" shown in ${Date.now() - started} ms`);
   await shoot(page, 'grid');
   await page.close();

@@ -1,0 +1,221 @@
+#include "child_process.h"
+
+#include "windows_arguments.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+#endif
+
+namespace cli {
+
+#ifdef _WIN32
+
+namespace {
+
+// One argument quoted as the C runtime splits a command line: backslashes are literal except
+// before a quote, where they and the quote are escaped.
+std::wstring quotedArgument(const std::wstring &arg)
+{
+    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
+    std::wstring out = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(backslashes * 2, L'\\');
+    return out + L"\"";
+}
+
+HANDLE temporaryFile()
+{
+    wchar_t folder[MAX_PATH], path[MAX_PATH];
+    if (!GetTempPathW(MAX_PATH, folder) || !GetTempFileNameW(folder, L"tsv", 0, path)) return INVALID_HANDLE_VALUE;
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    return CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+}
+
+std::string fileText(HANDLE file)
+{
+    std::string text;
+    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        text.append(buffer, got);
+    return text;
+}
+
+}  // namespace
+
+struct ChildProcess::Handles {
+    HANDLE process = nullptr;
+    HANDLE out = INVALID_HANDLE_VALUE, err = INVALID_HANDLE_VALUE;
+    std::string failure;
+};
+
+ChildProcess::ChildProcess(const std::string &program, const std::vector<std::string> &args)
+    : handles_(std::make_unique<Handles>())
+{
+    std::wstring line = quotedArgument(wideArgument(program));
+    for (const std::string &arg : args)
+        line += L" " + quotedArgument(wideArgument(arg));
+    handles_->out = temporaryFile();
+    handles_->err = temporaryFile();
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    HANDLE none =
+        CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0, nullptr);
+    if (handles_->out == INVALID_HANDLE_VALUE || handles_->err == INVALID_HANDLE_VALUE ||
+        none == INVALID_HANDLE_VALUE) {
+        handles_->failure = "cannot make a temporary file for a child's output";
+    } else {
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = none;
+        startup.hStdOutput = handles_->out;
+        startup.hStdError = handles_->err;
+        PROCESS_INFORMATION process{};
+        if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+            CloseHandle(process.hThread);
+            handles_->process = process.hProcess;
+        } else {
+            handles_->failure = "cannot start " + program;
+        }
+    }
+    if (none != INVALID_HANDLE_VALUE) CloseHandle(none);
+}
+
+ChildProcess::~ChildProcess()
+{
+    if (handles_->process) {
+        WaitForSingleObject(handles_->process, INFINITE);
+        CloseHandle(handles_->process);
+    }
+    for (HANDLE file : {handles_->out, handles_->err})
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+}
+
+ChildOutput ChildProcess::wait()
+{
+    ChildOutput output;
+    if (!handles_->process) {
+        output.err = handles_->failure;
+        return output;
+    }
+    WaitForSingleObject(handles_->process, INFINITE);
+    DWORD code = 0;
+    if (GetExitCodeProcess(handles_->process, &code)) output.status = static_cast<int>(code);
+    CloseHandle(handles_->process);
+    handles_->process = nullptr;
+    output.out = fileText(handles_->out);
+    output.err = fileText(handles_->err);
+    return output;
+}
+
+#else
+
+namespace {
+
+// A file in memory: a batch makes two per file, which a temporary file on disk makes costly.
+FILE *memoryFile(const char *name)
+{
+    int descriptor = memfd_create(name, MFD_CLOEXEC);
+    if (descriptor < 0) return std::tmpfile();
+    FILE *file = fdopen(descriptor, "w+");
+    if (!file) close(descriptor);
+    return file;
+}
+
+std::string fileText(FILE *file)
+{
+    std::string text;
+    std::rewind(file);
+    char buffer[65536];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, got);
+    return text;
+}
+
+}  // namespace
+
+struct ChildProcess::Handles {
+    pid_t pid = -1;
+    FILE *out = nullptr, *err = nullptr;  // files in memory (or temporary files), gone when closed
+    std::string failure;
+};
+
+ChildProcess::ChildProcess(const std::string &program, const std::vector<std::string> &args)
+    : handles_(std::make_unique<Handles>())
+{
+    handles_->out = memoryFile("tessivane-child-out");
+    handles_->err = memoryFile("tessivane-child-err");
+    if (!handles_->out || !handles_->err) {
+        handles_->failure = "cannot make a temporary file for a child's output";
+        return;
+    }
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(program.c_str()));
+    for (const std::string &arg : args)
+        argv.push_back(const_cast<char *>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fileno(handles_->out), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fileno(handles_->err), STDERR_FILENO);
+    int fault = posix_spawn(&handles_->pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (fault != 0) {
+        handles_->pid = -1;
+        handles_->failure = "cannot start " + program;
+    }
+}
+
+ChildProcess::~ChildProcess()
+{
+    if (handles_->pid > 0) waitpid(handles_->pid, nullptr, 0);
+    for (FILE *file : {handles_->out, handles_->err})
+        if (file) std::fclose(file);
+}
+
+ChildOutput ChildProcess::wait()
+{
+    ChildOutput output;
+    if (handles_->pid <= 0) {
+        output.err = handles_->failure;
+        return output;
+    }
+    int status = 0;
+    pid_t ended;
+    do {
+        ended = waitpid(handles_->pid, &status, 0);
+    } while (ended < 0 && errno == EINTR);
+    handles_->pid = -1;
+    if (ended > 0 && WIFEXITED(status)) output.status = WEXITSTATUS(status);
+    output.out = fileText(handles_->out);
+    output.err = fileText(handles_->err);
+    return output;
+}
+
+#endif
+
+}  // namespace cli

@@ -1,0 +1,56 @@
+# Bash completion of tessivane: its subcommands, the options of each, the values of --mode and
+# --select, and the module's command names, which the program's own `list` tells.
+
+_tessivane_commands()
+{
+    local program=$1 module=$2
+    "$program" ${module:+--module "$module"} list 2>/dev/null | awk 'NR > 1 { print $1 }'
+}
+
+_tessivane()
+{
+    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
+    local subcommand="" module="" i
+    for ((i = 1; i < COMP_CWORD; i++)); do
+        case ${COMP_WORDS[i]} in
+        --module) module=${COMP_WORDS[i + 1]}; ((i++)) ;;
+        -*) ;;
+        *) subcommand=${COMP_WORDS[i]}; break ;;
+        esac
+    done
+    COMPREPLY=()
+
+    # the values of options; an empty reply leaves file names to bash
+    case $prev in
+    --module | -o | --output | --out-dir | --view) return ;;
+    --mode) COMPREPLY=($(compgen -W "points polygons other" -- "$cur")); return ;;
+    --select | --deselect)
+        COMPREPLY=($(compgen -W "none pol:all pol:type=BONE pol:surf= pol:part= pnt:all" -- "$cur"))
+        return
+        ;;
+    --layer | --answer | --build | -j | --jobs) return ;;
+    esac
+
+    local options words=""
+    case $subcommand in
+    "") options="--module --help --version"; words="list info run view help version" ;;
+    list) options="--json --help" ;;
+    info) options="--polygons --points --json -j --jobs --help" ;;
+    run)
+        options="--layer --select --deselect --mode --answer --build -o --output --out-dir -j --jobs --json --view"
+        options+=" --keep-going -q -v --help"
+        words=$(_tessivane_commands "${COMP_WORDS[0]}" "$module")
+        ;;
+    view) options="-o --help" ;;
+    help) words="list info run view help version $(_tessivane_commands "${COMP_WORDS[0]}" "$module")" ;;
+    version) options="--help" ;;
+    *) options="--help" ;;
+    esac
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+    elif [[ -n $words ]]; then
+        COMPREPLY=($(compgen -W "$words" -- "$cur"))
+    fi
+}
+
+complete -o default -F _tessivane tessivane

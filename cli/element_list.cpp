@@ -1,0 +1,107 @@
+#include "element_list.h"
+
+#include <cstdio>
+
+#include "display_text.h"
+
+namespace cli {
+
+namespace {
+
+std::string number(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+}  // namespace
+
+std::string polygonListText(modeller::Scene &scene, uint32_t object)
+{
+    const modeller::Object &owner = scene.object(object);
+    std::string text = "polygons:\n";
+    for (const modeller::Layer &layer : owner.layers)
+        for (size_t index = 0; index < layer.polygons.size(); ++index) {
+            modeller::PolygonIndex polygon = layer.polygons[index];
+            const modeller::PolygonData &data = scene.polygon(polygon);
+            text += "  layer " + std::to_string(layer.number + 1) + " pol:" + std::to_string(index) + " " +
+                    displayText(modeller::lwidText(data.type)) + ", " + std::to_string(data.cornerCount) +
+                    (data.cornerCount == 1 ? " corner" : " corners");
+            for (const modeller::TagColumn &column : scene.tagColumns())
+                if (const char *value = scene.tagText(polygon, column.type))
+                    text += ", " + displayText(modeller::lwidText(column.type)) + " \"" + displayText(value) + "\"";
+            text += "\n";
+        }
+    return text;
+}
+
+std::string pointListText(const modeller::Scene &scene, uint32_t object)
+{
+    const modeller::Object &owner = scene.object(object);
+    std::string text = "points:\n";
+    for (const modeller::Layer &layer : owner.layers)
+        for (size_t index = 0; index < layer.points.size(); ++index) {
+            const modeller::Vec3f &at = scene.point(layer.points[index]).position;
+            text += "  layer " + std::to_string(layer.number + 1) + " pnt:" + std::to_string(index) + " (" +
+                    number(at.x) + ", " + number(at.y) + ", " + number(at.z) + ")\n";
+        }
+    return text;
+}
+
+void polygonListJson(JsonWriter &json, modeller::Scene &scene, uint32_t object)
+{
+    const modeller::Object &owner = scene.object(object);
+    json.key("polygonList");
+    json.beginArray();
+    for (const modeller::Layer &layer : owner.layers)
+        for (size_t index = 0; index < layer.polygons.size(); ++index) {
+            modeller::PolygonIndex polygon = layer.polygons[index];
+            const modeller::PolygonData &data = scene.polygon(polygon);
+            json.beginObject();
+            json.key("layer");
+            json.value(int64_t(layer.number + 1));
+            json.key("index");
+            json.value(int64_t(index));
+            json.text("type", modeller::lwidText(data.type));
+            json.key("corners");
+            json.value(int64_t(data.cornerCount));
+            json.key("tags");
+            json.beginArray();
+            for (const modeller::TagColumn &column : scene.tagColumns())
+                if (const char *value = scene.tagText(polygon, column.type)) {
+                    json.beginObject();
+                    json.text("type", modeller::lwidText(column.type));
+                    json.text("text", value);
+                    json.endObject();
+                }
+            json.endArray();
+            json.endObject();
+        }
+    json.endArray();
+}
+
+void pointListJson(JsonWriter &json, const modeller::Scene &scene, uint32_t object)
+{
+    const modeller::Object &owner = scene.object(object);
+    json.key("pointList");
+    json.beginArray();
+    for (const modeller::Layer &layer : owner.layers)
+        for (size_t index = 0; index < layer.points.size(); ++index) {
+            const modeller::Vec3f &at = scene.point(layer.points[index]).position;
+            json.beginObject();
+            json.key("layer");
+            json.value(int64_t(layer.number + 1));
+            json.key("index");
+            json.value(int64_t(index));
+            json.key("position");
+            json.beginArray();
+            for (float value : {at.x, at.y, at.z})
+                json.value(double(value));
+            json.endArray();
+            json.endObject();
+        }
+    json.endArray();
+}
+
+}  // namespace cli

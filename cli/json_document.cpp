@@ -1,0 +1,58 @@
+#include "json_document.h"
+
+namespace cli {
+
+std::string jsonDocument(const std::string &subcommand, int status, const std::string &error,
+                         const std::function<void(JsonWriter &)> &members)
+{
+    JsonWriter json;
+    json.beginObject();
+    json.key("formatVersion");
+    json.value(int64_t(kJsonFormatVersion));
+    json.key("subcommand");
+    json.value(subcommand);
+    json.key("status");
+    json.value(int64_t(status));
+    json.key("error");
+    if (error.empty())
+        json.null();
+    else
+        json.value(error);
+    members(json);
+    json.endObject();
+    return json.text() + "\n";
+}
+
+std::string jsonFailure(const std::string &subcommand, int status, const std::string &error)
+{
+    return jsonDocument(subcommand, status, error, [&](JsonWriter &json) {
+        json.key(subcommand == "list" ? "commands" : "files");
+        json.beginArray();
+        json.endArray();
+    });
+}
+
+std::string jsonFileFailure(const std::string &subcommand, const std::string &input, int status,
+                            const std::string &error)
+{
+    JsonWriter json;
+    json.beginObject();
+    json.text("input", input);
+    if (subcommand == "run") {
+        json.key("output");
+        json.null();
+        json.key("steps");
+        json.beginArray();
+        json.endArray();
+        json.key("written");
+        json.value(false);
+    }
+    json.key("error");
+    json.value(error);
+    json.key("status");
+    json.value(int64_t(status));
+    json.endObject();
+    return json.text();
+}
+
+}  // namespace cli

@@ -1,0 +1,26 @@
+// The one shape of every JSON the program prints: an object with the format's version, the
+// subcommand, its exit status and its error (null when none), and the subcommand's own members
+// (the files of info and run, the commands of list).
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "json.h"
+
+namespace cli {
+
+constexpr int kJsonFormatVersion = 1;
+
+// members writes the subcommand's own members into the open object; the text ends in a newline.
+std::string jsonDocument(const std::string &subcommand, int status, const std::string &error,
+                         const std::function<void(JsonWriter &)> &members);
+
+// A failure before any file was worked on: the document with no files (or commands).
+std::string jsonFailure(const std::string &subcommand, int status, const std::string &error);
+
+// The object of one file of info or run that failed before it was worked on, in one line.
+std::string jsonFileFailure(const std::string &subcommand, const std::string &input, int status,
+                            const std::string &error);
+
+}  // namespace cli

@@ -1,0 +1,18 @@
+// The help of the program and of its subcommands, each within 80 columns; the module's commands
+// have theirs in command_help.h.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace cli {
+
+std::string programHelp();
+
+// The help of a subcommand or of a module's command; empty when the topic is neither.
+std::string topicHelp(const std::string &topic);
+
+// What "help" takes: the subcommands and the module's commands.
+std::vector<std::string> topics();
+
+}  // namespace cli
