@@ -36,7 +36,12 @@ bool systemError(Lwo2Error &error, const char *what, int code)
 }
 
 #ifdef _WIN32
-using FileSize = int64_t;
+// the 64-bit form, so that a file past 2 GiB tells its size
+using FileStatus = struct _stat64;
+int statusOf(int file, FileStatus &status)
+{
+    return _fstat64(file, &status);
+}
 int openForReading(const char *path)
 {
     return _open(path, _O_RDONLY | _O_BINARY);
@@ -46,6 +51,11 @@ int64_t readSome(int file, uint8_t *to, size_t size)
     return _read(file, to, static_cast<unsigned>(std::min<size_t>(size, 1u << 30)));
 }
 #else
+using FileStatus = struct stat;
+int statusOf(int file, FileStatus &status)
+{
+    return fstat(file, &status);
+}
 int openForReading(const char *path)
 {
     return ::open(path, O_RDONLY | O_CLOEXEC);
@@ -127,8 +137,8 @@ bool Lwo2Input::open(const std::string &path, Lwo2Error &error)
 {
     ClosedOnExit file{openForReading(path.c_str())};
     if (file.file < 0) return systemError(error, "cannot open the file", errno);
-    struct stat status;
-    if (fstat(file.file, &status) != 0) return systemError(error, "cannot read the file", errno);
+    FileStatus status;
+    if (statusOf(file.file, status) != 0) return systemError(error, "cannot read the file", errno);
     if (S_ISDIR(status.st_mode)) return systemError(error, "cannot open the file", EISDIR);
 
     uint8_t header[12];
