@@ -132,9 +132,12 @@ struct Writer {
             if (map.points().isDense()) densePointMaps.push_back(m);
             if (map.corners().isDense()) denseCornerMaps.push_back(m);
             if (map.points().isDense()) {
+                // the object's points below the arrays' reach; layers list theirs by ascending index
                 for (const Layer &layer : object.layers)
-                    for (PointIndex point : layer.points)
+                    for (PointIndex point : layer.points) {
+                        if (point >= map.points().size()) break;
                         own += map.points().find(point) != nullptr;
+                    }
             } else {
                 map.points().forEach([&](PointIndex point, const float *value) {
                     if (!ownPoint(point)) return;
@@ -153,6 +156,7 @@ struct Writer {
                 for (const Layer &layer : object.layers)
                     for (PolygonIndex polygon : layer.polygons) {
                         const PolygonData &data = scene.polygon(polygon);
+                        if (data.firstCorner >= map.corners().size()) break;
                         for (uint32_t c = 0; c < data.cornerCount; ++c)
                             own += map.corners().find(data.firstCorner + c) != nullptr;
                     }
@@ -483,16 +487,34 @@ struct Writer {
             return true;
         }
 
+        // A dense store's values are walked no further than its arrays reach, which its values
+        // justify: a layer's points and a run's polygons come by ascending index.
+        static uint32_t pointsReached(const ElementValues<float> &values, const Layer &layer)
+        {
+            return static_cast<uint32_t>(std::lower_bound(layer.points.begin(), layer.points.end(), values.size()) -
+                                         layer.points.begin());
+        }
+        uint32_t polygonsReached(const ElementValues<float> &values, const Layer &layer, const Places::Run &run) const
+        {
+            auto first = layer.polygons.begin() + run.begin, last = layer.polygons.begin() + run.end;
+            return static_cast<uint32_t>(std::partition_point(first, last,
+                                                              [&](PolygonIndex polygon) {
+                                                                  return scene().polygon(polygon).firstCorner <
+                                                                         values.size();
+                                                              }) -
+                                         layer.polygons.begin());
+        }
+
         static bool anyPointValue(const VMap &map, const Layer &layer)
         {
-            for (PointIndex point : layer.points)
-                if (map.points().find(point)) return true;
+            for (uint32_t i = 0, end = pointsReached(map.points(), layer); i < end; ++i)
+                if (map.points().find(layer.points[i])) return true;
             return false;
         }
 
         bool anyCornerValue(const VMap &map, const Layer &layer, const Places::Run &run) const
         {
-            for (uint32_t i = run.begin; i < run.end; ++i) {
+            for (uint32_t i = run.begin, end = polygonsReached(map.corners(), layer, run); i < end; ++i) {
                 const PolygonData &data = scene().polygon(layer.polygons[i]);
                 for (uint32_t c = 0; c < data.cornerCount; ++c)
                     if (map.corners().find(data.firstCorner + c)) return true;
@@ -504,7 +526,7 @@ struct Writer {
         {
             const uint32_t dimension = static_cast<uint32_t>(map.dimension);
             if (map.points().isDense()) {
-                for (uint32_t i = 0; i < layer.points.size(); ++i)
+                for (uint32_t i = 0, end = pointsReached(map.points(), layer); i < end; ++i)
                     if (const float *value = map.points().find(layer.points[i])) {
                         if (!vx(i, "point")) return false;
                         out.floats(value, dimension);
@@ -531,7 +553,7 @@ struct Writer {
             const uint32_t dimension = static_cast<uint32_t>(map.dimension);
             const CornerEntry *entry = sparse.begin;
             if (map.corners().isDense()) {
-                for (uint32_t i = run.begin; i < run.end; ++i) {
+                for (uint32_t i = run.begin, end = polygonsReached(map.corners(), layer, run); i < end; ++i) {
                     const PolygonData &data = scene().polygon(layer.polygons[i]);
                     for (uint32_t c = 0; c < data.cornerCount; ++c)
                         if (const float *value = map.corners().find(data.firstCorner + c))
@@ -542,8 +564,9 @@ struct Writer {
                     for (; entry != sparse.end && entry->polygon == i; ++entry)
                         if (!cornerEntry(entry->point, i - run.begin, entry->value, dimension)) return false;
                 }
-                return true;
             }
+            // the rest: every value of a sparse map, or a dense one's values off the corners of
+            // polygons past its arrays' reach
             for (; entry != sparse.end; ++entry)
                 if (!cornerEntry(entry->point, entry->polygon - run.begin, entry->value, dimension)) return false;
             return true;
@@ -588,6 +611,13 @@ struct Writer {
             return true;
         }
 
+        static uint32_t tagsReached(const ElementValues<uint32_t> &values, const Layer &layer, const Places::Run &run)
+        {
+            return static_cast<uint32_t>(
+                std::lower_bound(layer.polygons.begin() + run.begin, layer.polygons.begin() + run.end, values.size()) -
+                layer.polygons.begin());
+        }
+
         // the tag types with values in the run, dense ones by walking the run, in the writer's order
         bool tags(const Layer &layer, uint32_t runNumber, const Places::Run &run)
         {
@@ -597,7 +627,7 @@ struct Writer {
             for (const TagEntry *entry = group.begin; entry != group.end; ++entry)
                 if (stores.empty() || stores.back() != entry->store) stores.push_back(entry->store);
             for (uint32_t store : w.denseTagStores)
-                for (uint32_t i = run.begin; i < run.end; ++i)
+                for (uint32_t i = run.begin, end = tagsReached(w.columns[store]->values, layer, run); i < end; ++i)
                     if (w.columns[store]->values.find(layer.polygons[i])) {
                         stores.push_back(store);
                         break;
@@ -608,7 +638,7 @@ struct Writer {
                 if (!chunk(kPtag, [&] {
                         out.u4(column.type);
                         if (column.values.isDense()) {
-                            for (uint32_t i = run.begin; i < run.end; ++i)
+                            for (uint32_t i = run.begin, end = tagsReached(column.values, layer, run); i < end; ++i)
                                 if (const uint32_t *value = column.values.find(layer.polygons[i]))
                                     if (!tagValue(column, i, *value, run.begin)) return false;
                             return true;
