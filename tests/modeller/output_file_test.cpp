@@ -280,11 +280,16 @@ TEST_F(OutputFileTest, PipeIsWrittenToItsReaderAndAReaderGoneIsAWriteError)
         std::vector<std::string> args = {"run", input};
         args.insert(args.end(), kSteps.begin(), kSteps.end());
         args.insert(args.end(), {"-o", out});
+        // the pipe by its own name: the sanitizers write to pipes of their own to probe memory
+        std::string pipeName;
+        struct stat pipeStat;
+        if (writer >= 0 && fstat(writer, &pipeStat) == 0) pipeName = "pipe:[" + std::to_string(pipeStat.st_ino) + "]";
         pid_t child = start(args, root / "report.txt", Launch{false, true, 0, writer});
         if (writer >= 0) close(writer);
         int status = 0;
         std::string written = atFirstWrite(
-            child, [&](const std::string &file) { return file == fifo.string() || file.rfind("pipe:", 0) == 0; },
+            child,
+            [&](const std::string &file) { return file == fifo.string() || (!pipeName.empty() && file == pipeName); },
             [&] {
                 if (!test.readerLeaves) return;
                 close(reader);
