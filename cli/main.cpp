@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -43,15 +44,9 @@ std::string defaultModule(const std::string &program)
     size_t slash = program.find_last_of("/\\");
     std::string folder = slash == std::string::npos ? std::string(".") : program.substr(0, slash);
     std::string beside = folder + "/Tessivane.p", installed = folder + "/../lib/tessivane/Tessivane.p";
-    if (FILE *file = std::fopen(beside.c_str(), "rb")) {
-        std::fclose(file);
-        return beside;
-    }
-    if (FILE *file = std::fopen(installed.c_str(), "rb")) {
-        std::fclose(file);
-        return installed;
-    }
-    return beside;
+    // asked of the file system only, without opening anything
+    std::error_code fault;
+    return !std::filesystem::exists(beside, fault) && std::filesystem::exists(installed, fault) ? installed : beside;
 }
 
 bool isTerminal(int stream)

@@ -374,6 +374,18 @@ int runObject(ProgramIo &io, std::vector<std::string> args, const std::string &m
         (!pageNamesAnotherFile(page, plan.inputs.front(), error) || !pageNamesAnotherFile(page, plan.output, error)))
         return failing.fail(kExitUsage, error);
     if (plan.batchChild) failing.batchInput = plan.inputs.front();
+    if (plan.inputs.size() > 1 && !checkBatchInputs(plan, error)) return failing.fail(kExitUsage, error);
+
+    // the output is opened before any work, so that a run that could not write it is refused at
+    // once; it is put in place only at the end, and removed if the run never gets there
+    const std::string outputPath = plan.inputs.size() > 1 ? std::string()
+                                   : plan.outDir.empty()  ? plan.output
+                                                          : outputInFolder(plan.outDir, plan.inputs.front());
+    modeller::OutputFile output;
+    modeller::Lwo2Error outputError;
+    if (!outputPath.empty() && outputPath != "-" && !output.open(outputPath, outputError))
+        return failing.fail(kExitFile, outputError.message());
+
     auto module = loadModule(modulePath, error);
     if (!module) return failing.fail(kExitFile, error);
 
@@ -388,7 +400,6 @@ int runObject(ProgramIo &io, std::vector<std::string> args, const std::string &m
                                                 " (tessivane list shows its commands)");
 
     if (plan.inputs.size() > 1) {
-        if (!checkBatchInputs(plan, error)) return failing.fail(kExitUsage, error);
         module.reset();
         return runBatch({"run", plan.inputs, plan.shared, plan.outDir, plan.jobs, plan.json, modulePath, plan.quiet},
                         io);
@@ -396,14 +407,7 @@ int runObject(ProgramIo &io, std::vector<std::string> args, const std::string &m
 
     RunReport report;
     report.input = plan.inputs.front();
-    report.output = plan.outDir.empty() ? plan.output : outputInFolder(plan.outDir, report.input);
-    // the output is opened before any work, so that a run that could not write it is refused at
-    // once; it is put in place only at the end, and removed if the run never gets there
-    modeller::OutputFile output;
-    modeller::Lwo2Error outputError;
-    if (!report.output.empty() && report.output != "-" && !output.open(report.output, outputError))
-        return failing.fail(kExitFile, outputError.message());
-
+    report.output = outputPath;
     Progress progress(io.errTerminal && !plan.quiet ? &io.err : nullptr, plan.verbose ? &io.err : nullptr,
                       io.progressDelay);
     modeller::Host host;

@@ -272,7 +272,7 @@ TEST_F(OutputFileTest, PipeIsWrittenToItsReaderAndAReaderGoneIsAWriteError)
             writer = ends[1];
             fcntl(reader, F_SETFL, O_NONBLOCK);
             out = "/dev/fd/3";
-            // this pipe, not one of the sanitizers' own, which they write to as they start
+            // the pipe by its own name: the sanitizers write to pipes of their own to probe memory
             struct stat pipeStatus;
             ASSERT_EQ(fstat(reader, &pipeStatus), 0) << std::strerror(errno);
             pipeName = "pipe:[" + std::to_string(pipeStatus.st_ino) + "]";
@@ -288,7 +288,8 @@ TEST_F(OutputFileTest, PipeIsWrittenToItsReaderAndAReaderGoneIsAWriteError)
         if (writer >= 0) close(writer);
         int status = 0;
         std::string written = atFirstWrite(
-            child, [&](const std::string &file) { return file == fifo.string() || file == pipeName; },
+            child,
+            [&](const std::string &file) { return file == fifo.string() || (!pipeName.empty() && file == pipeName); },
             [&] {
                 if (!test.readerLeaves) return;
                 close(reader);
