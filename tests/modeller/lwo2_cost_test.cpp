@@ -5,12 +5,10 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -103,24 +101,23 @@ TEST(Lwo2Cost, StorageOfFewCarriedTypesAndMapsFollowsTheFile)
 }
 
 #ifndef _WIN32
-// The program's own peak memory, as the system counts it for a finished child.
+// The program's own peak memory, as the system counts it for a finished child. A child forked from
+// this test program counts the test program's pages in its peak until it execs, and they grow with
+// the suite (much under the sanitizers), so the program is started by a small helper whose child it
+// is, and the helper tells that child's peak.
 long peakKilobytes(const std::vector<std::string> &arguments)
 {
-    pid_t child = fork();
-    if (child == 0) {
-        std::vector<char *> argv;
-        for (const std::string &argument : arguments)
-            argv.push_back(const_cast<char *>(argument.c_str()));
-        argv.push_back(nullptr);
-        int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, 1), dup2(quiet, 2);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return usage.ru_maxrss;
+    std::string command = "python3 -c 'import resource, subprocess, sys; "
+                          "done = subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL); "
+                          "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss if done.returncode == 0 "
+                          "else -1)'";
+    for (const std::string &argument : arguments)
+        command += " '" + argument + "'";  // the test's own paths, which hold no quote
+    FILE *helper = popen(command.c_str(), "r");
+    if (!helper) return -1;
+    long peak = -1;
+    if (std::fscanf(helper, "%ld", &peak) != 1) peak = -1;
+    return pclose(helper) == 0 ? peak : -1;
 }
 
 TEST(Lwo2Cost, ProgramPeakMemoryFollowsTheFile)
