@@ -8,6 +8,7 @@
 #include "child_process.h"
 #include "exit_status.h"
 #include "json_document.h"
+#include "progress.h"
 
 namespace cli {
 
@@ -45,12 +46,15 @@ int runBatch(const BatchPlan &plan, ProgramIo &io)
     std::vector<std::string> reports;
     int worst = kExitOk;
     size_t next = 0;
+    Progress progress(io.errTerminal && !plan.quiet ? &io.err : nullptr, nullptr, io.progressDelay);
     for (size_t done = 0; done < plan.inputs.size(); ++done) {
         while (next < plan.inputs.size() && running.size() < jobs) {
             running.push_back(std::make_unique<ChildProcess>(io.programPath, childArguments(plan, plan.inputs[next])));
             ++next;
         }
         // the oldest first: the reports come out in the order given
+        progress.phase("file " + std::to_string(done + 1) + " of " + std::to_string(plan.inputs.size()) + ": " +
+                       plan.inputs[done]);
         ChildOutput output = running.front()->wait();
         running.pop_front();
         const std::string &input = plan.inputs[done];
@@ -63,6 +67,7 @@ int runBatch(const BatchPlan &plan, ProgramIo &io)
             output.err = "tessivane: " + error + "\n";
         }
         worst = std::max(worst, status);
+        progress.suspend();  // the line leaves the terminal while the file's report and errors are printed
         if (plan.json) {
             while (!report.empty() && (report.back() == '\n' || report.back() == '\r'))
                 report.pop_back();
@@ -83,7 +88,9 @@ int runBatch(const BatchPlan &plan, ProgramIo &io)
             io.err << kProgram << (line.starts_with(input) ? "" : input + ": ") << line;
             start = end;
         }
+        progress.resume();
     }
+    progress.finish();
     if (plan.json)
         io.out << jsonDocument(plan.subcommand, worst, {}, [&](JsonWriter &json) {
             json.key("files");

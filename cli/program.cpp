@@ -401,7 +401,8 @@ int runObject(ProgramIo &io, std::vector<std::string> args, const std::string &m
 
     if (plan.inputs.size() > 1) {
         module.reset();
-        return runBatch({"run", plan.inputs, plan.shared, plan.outDir, plan.jobs, plan.json, modulePath}, io);
+        return runBatch({"run", plan.inputs, plan.shared, plan.outDir, plan.jobs, plan.json, modulePath, plan.quiet},
+                        io);
     }
 
     RunReport report;

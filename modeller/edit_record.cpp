@@ -1,6 +1,7 @@
 #include "edit_record.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace modeller {
 
@@ -18,13 +19,13 @@ bool EditRecord::Olds::note(uint32_t element, uint32_t count)
 template <typename Visit> void EditRecord::Olds::forEach(uint32_t width, Visit visit) const
 {
     for (size_t i = 0; i < noted.size(); ++i) {
+        const float *old = at[i] == kNoValues ? nullptr : values.data() + at[i];
         if (!byBlock) {
-            visit(noted[i], had[i] ? values.data() + i * width : nullptr);
+            visit(noted[i], old);
             continue;
         }
-        const float *block = values.data() + i * 64 * width;
-        for (uint32_t at = 0; at < 64; ++at)
-            visit(noted[i] * 64 + at, had[i] >> at & 1 ? block + at * width : nullptr);
+        for (uint32_t place = 0; place < 64; ++place)
+            visit(noted[i] * 64 + place, had[i] >> place & 1 ? old + size_t(place) * width : nullptr);
     }
 }
 
@@ -52,27 +53,36 @@ void EditRecord::noteValue(uint32_t map, bool corner, const ElementValues<float>
     if (changed.created) return;
     Olds &olds = changed.olds[corner ? 1 : 0];
     const uint32_t width = values.width();
-    if (olds.noted.empty()) olds.byBlock = values.isDense();
+    // by blocks when the values are arrays, or none yet (their arrays will come)
+    if (olds.noted.empty()) olds.byBlock = values.isDense() || values.count() == 0;
     if (!olds.byBlock) {
         if (!olds.note(element, elements)) return;
         const float *old = values.find(element);
         olds.had.push_back(old != nullptr);
-        if (old)
-            olds.values.insert(olds.values.end(), old, old + width);
-        else
-            olds.values.resize(olds.values.size() + width);
+        olds.at.push_back(old ? olds.values.size() : Olds::kNoValues);
+        if (old) olds.values.insert(olds.values.end(), old, old + width);
         return;
     }
+    // a block not noted yet holds what it held before the edit
     uint32_t block = element / 64;
     if (!olds.note(block, elements / 64 + 1)) return;
-    // room for every block at once: a command that touches a block mostly touches them all
-    if (olds.noted.size() == 1) olds.values.reserve((size_t(values.size()) + 63) / 64 * 64 * width);
-    uint64_t presence = values.isDense() ? values.presenceOf(block) : 0;
+    uint64_t presence = 0;
+    if (values.isDense()) {
+        presence = values.presenceOf(block);
+    } else {
+        for (uint32_t at = 0; at < 64; ++at)
+            if (values.find(block * 64 + at)) presence |= uint64_t(1) << at;
+    }
     olds.had.push_back(presence);
-    uint32_t below = presence ? std::min<uint32_t>(64, values.size() - block * 64) : 0;
-    const float *from = below ? values.valuesOf(block) : nullptr;
-    olds.values.insert(olds.values.end(), from, from + size_t(below) * width);
-    olds.values.resize(olds.values.size() + size_t(64 - below) * width);
+    olds.at.push_back(presence ? olds.values.size() : Olds::kNoValues);
+    if (!presence) return;
+    size_t start = olds.values.size();
+    olds.values.resize(start + size_t(64) * width);
+    for (uint32_t at = 0; at < 64; ++at)
+        if (presence >> at & 1) {
+            const float *old = values.find(block * 64 + at);
+            std::copy(old, old + width, olds.values.begin() + long(start + size_t(at) * width));
+        }
 }
 
 void EditRecord::noteMapCreated(uint32_t map)
@@ -134,7 +144,6 @@ EditChange &changeOf(std::vector<EditChange> &changes, bool isTag, LWID type, co
     return changes.back();
 }
 
-// Notes one changed map value with its values before and after (null: none).
 void listElement(EditChange &change, PointIndex point, PolygonIndex polygon, const float *before, const float *now,
                  int dimension)
 {
@@ -150,7 +159,7 @@ void listElement(EditChange &change, PointIndex point, PolygonIndex polygon, con
 
 }  // namespace
 
-// An element set back to where it was changed nothing.
+// An element set back to where it was, bit for bit, changed nothing.
 void EditRecord::summarize(const Scene &scene, uint32_t object, bool listElements,
                            std::vector<EditChange> &changes) const
 {
@@ -176,17 +185,20 @@ void EditRecord::summarize(const Scene &scene, uint32_t object, bool listElement
             continue;
         }
         const VMap &map = owner.vmaps[subject.key];
+        // a corner is listed as its point on its polygon
+        auto list = [&](int kind, uint32_t element, const float *before, const float *now) {
+            if (kind == 0)
+                listElement(listed, element, kNone, before, now, map.dimension);
+            else
+                listElement(listed, scene.pointIndex(scene.cornerHandle(element)), scene.cornerPolygon(element), before,
+                            now, map.dimension);
+        };
         if (subject.created) {
-            // a map the edit made keeps no old values: all it holds was set
+            // a map this edit made keeps no old values: everything it holds is set
             set = static_cast<uint32_t>(map.pointValueCount() + map.cornerValueCount());
             if (listElements) {
-                map.points().forEach([&](PointIndex point, const float *now) {
-                    listElement(listed, point, kNone, nullptr, now, map.dimension);
-                });
-                map.corners().forEach([&](uint32_t corner, const float *now) {
-                    listElement(listed, scene.pointIndex(scene.cornerHandle(corner)), scene.cornerPolygon(corner),
-                                nullptr, now, map.dimension);
-                });
+                map.points().forEach([&](uint32_t point, const float *now) { list(0, point, nullptr, now); });
+                map.corners().forEach([&](uint32_t corner, const float *now) { list(1, corner, nullptr, now); });
             }
         }
         for (int kind = 0; kind < 2; ++kind) {
@@ -196,15 +208,10 @@ void EditRecord::summarize(const Scene &scene, uint32_t object, bool listElement
             olds.forEach(width, [&](uint32_t element, const float *before) {
                 const float *now = values.find(element);
                 if (!now && !before) return;
-                if (now && before && std::equal(now, now + width, before)) return;
+                // by the bits, as the file holds them: a NaN left alone equals nothing, -0 equals 0
+                if (now && before && std::memcmp(now, before, sizeof(float) * width) == 0) return;
                 ++(now ? set : removed);
-                if (!listElements) return;
-                // a corner is listed as its point on its polygon
-                if (kind == 0)
-                    listElement(listed, element, kNone, before, now, map.dimension);
-                else
-                    listElement(listed, scene.pointIndex(scene.cornerHandle(element)), scene.cornerPolygon(element),
-                                before, now, map.dimension);
+                if (listElements) list(kind, element, before, now);
             });
         }
         if (set || removed || subject.created) {

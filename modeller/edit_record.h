@@ -31,16 +31,18 @@ public:
     size_t size() const;
 
 private:
-    // The old values of one kind of element of one subject. A map's values that were dense when
-    // first touched are kept by blocks of 64 elements, each copied whole the first time one of its
-    // elements changes; others element by element.
+    // The old values of one kind of element of one subject. A map's values that were dense, or
+    // none, when first touched are kept by blocks of 64 elements, each copied whole the first time
+    // one of its elements changes (a block that held none keeps no values); others element by element.
     struct Olds {
         bool byBlock = false;
         std::vector<uint64_t> marked;  // a bit per element, or per block, already noted
         std::vector<uint32_t> noted;   // the elements, or blocks, in the order noted
         std::vector<uint64_t> had;     // per element whether it had a value, or per block its presence bits
-        std::vector<float> values;     // a map's old values, its dimension per element
+        std::vector<size_t> at;        // where each element's, or block's, old values start in values
+        std::vector<float> values;     // a map's old values: its dimension per element, 64 times that per block
         std::vector<uint32_t> tags;    // a tag type's old values
+        static constexpr size_t kNoValues = SIZE_MAX;  // in at: an element, or a block, that had none
         bool note(uint32_t element, uint32_t elements);
         // calls visit(element, old value or null) for every element noted
         template <typename Visit> void forEach(uint32_t width, Visit visit) const;

@@ -26,11 +26,15 @@ public:
     bool isDense() const { return dense_; }
 
     // The element's values, or null when it has none.
-    const T *find(uint32_t element) const
+    [[gnu::always_inline]] const T *find(uint32_t element) const
     {
-        if (dense_) return element < size_ && present(element) ? values_.data() + size_t(element) * width_ : nullptr;
+        if (dense_) {
+            if (element >= size_ || !present(element)) return nullptr;
+            return width_ ? values_.data() + size_t(element) * width_ : kNoValues;
+        }
         auto found = slots_.find(element);
-        return found == slots_.end() ? nullptr : packed_.data() + found->second;
+        if (found == slots_.end()) return nullptr;
+        return width_ ? packed_.data() + found->second : kNoValues;
     }
     T *find(uint32_t element) { return const_cast<T *>(std::as_const(*this).find(element)); }
 
@@ -38,6 +42,14 @@ public:
     // when the values turn dense.
     void set(uint32_t element, const T *value, uint32_t elements)
     {
+        if (dense_ && element < size_) {
+            uint64_t &word = present_[element >> 6];
+            uint64_t bit = uint64_t(1) << (element & 63);
+            count_ += (word & bit) == 0;
+            word |= bit;
+            copy(values_.data() + size_t(element) * width_, value);
+            return;
+        }
         // the arrays reach as far as the highest element, so they are dense once an eighth of
         // that reach holds values, and grow by doubling up to the elements there are
         if (dense_ && element >= size_ && !worthDense(count_ + 1, element)) makeSparse();
@@ -129,25 +141,29 @@ public:
             for (uint32_t word = 0; word < present_.size(); ++word)
                 for (uint64_t bits = present_[word]; bits; bits &= bits - 1) {
                     uint32_t element = word * 64 + static_cast<uint32_t>(std::countr_zero(bits));
-                    visit(element, values_.data() + size_t(element) * width_);
+                    visit(element, width_ ? values_.data() + size_t(element) * width_ : kNoValues);
                 }
             return;
         }
         std::vector<std::pair<uint32_t, uint32_t>> sorted(slots_.begin(), slots_.end());
         std::sort(sorted.begin(), sorted.end());
         for (auto [element, slot] : sorted)
-            visit(element, packed_.data() + slot);
+            visit(element, width_ ? packed_.data() + slot : kNoValues);
     }
 
 private:
+    // what a value of width 0 (a map that only marks elements) is found as: not null
+    static constexpr T kNoValues[1] = {};
     static constexpr size_t kDenseShare = 8;  // dense once one element in this many holds values
     static constexpr size_t kDenseFrom = 16;  // below this many values the hash is as cheap
 
     bool present(uint32_t element) const { return present_[element >> 6] >> (element & 63) & 1; }
 
+    // a few values at most: a loop the compiler keeps inline, where a call to memcpy would not be
     void copy(T *to, const T *from) const
     {
-        if (width_ > 0) std::memcpy(to, from, sizeof(T) * width_);
+        for (uint32_t i = 0; i < width_; ++i)
+            to[i] = from[i];
     }
 
     uint32_t takeSlot()

@@ -2,6 +2,7 @@
 // over one chunk, and the encoding of an index.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -58,25 +59,28 @@ struct Cursor {
     uint64_t remaining() const { return end - position; }
     bool atEnd() const { return position >= end; }
 
-    bool u2(uint32_t &value)
+    // the reads run once per value of a file, so they are plain loads the compiler folds away
+    [[gnu::always_inline]] bool u2(uint32_t &value)
     {
         if (remaining() < 2) return false;
-        value = uint32_t(bytes[position]) << 8 | bytes[position + 1];
+        const uint8_t *at = bytes.data() + position;
+        value = uint32_t(at[0]) << 8 | at[1];
         position += 2;
         return true;
     }
 
-    bool u4(uint32_t &value)
+    [[gnu::always_inline]] bool u4(uint32_t &value)
     {
         if (remaining() < 4) return false;
-        value = uint32_t(bytes[position]) << 24 | uint32_t(bytes[position + 1]) << 16 |
-                uint32_t(bytes[position + 2]) << 8 | bytes[position + 3];
+        uint32_t bits;
+        std::memcpy(&bits, bytes.data() + position, sizeof bits);
+        value = std::endian::native == std::endian::little ? __builtin_bswap32(bits) : bits;
         position += 4;
         return true;
     }
 
     // F4 as its bits, so that the value comes back unchanged when written
-    bool f4(float &value)
+    [[gnu::always_inline]] bool f4(float &value)
     {
         uint32_t bits;
         if (!u4(bits)) return false;
@@ -84,10 +88,23 @@ struct Cursor {
         return true;
     }
 
-    bool vx(uint32_t &value)
+    // count F4 values the caller has checked remain
+    [[gnu::always_inline]] void checkedFloats(float *values, uint32_t count)
+    {
+        const uint8_t *at = bytes.data() + position;
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t bits;
+            std::memcpy(&bits, at + 4 * i, sizeof bits);
+            if constexpr (std::endian::native == std::endian::little) bits = __builtin_bswap32(bits);
+            std::memcpy(values + i, &bits, sizeof bits);
+        }
+        position += 4 * uint64_t(count);
+    }
+
+    [[gnu::always_inline]] bool vx(uint32_t &value)
     {
         if (remaining() < 1) return false;
-        if (bytes[position] != 0xFF) return u2(value);
+        if (bytes.data()[position] != 0xFF) return u2(value);
         if (!u4(value)) return false;
         value &= kMaxIndex;
         return true;
@@ -109,7 +126,7 @@ struct Cursor {
 };
 
 // A VX index as its 2 or 4 bytes; the count of bytes, 0 when the value does not fit.
-inline uint32_t encodeVx(uint32_t value, uint8_t bytes[4])
+[[gnu::always_inline]] inline uint32_t encodeVx(uint32_t value, uint8_t bytes[4])
 {
     if (value > kMaxIndex) return 0;
     if (value < kLongIndexFrom) {

@@ -233,17 +233,20 @@ struct Reader {
             if (!body.vx(point)) return cutShort(body, id);
             if (perPolygon && !body.vx(polygon)) return cutShort(body, id);
             if (body.remaining() < 4 * uint64_t(dimension)) return cutShort(body, id);
-            for (uint32_t i = 0; i < dimension; ++i)
-                body.f4(numbers[i]);
+            body.checkedFloats(numbers, dimension);
             if (point >= open.pointCount)
                 return corrupt(entry, lwidText(id) + " point index " + std::to_string(point) + " out of range (" +
                                           std::to_string(open.pointCount) + " points)");
             if (perPolygon && polygon >= open.polygonCount)
                 return corrupt(entry, "VMAD polygon index " + std::to_string(polygon) + " out of range (" +
                                           std::to_string(open.polygonCount) + " polygons)");
-            if (perPolygon)
-                map.setCornerValue(open.pointBase + point, open.polygonBase + polygon, numbers);
-            else
+            if (perPolygon) {
+                uint32_t corner = scene.cornerIndex(open.polygonBase + polygon, open.pointBase + point);
+                if (corner != kNone)
+                    values.set(corner, numbers, scene.cornerCount());
+                else
+                    map.setCornerValue(open.pointBase + point, open.polygonBase + polygon, numbers);
+            } else
                 values.set(open.pointBase + point, numbers, scene.pointCount());
         }
         return true;

@@ -7,46 +7,6 @@
 
 namespace modeller {
 
-namespace {
-
-// Handles carry a domain bit so that a point handle is never taken for a polygon handle, and the
-// low four bits clear, as aligned pointers would be. Scrambled handles permute the index by a
-// multiplication modulo 2^40, which is invertible, so decoding stays constant time.
-constexpr uint64_t kIndexBits = 40;
-constexpr uint64_t kIndexMask = (uint64_t(1) << kIndexBits) - 1;
-constexpr uint64_t kPointDomain = uint64_t(1) << 44;
-constexpr uint64_t kPolygonDomain = uint64_t(1) << 45;
-constexpr uint64_t kScramble = 0x9E3779B97Full;  // odd
-
-constexpr uint64_t inverseModulo40(uint64_t odd)
-{
-    // Newton's iteration for the inverse modulo a power of two
-    uint64_t inverse = odd;
-    for (int i = 0; i < 6; ++i)
-        inverse *= 2 - odd * inverse;
-    return inverse & kIndexMask;
-}
-constexpr uint64_t kUnscramble = inverseModulo40(kScramble);
-static_assert(((kScramble * kUnscramble) & kIndexMask) == 1);
-
-uint64_t encode(HandleOrder order, uint64_t domain, uint32_t index)
-{
-    uint64_t value = order == HandleOrder::Scrambled ? (uint64_t(index) * kScramble) & kIndexMask : index;
-    return (domain | value) << 4;
-}
-
-uint32_t decode(HandleOrder order, uint64_t domain, uint64_t handle, uint32_t count)
-{
-    if (handle & 0xF) return kNone;
-    handle >>= 4;
-    if ((handle & ~kIndexMask) != domain) return kNone;
-    uint64_t value = handle & kIndexMask;
-    if (order == HandleOrder::Scrambled) value = (value * kUnscramble) & kIndexMask;
-    return value < count ? static_cast<uint32_t>(value) : kNone;
-}
-
-}  // namespace
-
 // --- Object ---
 
 uint32_t Object::internText(std::string_view text)
@@ -162,42 +122,12 @@ PointIndex Scene::cornerPoint(PolygonIndex polygon, uint32_t corner) const
     return pointIndex(corners(polygon)[corner]);
 }
 
-uint32_t Scene::cornerIndex(PolygonIndex polygon, PointIndex point) const
-{
-    if (polygon >= polygons_.size() || point >= points_.size()) return kNone;
-    const PolygonData &data = polygons_[polygon];
-    LWPntID handle = pointHandle(point);
-    for (uint32_t corner = data.firstCorner, end = data.firstCorner + data.cornerCount; corner < end; ++corner)
-        if (corners_[corner] == handle) return corner;
-    return kNone;
-}
-
 PolygonIndex Scene::cornerPolygon(uint32_t corner) const
 {
     // polygons hold their corners in polygon order, so the last one starting at or before it
     auto after = std::upper_bound(polygons_.begin(), polygons_.end(), corner,
                                   [](uint32_t at, const PolygonData &polygon) { return at < polygon.firstCorner; });
     return static_cast<PolygonIndex>(after - polygons_.begin()) - 1;
-}
-
-LWPntID Scene::pointHandle(PointIndex index) const
-{
-    return reinterpret_cast<LWPntID>(static_cast<uintptr_t>(encode(order_, kPointDomain, index)));
-}
-
-LWPolID Scene::polygonHandle(PolygonIndex index) const
-{
-    return reinterpret_cast<LWPolID>(static_cast<uintptr_t>(encode(order_, kPolygonDomain, index)));
-}
-
-PointIndex Scene::pointIndex(LWPntID handle) const
-{
-    return decode(order_, kPointDomain, reinterpret_cast<uintptr_t>(handle), pointCount());
-}
-
-PolygonIndex Scene::polygonIndex(LWPolID handle) const
-{
-    return decode(order_, kPolygonDomain, reinterpret_cast<uintptr_t>(handle), polygonCount());
 }
 
 TagColumn *Scene::tagColumn(LWID type)

@@ -13,15 +13,12 @@
 #include <vector>
 
 #include "element_index.h"
+#include "handles.h"
 #include "host/types.h"
 #include "tag_column.h"
 #include "vertex_map.h"
 
 namespace modeller {
-
-// How handles are numbered: by default in storage order, as a real host's pointers would be; the
-// scrambled order exists so that tests can show no code relies on the order of handles.
-enum class HandleOrder { Storage, Scrambled };
 
 struct Vec3f {
     float x = 0, y = 0, z = 0;
@@ -132,16 +129,39 @@ public:
     PointIndex cornerPoint(PolygonIndex polygon, uint32_t corner) const;
     uint32_t cornerCount() const { return static_cast<uint32_t>(corners_.size()); }
     // The index of the polygon's first corner on the point, kNone when the point is none of them.
-    uint32_t cornerIndex(PolygonIndex polygon, PointIndex point) const;
+    uint32_t cornerIndex(PolygonIndex polygon, PointIndex point) const
+    {
+        if (polygon >= polygons_.size() || point >= points_.size()) return kNone;
+        const PolygonData &data = polygons_[polygon];
+        const LWPntID handle = pointHandle(point);
+        for (uint32_t corner = data.firstCorner, end = data.firstCorner + data.cornerCount; corner < end; ++corner)
+            if (corners_[corner] == handle) return corner;
+        return kNone;
+    }
     LWPntID cornerHandle(uint32_t corner) const { return corners_[corner]; }
     PolygonIndex cornerPolygon(uint32_t corner) const;  // the polygon that holds the corner
 
     // handles
     HandleOrder handleOrder() const { return order_; }
-    LWPntID pointHandle(PointIndex index) const;
-    LWPolID polygonHandle(PolygonIndex index) const;
-    PointIndex pointIndex(LWPntID handle) const;      // kNone when not a point of this scene
-    PolygonIndex polygonIndex(LWPolID handle) const;  // kNone when not a polygon of this scene
+    LWPntID pointHandle(PointIndex index) const
+    {
+        return reinterpret_cast<LWPntID>(static_cast<uintptr_t>(handles::encode(order_, handles::kPointDomain, index)));
+    }
+    LWPolID polygonHandle(PolygonIndex index) const
+    {
+        return reinterpret_cast<LWPolID>(
+            static_cast<uintptr_t>(handles::encode(order_, handles::kPolygonDomain, index)));
+    }
+    // kNone when not a point of this scene
+    PointIndex pointIndex(LWPntID handle) const
+    {
+        return handles::decode(order_, handles::kPointDomain, reinterpret_cast<uintptr_t>(handle), pointCount());
+    }
+    // kNone when not a polygon of this scene
+    PolygonIndex polygonIndex(LWPolID handle) const
+    {
+        return handles::decode(order_, handles::kPolygonDomain, reinterpret_cast<uintptr_t>(handle), polygonCount());
+    }
 
     // tags
     TagColumn *tagColumn(LWID type);

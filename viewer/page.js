@@ -79,14 +79,14 @@ function finalState(data) {
         pointHas: new Uint8Array(data.counts.points), pointValues: new Float32Array(data.counts.points * dim),
         cornerHas: new Uint8Array(corners), cornerValues: new Float32Array(corners * dim),
       };
-      map.points.forEach((p, i) => {
-        values.pointHas[p] = 1;
-        values.pointValues.set(map.pointValues.subarray(i * dim, i * dim + dim), p * dim);
-      });
-      map.corners.forEach((c, i) => {
-        values.cornerHas[c] = 1;
-        values.cornerValues.set(map.cornerValues.subarray(i * dim, i * dim + dim), c * dim);
-      });
+      const spread = (elements, from, has, to) => {
+        for (let i = 0; i < elements.length; ++i) {
+          has[elements[i]] = 1;
+          for (let j = 0; j < dim; ++j) to[elements[i] * dim + j] = from[i * dim + j];
+        }
+      };
+      spread(map.points, map.pointValues, values.pointHas, values.pointValues);
+      spread(map.corners, map.cornerValues, values.cornerHas, values.cornerValues);
       return values;
     }),
   };
@@ -195,7 +195,8 @@ class View {
     const { THREE, data } = this;
     const corners = data.counts.corners, polygons = data.counts.polygons;
     const position = new Float32Array(corners * 3);
-    for (let c = 0; c < corners; ++c) position.set(data.positions.subarray(data.cornerPoints[c] * 3, data.cornerPoints[c] * 3 + 3), c * 3);
+    for (let c = 0; c < corners; ++c)
+      for (let j = 0, v = data.cornerPoints[c] * 3; j < 3; ++j) position[c * 3 + j] = data.positions[v + j];
     this.faceNormals = new Float32Array(polygons * 3);
     this.centres = new Float32Array(polygons * 3);
     let edgeLength = 0, edges = 0;
@@ -214,8 +215,12 @@ class View {
         }
       }
       const length = Math.hypot(nx, ny, nz) || 1;
-      this.faceNormals.set([nx / length, ny / length, nz / length], p * 3);
-      this.centres.set([cx / count, cy / count, cz / count], p * 3);
+      this.faceNormals[p * 3] = nx / length;
+      this.faceNormals[p * 3 + 1] = ny / length;
+      this.faceNormals[p * 3 + 2] = nz / length;
+      this.centres[p * 3] = cx / count;
+      this.centres[p * 3 + 1] = cy / count;
+      this.centres[p * 3 + 2] = cz / count;
     }
     this.edgeLength = edges ? edgeLength / edges : 1;
     this.geometry = new THREE.BufferGeometry();
@@ -319,7 +324,8 @@ class View {
     const corners = data.counts.corners;
     const polygonOf = new Uint32Array(corners);
     for (let p = 0; p < data.counts.polygons; ++p) polygonOf.fill(p, data.polygonStarts[p], data.polygonStarts[p + 1]);
-    for (let c = 0; c < corners; ++c) normals.array.set(this.faceNormals.subarray(polygonOf[c] * 3, polygonOf[c] * 3 + 3), c * 3);
+    for (let c = 0; c < corners; ++c)
+      for (let j = 0; j < 3; ++j) normals.array[c * 3 + j] = this.faceNormals[polygonOf[c] * 3 + j];
     let colourOf = () => [0.78, 0.78, 0.76], lit = true, transparent = false, legend = null;
     const normalLines = [];
     const [kind, index] = this.shown.split(':');
@@ -467,12 +473,12 @@ class View {
     }
   }
 
+  // Frames the points of the shown layers, seen from where the view is turned.
   frameAll() {
-    this.geometry.computeBoundingSphere();
-    const points = this.data.positions;
-    const box = new this.THREE.Box3();
-    for (let v = 0; v < this.data.counts.points; ++v)
-      if (this.layerShown[this.data.pointLayers[v]]) box.expandByPoint(new this.THREE.Vector3().fromArray(points, v * 3));
+    const { data } = this;
+    const box = new this.THREE.Box3(), at = new this.THREE.Vector3();
+    for (let v = 0; v < data.counts.points; ++v)
+      if (this.layerShown[data.pointLayers[v]]) box.expandByPoint(at.fromArray(data.positions, v * 3));
     const sphere = box.isEmpty() ? new this.THREE.Sphere(new this.THREE.Vector3(), 1) : box.getBoundingSphere(new this.THREE.Sphere());
     const radius = sphere.radius || 1;
     this.orbit.target.copy(sphere.center);
@@ -554,7 +560,7 @@ class View {
   }
 
   hover(event) {
-    const { THREE, data } = this;
+    const { THREE } = this;
     const canvas = this.renderer.domElement, rect = canvas.getBoundingClientRect();
     const pointer = new THREE.Vector2(((event.clientX - rect.left) / rect.width) * 2 - 1, -((event.clientY - rect.top) / rect.height) * 2 + 1);
     const raycaster = new THREE.Raycaster();

@@ -1,6 +1,7 @@
 #include "view_page.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "base64.h"
@@ -40,10 +41,12 @@ void appendJsonString(std::string &json, std::string_view text)
     json += '"';
 }
 
-// The page's data: a JSON header that names the binary arrays, each array in an element of its own.
+// The page's data, streamed to a sink: each binary array in an element of its own, as base64, and
+// a JSON header after them that names the arrays by number. Only the header and a buffer of the
+// page's text are held in memory, so a large object costs no copy of its page.
 class PageData {
 public:
-    explicit PageData(std::string &page) : page_(page) {}
+    explicit PageData(modeller::ByteSink &sink) : sink_(sink) { buffer_.reserve(kBufferSize + 4096); }
 
     std::string json;
 
@@ -78,18 +81,79 @@ public:
     }
     void close(char bracket) { json += bracket; }
 
-    // An array goes into the page as base64 and the header names its element by number.
-    template <class Value> void array(std::string_view name, const std::vector<Value> &values)
+    // Collects the raw bytes of one array and encodes them in whole groups of three.
+    template <class Value> class Array {
+    public:
+        explicit Array(PageData &data) : data_(data) {}
+        void put(Value value)
+        {
+            std::memcpy(staged_ + size_, &value, sizeof value);
+            size_ += sizeof value;
+            if (size_ + sizeof value > kStaged) flush(false);
+        }
+        void put(const Value *values, size_t count)
+        {
+            for (size_t i = 0; i < count; ++i)
+                put(values[i]);
+        }
+        void flush(bool last)
+        {
+            size_t whole = last ? size_ : size_ - size_ % 3;
+            appendBase64(data_.buffer_, staged_, whole);
+            std::memmove(staged_, staged_ + whole, size_ - whole);
+            size_ -= whole;
+            data_.spill();
+        }
+
+    private:
+        static constexpr size_t kStaged = 3 * 4096;
+        PageData &data_;
+        uint8_t staged_[kStaged];
+        size_t size_ = 0;
+    };
+
+    // An array named in the header: fill puts its values, in order, into the Array it is given.
+    template <class Value, class Fill> void array(std::string_view name, Fill fill)
     {
         number(name, blocks_);
-        page_ += "<script type=\"text/plain\" id=\"b" + std::to_string(blocks_++) + "\">";
-        appendBase64(page_, values.data(), values.size() * sizeof(Value));
-        page_ += "</script>\n";
+        page("<script type=\"text/plain\" id=\"b" + std::to_string(blocks_++) + "\">");
+        Array<Value> values(*this);
+        fill(values);
+        values.flush(true);
+        page("</script>\n");
+    }
+    template <class Value> void array(std::string_view name, const std::vector<Value> &values)
+    {
+        array<Value>(name, [&](Array<Value> &out) { out.put(values.data(), values.size()); });
+    }
+
+    // Text of the page itself.
+    void page(std::string_view text)
+    {
+        buffer_ += text;
+        spill();
+    }
+    // Writes what is buffered; false when the sink failed on the way.
+    bool finish()
+    {
+        spill(true);
+        return written_;
     }
 
 private:
-    std::string &page_;
+    static constexpr size_t kBufferSize = 1 << 20;
+
+    void spill(bool all = false)
+    {
+        if (buffer_.size() < kBufferSize && !all) return;
+        written_ = written_ && sink_.write(reinterpret_cast<const uint8_t *>(buffer_.data()), buffer_.size());
+        buffer_.clear();
+    }
+
+    modeller::ByteSink &sink_;
+    std::string buffer_;
     uint32_t blocks_ = 0;
+    bool written_ = true;
 };
 
 // The object's points and polygons in scene order, numbered from 0 within the object.
@@ -99,6 +163,9 @@ struct Numbering {
     std::vector<uint32_t> pagePoint;     // by scene point, kNone outside the object
     std::vector<uint32_t> pagePolygon;   // by scene polygon
     std::vector<uint32_t> polygonStart;  // first corner of each polygon, and the corner count at the end
+    // A point at several corners of one polygon keeps its per-polygon value at the first of them:
+    // the later corners with the first one, by scene corner, in order.
+    std::vector<std::pair<uint32_t, uint32_t>> repeatedCorners;
 
     Numbering(const Scene &scene, uint32_t object)
         : pagePoint(scene.pointCount(), kNone), pagePolygon(scene.polygonCount(), kNone)
@@ -115,8 +182,20 @@ struct Numbering {
                 polygons.push_back(polygon);
                 polygonStart.push_back(corners);
                 corners += scene.polygon(polygon).cornerCount;
+                noteRepeatedCorners(scene, polygon);
             }
         polygonStart.push_back(corners);
+    }
+    void noteRepeatedCorners(const Scene &scene, PolygonIndex polygon)
+    {
+        std::span<const LWPntID> handles = scene.corners(polygon);
+        const uint32_t first = scene.polygon(polygon).firstCorner;
+        for (uint32_t later = 1; later < handles.size(); ++later)
+            for (uint32_t earlier = 0; earlier < later; ++earlier)
+                if (handles[earlier] == handles[later]) {
+                    repeatedCorners.emplace_back(first + later, first + earlier);
+                    break;
+                }
     }
     uint32_t pointOf(PointIndex point) const { return point == kNone ? kNone : pagePoint[point]; }
     uint32_t polygonOf(PolygonIndex polygon) const { return polygon == kNone ? kNone : pagePolygon[polygon]; }
@@ -141,46 +220,47 @@ void writeLayers(PageData &data, const Object &owner, const Scene &scene, const 
     data.close(']');
 }
 
+template <class Value> using Out = PageData::Array<Value>;
+
 void writeGeometry(PageData &data, const Scene &scene, const Numbering &numbering)
 {
-    std::vector<float> positions;
-    positions.reserve(numbering.points.size() * 3);
-    std::vector<uint16_t> pointLayers;
-    pointLayers.reserve(numbering.points.size());
-    for (PointIndex point : numbering.points) {
-        const modeller::PointData &source = scene.point(point);
-        positions.insert(positions.end(), {source.position.x, source.position.y, source.position.z});
-        pointLayers.push_back(static_cast<uint16_t>(source.layer));
-    }
-    std::vector<uint32_t> cornerPoints;
-    cornerPoints.reserve(numbering.polygonStart.back());
-    std::vector<uint16_t> polygonLayers;
-    std::vector<uint8_t> polygonTypes;
+    // an object uses a handful of polygon types: a short list, searched in place
     std::vector<LWID> typeNames;
-    polygonLayers.reserve(numbering.polygons.size());
-    polygonTypes.reserve(numbering.polygons.size());
-    for (PolygonIndex polygon : numbering.polygons) {
-        const modeller::PolygonData &source = scene.polygon(polygon);
-        for (uint32_t corner = 0; corner < source.cornerCount; ++corner)
-            cornerPoints.push_back(numbering.pagePoint[scene.cornerPoint(polygon, corner)]);
-        polygonLayers.push_back(static_cast<uint16_t>(source.layer));
-        // an object uses a handful of polygon types: a short list, searched in place
-        auto type = std::find(typeNames.begin(), typeNames.end(), source.type);
-        if (type == typeNames.end()) type = typeNames.insert(typeNames.end(), source.type);
-        polygonTypes.push_back(static_cast<uint8_t>(type - typeNames.begin()));
-    }
+    auto typeOf = [&](LWID type) {
+        auto found = std::find(typeNames.begin(), typeNames.end(), type);
+        if (found == typeNames.end()) found = typeNames.insert(typeNames.end(), type);
+        return static_cast<uint8_t>(found - typeNames.begin());
+    };
+    data.array<float>("positions", [&](Out<float> &out) {
+        for (PointIndex point : numbering.points) {
+            const modeller::Vec3f &at = scene.point(point).position;
+            out.put(at.x), out.put(at.y), out.put(at.z);
+        }
+    });
+    data.array<uint16_t>("pointLayers", [&](Out<uint16_t> &out) {
+        for (PointIndex point : numbering.points)
+            out.put(static_cast<uint16_t>(scene.point(point).layer));
+    });
+    data.array("polygonStarts", numbering.polygonStart);
+    data.array<uint32_t>("cornerPoints", [&](Out<uint32_t> &out) {
+        for (PolygonIndex polygon : numbering.polygons)
+            for (uint32_t corner = 0; corner < scene.polygon(polygon).cornerCount; ++corner)
+                out.put(numbering.pagePoint[scene.cornerPoint(polygon, corner)]);
+    });
+    data.array<uint16_t>("polygonLayers", [&](Out<uint16_t> &out) {
+        for (PolygonIndex polygon : numbering.polygons)
+            out.put(static_cast<uint16_t>(scene.polygon(polygon).layer));
+    });
+    data.array<uint8_t>("polygonTypes", [&](Out<uint8_t> &out) {
+        for (PolygonIndex polygon : numbering.polygons)
+            out.put(typeOf(scene.polygon(polygon).type));
+    });
     data.open("polygonTypeNames", '[');
     for (LWID type : typeNames) {
         if (data.json.back() != '[') data.json += ',';
         appendJsonString(data.json, modeller::lwidText(type));
     }
     data.close(']');
-    data.array("positions", positions);
-    data.array("pointLayers", pointLayers);
-    data.array("polygonStarts", numbering.polygonStart);
-    data.array("cornerPoints", cornerPoints);
-    data.array("polygonLayers", polygonLayers);
-    data.array("polygonTypes", polygonTypes);
 }
 
 // The tag types the object holds or a step changed, each as a column of raw values by polygon.
@@ -195,13 +275,8 @@ void writeTags(PageData &data, const Scene &scene, const Object &owner, const Nu
     data.close(']');
     data.open("tags", '[');
     for (const modeller::TagColumn &column : scene.tagColumns()) {
-        std::vector<uint32_t> values;
-        values.reserve(numbering.polygons.size());
-        bool held = false;
-        for (PolygonIndex polygon : numbering.polygons) {
-            values.push_back(scene.tagValue(polygon, column.type));
-            held = held || values.back() != kNone;
-        }
+        bool held = std::any_of(numbering.polygons.begin(), numbering.polygons.end(),
+                                [&](PolygonIndex polygon) { return scene.tagValue(polygon, column.type) != kNone; });
         for (const PageStep &step : steps)
             for (const EditChange &change : step.changes)
                 held = held || (change.isTag && change.type == column.type);
@@ -209,42 +284,56 @@ void writeTags(PageData &data, const Scene &scene, const Object &owner, const Nu
         data.open({}, '{');
         data.text("type", modeller::lwidText(column.type));
         data.flag("numeric", column.numeric);
-        data.array("values", values);
+        data.array<uint32_t>("values", [&](Out<uint32_t> &out) {
+            for (PolygonIndex polygon : numbering.polygons)
+                out.put(scene.tagValue(polygon, column.type));
+        });
         data.close('}');
     }
     data.close(']');
 }
 
-// Every map of the object: its per-point values, and its per-polygon values by corner.
+// Every map of the object: its per-point values, and its per-polygon values by corner. Each array
+// is a pass of its own over the map, so that nothing but the page's buffer is held.
 void writeMaps(PageData &data, const Scene &scene, const Object &owner, const Numbering &numbering)
 {
     data.open("maps", '[');
     for (const modeller::VMap &map : owner.vmaps) {
         const size_t dimension = static_cast<size_t>(map.dimension);
-        std::vector<uint32_t> points, corners;
-        std::vector<float> pointValues, cornerValues;
-        for (uint32_t point = 0; point < numbering.points.size(); ++point)
-            if (const float *value = map.pointValue(numbering.points[point])) {
-                points.push_back(point);
-                pointValues.insert(pointValues.end(), value, value + dimension);
-            }
-        for (uint32_t polygon = 0; polygon < numbering.polygons.size(); ++polygon) {
-            PolygonIndex source = numbering.polygons[polygon];
-            const uint32_t first = numbering.polygonStart[polygon], count = numbering.polygonStart[polygon + 1] - first;
-            for (uint32_t corner = 0; corner < count; ++corner)
-                if (const float *value = map.cornerValue(scene.cornerPoint(source, corner), source)) {
-                    corners.push_back(first + corner);
-                    cornerValues.insert(cornerValues.end(), value, value + dimension);
+        auto eachPointValue = [&](auto take) {
+            for (uint32_t point = 0; point < numbering.points.size(); ++point)
+                if (const float *value = map.pointValue(numbering.points[point])) take(point, value);
+        };
+        // the value the corner's point takes on its polygon, read by the corner
+        auto eachCornerValue = [&](auto take) {
+            auto repeated = numbering.repeatedCorners.begin();
+            for (uint32_t polygon = 0; polygon < numbering.polygons.size(); ++polygon) {
+                const uint32_t first = numbering.polygonStart[polygon];
+                const uint32_t count = numbering.polygonStart[polygon + 1] - first;
+                const uint32_t sceneFirst = scene.polygon(numbering.polygons[polygon]).firstCorner;
+                for (uint32_t corner = 0; corner < count; ++corner) {
+                    uint32_t at = sceneFirst + corner;
+                    if (repeated != numbering.repeatedCorners.end() && repeated->first == at) at = (repeated++)->second;
+                    if (const float *value = map.corners().find(at)) take(first + corner, value);
                 }
-        }
+            }
+        };
         data.open({}, '{');
         data.text("type", modeller::lwidText(map.type));
         data.text("name", map.name);
         data.number("dimension", dimension);
-        data.array("points", points);
-        data.array("pointValues", pointValues);
-        data.array("corners", corners);
-        data.array("cornerValues", cornerValues);
+        data.array<uint32_t>("points", [&](Out<uint32_t> &out) {
+            eachPointValue([&](uint32_t point, const float *) { out.put(point); });
+        });
+        data.array<float>("pointValues", [&](Out<float> &out) {
+            eachPointValue([&](uint32_t, const float *value) { out.put(value, dimension); });
+        });
+        data.array<uint32_t>("corners", [&](Out<uint32_t> &out) {
+            eachCornerValue([&](uint32_t corner, const float *) { out.put(corner); });
+        });
+        data.array<float>("cornerValues", [&](Out<float> &out) {
+            eachCornerValue([&](uint32_t, const float *value) { out.put(value, dimension); });
+        });
         data.close('}');
     }
     data.close(']');
@@ -315,12 +404,12 @@ void writeSteps(PageData &data, const Object &owner, const Numbering &numbering,
 
 }  // namespace
 
-std::string viewPage(const Scene &scene, uint32_t object, std::span<const PageStep> steps)
+bool writeViewPage(const Scene &scene, uint32_t object, std::span<const PageStep> steps, modeller::ByteSink &sink)
 {
     const Object &owner = scene.object(object);
     Numbering numbering(scene, object);
-    std::string page(kPageBeforeData);
-    PageData data(page);
+    PageData data(sink);
+    data.page(kPageBeforeData);
     data.open({}, '{');
     data.text("file", owner.filename);
     data.open("counts", '{');
@@ -335,19 +424,33 @@ std::string viewPage(const Scene &scene, uint32_t object, std::span<const PageSt
     writeMaps(data, scene, owner, numbering);
     writeSteps(data, owner, numbering, steps);
     data.close('}');
-    page += "<script type=\"application/json\" id=\"header\">";
-    page += data.json;
-    page += "</script>\n";
-    page += kPageAfterData;
-    return page;
+    data.page("<script type=\"application/json\" id=\"header\">");
+    data.page(data.json);
+    data.page("</script>\n");
+    data.page(kPageAfterData);
+    return data.finish();
+}
+
+std::string viewPage(const Scene &scene, uint32_t object, std::span<const PageStep> steps)
+{
+    struct TextSink : modeller::ByteSink {
+        std::string text;
+        bool write(const uint8_t *data, size_t size) override
+        {
+            text.append(reinterpret_cast<const char *>(data), size);
+            return true;
+        }
+    } sink;
+    writeViewPage(scene, object, steps, sink);
+    return std::move(sink.text);
 }
 
 bool writeViewPage(const Scene &scene, uint32_t object, std::span<const PageStep> steps, const std::string &path,
                    modeller::Lwo2Error &error)
 {
     error = {};
-    std::string page = viewPage(scene, object, steps);
-    return modeller::writeWholeFile(path, {reinterpret_cast<const uint8_t *>(page.data()), page.size()}, error);
+    modeller::OutputFile file;
+    return file.open(path, error) && writeViewPage(scene, object, steps, file) && file.commit();
 }
 
 }  // namespace viewer

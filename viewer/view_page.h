@@ -19,11 +19,16 @@ struct PageStep {
     std::span<const modeller::EditChange> changes;  // with their elements listed
 };
 
-// The page of an object as the scene holds it now; the steps, when given, led there from the object
-// as it was read.
+// Streams the page of an object as the scene holds it now to the sink; the steps, when given, led
+// there from the object as it was read. False when the sink failed.
+bool writeViewPage(const modeller::Scene &scene, uint32_t object, std::span<const PageStep> steps,
+                   modeller::ByteSink &sink);
+
+// The same page as one text.
 std::string viewPage(const modeller::Scene &scene, uint32_t object, std::span<const PageStep> steps = {});
 
-// Writes the page through a temporary file renamed into place, like an object file.
+// Writes the page as an OutputFile, like an object file: an existing page is replaced only by a
+// complete one.
 bool writeViewPage(const modeller::Scene &scene, uint32_t object, std::span<const PageStep> steps,
                    const std::string &path, modeller::Lwo2Error &error);
 

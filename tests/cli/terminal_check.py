@@ -85,6 +85,16 @@ for phase in (f"\rtessivane: reading {tile}", "\rtessivane: step 1 of 1: FixMirr
 assert seen.endswith("\r"), repr(seen)  # the line leaves the terminal before the report
 assert "tessivane: " not in out, out
 
+# many files: the line tells which file the batch waits for, and leaves before each report
+rig = f"{examples}/rig.lwo"
+batch = ["run", tile, rig, "--select", "pol:all", "Clear_SketchCol", "--out-dir", folder, "-j", "2"]
+status, seen, out, _ = on_terminal(batch, env=now)
+assert status == 0, (status, seen, out)
+assert f"\rtessivane: file 1 of 2: {tile}" in seen and f"\rtessivane: file 2 of 2: {rig}" in seen, repr(seen)
+assert seen.endswith("\r") and f"== {tile}" in out and f"== {rig}" in out, (repr(seen), out)
+status, seen, _, _ = on_terminal(batch + ["-q"], env=now)
+assert status == 0 and seen == "", (status, repr(seen))
+
 # a panel asked while the line shows takes it off the terminal first
 status, seen, out, _ = on_terminal(["run", tile, "--select", "pol:all", "Clear_NORM"], ["1"], env=now)
 assert status == 0, (status, seen, out)

@@ -1,6 +1,7 @@
 // The host's account of what a kept edit changed, as the command-line report shows it.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "modeller/host.h"
@@ -91,6 +92,31 @@ TEST(EditChanges, RemovalsAreCountedAndDiscardedEditsCountNothing)
 
 // Asked for, the changes list their elements: the polygon of a tag with its values, the point (and
 // polygon) of a map value with its values before and after; what was put back is not listed.
+// A value is put back when its bits are: a NaN written over itself changed nothing, though it
+// equals nothing, and a zero that lost its sign did change.
+TEST(EditChanges, ValuesPutBackAreComparedByTheirBits)
+{
+    Host host;
+    Fixture mesh(host);
+    modeller::VMap &weights = *host.scene.findVMap(mesh.scene.object, WGHT, "Edge Weight");
+    const float nan[] = {std::numeric_limits<float>::quiet_NaN()}, zero[] = {0.0f}, negativeZero[] = {-0.0f};
+    mesh.scene.pointValue(weights, mesh.c, {nan[0]});
+    mesh.scene.pointValue(weights, mesh.d, {zero[0]});
+
+    MeshEditOp *itself = host.beginEdit(2);
+    ASSERT_NE(itself, nullptr);
+    itself->pntVMap(itself->state, mesh.pnt(mesh.c), WGHT, "Edge Weight", 1, nan);
+    itself->done(itself->state, EDERR_NONE, 0);
+    EXPECT_TRUE(host.changes.empty());
+
+    MeshEditOp *sign = host.beginEdit(2);
+    ASSERT_NE(sign, nullptr);
+    sign->pntVMap(sign->state, mesh.pnt(mesh.d), WGHT, "Edge Weight", 1, negativeZero);
+    sign->done(sign->state, EDERR_NONE, 0);
+    std::vector<EditChange> expected = {{false, WGHT, "Edge Weight", false, 1, 0}};
+    EXPECT_EQ(host.changes, expected);
+}
+
 TEST(EditChanges, ListedElementsCarryTheirValuesBeforeAndAfter)
 {
     Host host;

@@ -94,3 +94,21 @@ TEST(ElementValues, FollowTheReachOfWhatIsWritten)
     }
     EXPECT_EQ(values.find(100), nullptr);
 }
+
+// A map of dimension 0 only marks elements: a marked one is found, sparse or dense.
+TEST(ElementValues, WidthZeroMarksAreFound)
+{
+    for (uint32_t marks : {3u, 500u}) {
+        SCOPED_TRACE(marks);
+        ElementValues<float> values(0);
+        for (uint32_t element = 0; element < marks; ++element)
+            values.set(element, nullptr, 1000);
+        EXPECT_EQ(values.isDense(), marks > 100);
+        EXPECT_NE(values.find(0), nullptr);
+        EXPECT_NE(values.find(marks - 1), nullptr);
+        EXPECT_EQ(values.find(marks), nullptr);
+        size_t visited = 0;
+        values.forEach([&](uint32_t, const float *value) { visited += value != nullptr; });
+        EXPECT_EQ(visited, marks);
+    }
+}

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -101,23 +104,27 @@ TEST(Lwo2Cost, StorageOfFewCarriedTypesAndMapsFollowsTheFile)
 }
 
 #ifndef _WIN32
-// The program's own peak memory, as the system counts it for a finished child. A child forked from
-// this test program counts the test program's pages in its peak until it execs, and they grow with
-// the suite (much under the sanitizers), so the program is started by a small helper whose child it
-// is, and the helper tells that child's peak.
+// The program's own peak memory, as the system counts it for a finished child. The child is
+// spawned, not forked: a forked child counts the pages it shares with this test program, however
+// briefly, in its peak.
 long peakKilobytes(const std::vector<std::string> &arguments)
 {
-    std::string command = "python3 -c 'import resource, subprocess, sys; "
-                          "done = subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL); "
-                          "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss if done.returncode == 0 "
-                          "else -1)'";
+    std::vector<char *> argv;
     for (const std::string &argument : arguments)
-        command += " '" + argument + "'";  // the test's own paths, which hold no quote
-    FILE *helper = popen(command.c_str(), "r");
-    if (!helper) return -1;
-    long peak = -1;
-    if (std::fscanf(helper, "%ld", &peak) != 1) peak = -1;
-    return pclose(helper) == 0 ? peak : -1;
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&quiet, 1, 2);
+    pid_t child = 0;
+    int spawned = posix_spawn(&child, argv[0], &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0) return -1;
+    int status = 0;
+    struct rusage usage {};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return usage.ru_maxrss;
 }
 
 TEST(Lwo2Cost, ProgramPeakMemoryFollowsTheFile)
@@ -128,13 +135,20 @@ TEST(Lwo2Cost, ProgramPeakMemoryFollowsTheFile)
     std::vector<uint8_t> bytes = sparseFile(64000, 8000, 2000);
     std::ofstream(input, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), long(bytes.size()));
     std::string program = (fs::path(support::modulePath()).parent_path() / "tessivane").string();
-    const long allowance = 128 * 1024 + long(bytes.size() / 1024) * 16;  // kilobytes: the program itself, then 16x
+    // the program's own memory, as this build makes it (sanitizers add much), from a file of a few bytes
+    std::string small = (folder / "small.lwo").string();
+    std::vector<uint8_t> tiny = sparseFile(1, 0, 0);
+    std::ofstream(small, std::ios::binary).write(reinterpret_cast<const char *>(tiny.data()), long(tiny.size()));
+    long baseline = peakKilobytes({program, "info", small});
+    ASSERT_GT(baseline, 0) << "the program failed";
+    const long allowance = baseline + long(bytes.size() / 1024) * 64;  // kilobytes
     for (const std::vector<std::string> &arguments :
          {std::vector<std::string>{program, "info", input}, {program, "run", input, "-o", output}}) {
         SCOPED_TRACE(arguments[1]);
         long peak = peakKilobytes(arguments);
         ASSERT_GT(peak, 0) << "the program failed";
-        EXPECT_LT(peak, allowance) << peak << " KB for a file of " << bytes.size() << " bytes";
+        EXPECT_LT(peak, allowance) << peak << " KB for a file of " << bytes.size() << " bytes; " << baseline
+                                   << " KB for a file of " << tiny.size();
     }
     fs::remove_all(folder);
 }

@@ -421,6 +421,30 @@ TEST(Lwo2Write, AddedTagTypesAndMapsKeepTheirPlaceWhenReadBack)
     expectStableRoundTrip(bytes);
 }
 
+// A map of dimension 0 marks points; marks on many points, stored densely, are written and read back.
+TEST(Lwo2Write, MarksOfAMapOfNoDimensionOnManyPoints)
+{
+    Scene scene;
+    uint32_t made = scene.addObject("marks.lwo");
+    uint32_t layer = scene.addLayer(made, 0);
+    VMap &pick = scene.addVMap(made, PICK, "Chosen", 0);
+    for (int i = 0; i < 200; ++i) {
+        PointIndex point = scene.addPoint(made, layer, {float(i), 0, 0});
+        if (i % 2 == 0) pick.setPointValue(point, nullptr);
+    }
+    ASSERT_TRUE(pick.points().isDense());
+    std::vector<uint8_t> bytes = write(scene, made);
+    Scene back;
+    uint32_t object = read(back, bytes);
+    ASSERT_NE(object, kNone);
+    const VMap *marks = back.findVMap(object, PICK, "Chosen");
+    ASSERT_NE(marks, nullptr);
+    EXPECT_EQ(marks->pointValueCount(), 100u);
+    EXPECT_NE(marks->pointValue(back.object(object).layers[0].points[198]), nullptr);
+    EXPECT_EQ(marks->pointValue(back.object(object).layers[0].points[199]), nullptr);
+    expectStableRoundTrip(bytes);
+}
+
 std::vector<fs::path> sampleFiles()
 {
     std::vector<fs::path> files;

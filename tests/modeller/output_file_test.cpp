@@ -264,7 +264,7 @@ TEST_F(OutputFileTest, PipeIsWrittenToItsReaderAndAReaderGoneIsAWriteError)
         // the reader is there first, so the program's open does not wait; only the program has the
         // write end
         int reader = -1, writer = -1;
-        std::string out;
+        std::string out, pipeName;
         if (test.reach == Reach::InheritedPipe) {
             int ends[2];
             ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0) << std::strerror(errno);
@@ -272,6 +272,10 @@ TEST_F(OutputFileTest, PipeIsWrittenToItsReaderAndAReaderGoneIsAWriteError)
             writer = ends[1];
             fcntl(reader, F_SETFL, O_NONBLOCK);
             out = "/dev/fd/3";
+            // the pipe by its own name: the sanitizers write to pipes of their own to probe memory
+            struct stat pipeStatus;
+            ASSERT_EQ(fstat(reader, &pipeStatus), 0) << std::strerror(errno);
+            pipeName = "pipe:[" + std::to_string(pipeStatus.st_ino) + "]";
         } else {
             reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
             out = (test.reach == Reach::Fifo ? fifo : link).string();
@@ -280,10 +284,6 @@ TEST_F(OutputFileTest, PipeIsWrittenToItsReaderAndAReaderGoneIsAWriteError)
         std::vector<std::string> args = {"run", input};
         args.insert(args.end(), kSteps.begin(), kSteps.end());
         args.insert(args.end(), {"-o", out});
-        // the pipe by its own name: the sanitizers write to pipes of their own to probe memory
-        std::string pipeName;
-        struct stat pipeStat;
-        if (writer >= 0 && fstat(writer, &pipeStat) == 0) pipeName = "pipe:[" + std::to_string(pipeStat.st_ino) + "]";
         pid_t child = start(args, root / "report.txt", Launch{false, true, 0, writer});
         if (writer >= 0) close(writer);
         int status = 0;

@@ -469,15 +469,16 @@ std::string changeMismatch(const SceneSnapshot &before, const SceneSnapshot &aft
             before.keptChunks[i].id != after.keptChunks[i].id || before.keptChunks[i].body != after.keptChunks[i].body)
             return where + "kept chunk " + number(i) + " differs";
 
-    // what changed, by tag type and by map, named as the host's report names it; a value put back
-    // is no change, and neither is one left alone (a NaN is not equal to itself)
+    // what changed, by tag type and by map, named as the host's report names it; a value put back,
+    // bit for bit, is no change
     std::map<std::string, Counted> changed;
     countChanges(
         before.tags, after.tags, [](auto &a, auto &b) { return a.value == b.value; }, changed);
     countChanges(
         before.mapValues, after.mapValues,
         [](auto &a, auto &b) {
-            return a.value == b.value || sameBits(a.value.data(), b.value.data(), sizeof(float) * a.value.size());
+            return a.value.size() == b.value.size() &&
+                   sameBits(a.value.data(), b.value.data(), sizeof(float) * a.value.size());
         },
         changed);
     std::vector<std::string> created, gone;

@@ -114,6 +114,23 @@ TEST(ViewPage, ArraysHoldTheObject)
     EXPECT_EQ(page.array<float>("cornerValues", "maps"), (std::vector<float>{0, 0, 1}));
 }
 
+// A point at two corners of one polygon takes its per-polygon value at both, as the host evaluates it.
+TEST(ViewPage, APointRepeatedInAPolygonShowsItsValueAtEachCorner)
+{
+    modeller::Host host;
+    support::SceneBuilder scene(host);
+    auto a = scene.point(0, 0, 0), b = scene.point(1, 0, 0), c = scene.point(1, 1, 0), d = scene.point(0, 1, 0);
+    scene.face({b, c, d});
+    auto bowtie = scene.face({a, b, a, c});
+    modeller::VMap &normals = scene.vmap(lwid("NORM"), "Normals", 3);
+    scene.cornerValue(normals, a, bowtie, {0, 0, 1});
+    scene.cornerValue(normals, c, bowtie, {0, 1, 0});
+
+    Page page(viewer::viewPage(host.scene, scene.object));
+    EXPECT_EQ(page.array<uint32_t>("corners", "maps"), (std::vector<uint32_t>{3, 5, 6}));
+    EXPECT_EQ(page.array<float>("cornerValues", "maps"), (std::vector<float>{0, 0, 1, 0, 0, 1, 0, 1, 0}));
+}
+
 TEST(ViewPage, NoTextOfTheObjectEndsItsElement)
 {
     modeller::Host host;
