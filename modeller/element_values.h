@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "large_arrays.h"
+
 namespace modeller {
 
 template <typename T> class ElementValues {
@@ -180,7 +182,9 @@ private:
 
     void grow(uint32_t size)
     {
+        reserveLarge(values_, size_t(size) * width_);
         values_.resize(size_t(size) * width_);
+        reserveLarge(present_, (size_t(size) + 63) / 64);
         present_.resize((size_t(size) + 63) / 64, 0);
         size_ = size;
     }
