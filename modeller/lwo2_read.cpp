@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "large_arrays.h"
 #include "lwo2.h"
 #include "lwo2_chunks.h"
 #include "lwo2_input.h"
@@ -153,7 +154,7 @@ struct Reader {
         open.pointBase = scene.pointCount();
         open.pointCount = count;
         scene.reserve(count, 0, 0);
-        layer.points.reserve(layer.points.size() + count);
+        reserveLarge(layer.points, layer.points.size() + count);
         while (!body.atEnd()) {
             progress(body.position);
             Vec3f point;
@@ -275,7 +276,7 @@ struct Reader {
             corners += i;
         }
         scene.reserve(0, polygons, corners);
-        layer.polygons.reserve(layer.polygons.size() + polygons);
+        reserveLarge(layer.polygons, layer.polygons.size() + polygons);
 
         PointIndex cornerPoints[kMaxCorners];
         while (!body.atEnd()) {
