@@ -460,4 +460,13 @@ bool readLwo2File(Scene &scene, const std::string &path, uint32_t &object, Lwo2E
     return readBytes(scene, input.bytes(), &input, path, object, error);
 }
 
+bool readLwo2OpenFile(Scene &scene, int file, const std::string &name, uint32_t &object, Lwo2Error &error)
+{
+    error = {};
+    error.path = name;
+    Lwo2Input input;
+    if (!input.read(file, error)) return false;
+    return readBytes(scene, input.bytes(), &input, name, object, error);
+}
+
 }  // namespace modeller
