@@ -30,7 +30,7 @@ options:
   -h, --help            this help; "tessivane SUBCOMMAND --help" and
                         "tessivane COMMAND --help" for one of them
   --version             the same as "tessivane version"
-  --opt=VALUE is --opt VALUE; after -- no argument is an option; a FILE of -
+  --opt=VALUE is --opt VALUE; after -- every argument is a FILE; a FILE of -
   is standard input, and -o - writes to standard output.
 
 exit status:
@@ -132,7 +132,8 @@ many files: "run A.lwo B.lwo ... STEPS --out-dir DIR" takes the same steps on
 each file, each in a process of its own, and writes each to DIR under its own
 name. -j N runs N files at once (default: one per core); the reports come in
 the order given and the exit status is the highest of any file. After the
-first FILE, an argument is a file when it holds a dot or a slash.
+first FILE, an argument is a file when it holds a dot or a slash, and after
+-- every argument is one.
 
 --json prints the report as JSON. Exit statuses as in "tessivane --help".
 )";

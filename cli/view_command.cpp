@@ -1,5 +1,6 @@
 #include "view_command.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "viewer/view_page.h"
@@ -26,10 +27,10 @@ output. A page that names the object read or written is refused.
 
 namespace {
 
-// Takes "OPTION VALUE" out of the arguments.
+// Takes "OPTION VALUE" out of the arguments, up to "--".
 bool takeValue(std::vector<std::string> &args, const std::string &option, std::string &value, std::string &error)
 {
-    for (size_t i = 0; i < args.size(); ++i) {
+    for (size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
         if (args[i] != option) continue;
         if (i + 1 == args.size() || args[i + 1].empty()) {
             error = option + " needs a path";
@@ -48,11 +49,13 @@ bool parseViewArguments(const std::vector<std::string> &given, ViewPlan &plan, s
 {
     std::vector<std::string> args = given;
     if (!takeValue(args, "-o", plan.page, error)) return false;
-    for (const std::string &arg : args)
-        if (arg.size() > 1 && arg[0] == '-') {
-            error = "view does not take " + arg;
+    auto literal = std::find(args.begin(), args.end(), "--");
+    for (auto arg = args.begin(); arg != literal; ++arg)
+        if (arg->size() > 1 && (*arg)[0] == '-') {
+            error = "view does not take " + *arg;
             return false;
         }
+    if (literal != args.end()) args.erase(literal);
     if (args.size() != 1) {
         error = "view takes one object file";
         return false;

@@ -524,6 +524,26 @@ TEST_F(ProgramTest, StandardInputAndOutputStandForFiles)
     ::close(io.inFile);
 }
 
+// After "--" every argument is a file, however much it looks like an option or a command.
+TEST_F(ProgramTest, DoubleDashMakesEveryLaterArgumentAFile)
+{
+    sample("tile.lwo");
+    fs::copy_file(kExamples + "/tile.lwo", folder / "--select");
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);
+    EXPECT_EQ(program({"info", "--", "--select"}), cli::kExitOk) << errors;
+    EXPECT_EQ(output.find("--select: 1 layer"), 0u) << output;
+    EXPECT_EQ(program({"run", "tile.lwo", "--select", "pol:all", "FixMirrorEdgeWgt", "--", "--select"}),
+              cli::kExitOk)
+        << errors;
+    size_t second = output.find("== --select");
+    ASSERT_NE(second, std::string::npos) << output;
+    EXPECT_NE(output.find("changed map WGHT \"Edge Weight\": 16 set", second), std::string::npos) << output;
+    EXPECT_EQ(program({"view", "-o", "page.html", "--", "--select"}), cli::kExitOk) << errors;
+    EXPECT_TRUE(fs::exists(folder / "page.html"));
+    fs::current_path(before);
+}
+
 // Many files in child processes of the built program: in the order given, one file's failure
 // harming no other, the worst status, and no module state shared between files.
 TEST_F(ProgramTest, ManyFilesRunEachInItsOwnProcess)
