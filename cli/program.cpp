@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <set>
 
@@ -24,6 +23,7 @@
 #include "session.h"
 #include "steps.h"
 #include "suggest.h"
+#include "system_reason.h"
 #include "view_command.h"
 
 namespace cli {
@@ -357,7 +357,7 @@ int viewObject(ProgramIo &io, const std::vector<std::string> &args)
     Failing failing{io, "view", wantsJson(args), {}};
     if (!parseViewArguments(args, plan, error)) return failing.fail(kExitUsage, error);
     modeller::Host host;
-    if (!loadObject(io, host, plan.input, error) || !writeObjectPage(host, nullptr, plan.page, error))
+    if (!loadObject(io, host, plan.input, error) || !writeObjectPage(host, nullptr, plan.page, io.out, error))
         return failing.fail(kExitFile, error);
     return kExitOk;
 }
@@ -374,6 +374,8 @@ int runObject(ProgramIo &io, std::vector<std::string> args, const std::string &m
     if (!page.empty() &&
         (!pageNamesAnotherFile(page, plan.inputs.front(), error) || !pageNamesAnotherFile(page, plan.output, error)))
         return failing.fail(kExitUsage, error);
+    if (page == "-" && plan.output == "-")
+        return failing.fail(kExitUsage, "the page and the object cannot both go to standard output (-)");
     if (plan.batchChild) failing.batchInput = plan.inputs.front();
     if (plan.inputs.size() > 1 && !checkBatchInputs(plan, error)) return failing.fail(kExitUsage, error);
 
@@ -426,7 +428,7 @@ int runObject(ProgramIo &io, std::vector<std::string> args, const std::string &m
         report.status = runSteps(host, *module, plan, terminal, report);
         if (report.error.empty() && !page.empty()) {
             progress.phase("writing " + page);
-            pageWritten = writeObjectPage(host, &report, page, report.error);
+            pageWritten = writeObjectPage(host, &report, page, io.out, report.error);
             if (!pageWritten) report.status = kExitFile;
         }
         if (report.error.empty() && !report.output.empty()) {
@@ -436,8 +438,8 @@ int runObject(ProgramIo &io, std::vector<std::string> args, const std::string &m
         }
         progress.finish();
     }
-    // with the object on standard output, the report goes to standard error
-    std::ostream &reportOut = report.output == "-" ? io.err : io.out;
+    // with the object or the page on standard output, the report goes to standard error
+    std::ostream &reportOut = report.output == "-" || page == "-" ? io.err : io.out;
     if (!plan.json) {
         reportOut << reportText(report);
         if (pageWritten) reportOut << "wrote page " << page << "\n";
@@ -470,8 +472,7 @@ int reportWritten(ProgramIo &io, int status)
 {
     flushReport(io);
     if (!io.out.fail()) return status;
-    io.err << "tessivane: cannot write the report to standard output"
-           << (io.outFailure ? std::string(": ") + std::strerror(io.outFailure) : std::string()) << "\n";
+    io.err << "tessivane: cannot write the report to standard output" << systemReason(io.outFailure) << "\n";
     return status == kExitOk ? kExitReportUnwritten : status;
 }
 

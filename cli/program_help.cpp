@@ -126,7 +126,8 @@ output: -o OUT writes to a temporary file beside OUT and renames it into
 place when complete, so a failing step never leaves a partial file or harms
 the input, even when OUT names the input. -o - writes the object to standard
 output and the report to standard error. --view PAGE.html writes a page of
-the run (tessivane view --help).
+the run (tessivane view --help); --view - writes it to standard output, and
+the report to standard error.
 
 many files: "run A.lwo B.lwo ... STEPS --out-dir DIR" takes the same steps on
 each file, each in a process of its own, and writes each to DIR under its own
