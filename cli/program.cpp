@@ -158,10 +158,11 @@ bool writeObject(ProgramIo &io, const modeller::Host &host, modeller::OutputFile
         error = fault.message();
         return false;
     }
+    errno = 0;
     io.out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     io.out.flush();
     if (io.out) return true;
-    error = "cannot write the object to standard output";
+    error = "cannot write the object to standard output" + systemReason(errno);
     return false;
 }
 
@@ -357,6 +358,7 @@ int viewObject(ProgramIo &io, const std::vector<std::string> &args)
     Failing failing{io, "view", wantsJson(args), {}};
     if (!parseViewArguments(args, plan, error)) return failing.fail(kExitUsage, error);
     modeller::Host host;
+    io.outHoldsObject = plan.page == "-";
     if (!loadObject(io, host, plan.input, error) || !writeObjectPage(host, nullptr, plan.page, io.out, error))
         return failing.fail(kExitFile, error);
     return kExitOk;
@@ -439,7 +441,8 @@ int runObject(ProgramIo &io, std::vector<std::string> args, const std::string &m
         progress.finish();
     }
     // with the object or the page on standard output, the report goes to standard error
-    std::ostream &reportOut = report.output == "-" || page == "-" ? io.err : io.out;
+    io.outHoldsObject = report.output == "-" || page == "-";
+    std::ostream &reportOut = io.outHoldsObject ? io.err : io.out;
     if (!plan.json) {
         reportOut << reportText(report);
         if (pageWritten) reportOut << "wrote page " << page << "\n";
@@ -471,7 +474,7 @@ int runObject(ProgramIo &io, std::vector<std::string> args, const std::string &m
 int reportWritten(ProgramIo &io, int status)
 {
     flushReport(io);
-    if (!io.out.fail()) return status;
+    if (!io.out.fail() || io.outHoldsObject) return status;
     io.err << "tessivane: cannot write the report to standard output" << systemReason(io.outFailure) << "\n";
     return status == kExitOk ? kExitReportUnwritten : status;
 }
