@@ -94,7 +94,7 @@ struct Failing {
 
     int fail(int status, const std::string &error)
     {
-        io.err << "tessivane: " << error << "\n";
+        io.err << "tessivane: " << displayText(error) << "\n";
         if (status == kExitUsage) io.err << "(tessivane --help tells how to use it)\n";
         if (json && !batchInput.empty())
             io.out << jsonFileFailure(subcommand, batchInput, status, error) << "\n";
@@ -287,7 +287,7 @@ int showInfo(ProgramIo &io, const std::vector<std::string> &args, const std::str
     const std::string &input = plan.inputs.front();
     modeller::Host host;
     int status = loadObject(io, host, input, error) ? kExitOk : kExitFile;
-    if (status != kExitOk) io.err << "tessivane: " << error << "\n";
+    if (status != kExitOk) io.err << "tessivane: " << displayText(error) << "\n";
     if (!plan.json) {
         if (status != kExitOk) return status;
         io.out << objectInfo(host.scene, host.currentObject);
@@ -445,7 +445,7 @@ int runObject(ProgramIo &io, std::vector<std::string> args, const std::string &m
     std::ostream &reportOut = io.outHoldsObject ? io.err : io.out;
     if (!plan.json) {
         reportOut << reportText(report);
-        if (pageWritten) reportOut << "wrote page " << page << "\n";
+        if (pageWritten) reportOut << "wrote page " << displayText(page) << "\n";
     } else if (plan.batchChild) {
         reportOut << reportJson(report) << "\n";
     } else {
@@ -464,7 +464,8 @@ int runObject(ProgramIo &io, std::vector<std::string> args, const std::string &m
                                   [](const StepReport &step) { return !step.failure.empty(); });
     if (failed > 0 && report.error.empty())
         io.err << "tessivane: warning: " << failed << (failed == 1 ? " step" : " steps") << " failed"
-               << (report.written ? "; " + report.output + " was written all the same (--keep-going)" : std::string())
+               << (report.written ? "; " + displayText(report.output) + " was written all the same (--keep-going)"
+                                  : std::string())
                << "\n";
     return report.status;
 }
