@@ -17,7 +17,8 @@ struct DecodedText {
 DecodedText decodeText(std::string_view bytes);
 
 // The decoded text with every control character (C0, DEL, C1) written as an escape: \n, \t, \r,
-// \e, \xHH for the other C0 and DEL, \u{HH} for C1.
+// \e, \xHH for the other C0 and DEL, \u{HH} for C1; and the bidirectional controls (such as the
+// right-to-left override) as \u{HHHH}. Every message of the program is shown through it.
 std::string displayText(std::string_view bytes);
 
 // Whether a text typed in UTF-8 names the file's bytes: the same bytes, or bytes that decode to it.

@@ -74,6 +74,7 @@ TEST_F(ViewCommandTest, ArgumentsItDoesNotTakeAreUsageErrors)
         {"view", copy, "-o", (folder / "." / "tile.lwo").string()},
         {"run", copy, "--select", "pol:all", "FixMirrorEdgeWgt", "--view", copy},
         {"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "-o", page, "--view", page},
+        {"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "-o", "-", "--view", "-"},
     };
     const std::string before = fileBytes(copy);
     for (const std::vector<std::string> &args : cases) {
@@ -93,6 +94,27 @@ TEST_F(ViewCommandTest, WritesOnePageOfTheObject)
     EXPECT_NE(text.find("\"counts\":{\"layers\":1,\"points\":9,\"polygons\":4,\"corners\":16}"), std::string::npos);
     EXPECT_EQ(text.find("src="), std::string::npos) << "the page loads nothing from elsewhere";
     EXPECT_EQ(filesInFolder(), 2u);
+}
+
+// "-" is standard output for the page as for the object: the report of a run then goes to
+// standard error, and no file named "-" is made.
+TEST_F(ViewCommandTest, PageOfMinusGoesToStandardOutput)
+{
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);
+    ASSERT_EQ(program({"view", tile, "-o", "-"}), cli::kExitOk) << errors;
+    EXPECT_EQ(output.rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_NE(output.find("\"counts\":{\"layers\":1,\"points\":9,\"polygons\":4,\"corners\":16}"), std::string::npos);
+    EXPECT_EQ(errors, "");
+
+    ASSERT_EQ(program({"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "--view", "-"}), cli::kExitOk) << errors;
+    EXPECT_EQ(output.rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_NE(output.find("\"steps\":[{\"step\":\"FixMirrorEdgeWgt\""), std::string::npos);
+    EXPECT_EQ(output.find("wrote page"), std::string::npos);
+    EXPECT_NE(errors.find("changed map WGHT \"Edge Weight\": 16 set\n"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("wrote page -\n"), std::string::npos) << errors;
+    fs::current_path(before);
+    EXPECT_EQ(filesInFolder(), 1u);
 }
 
 TEST_F(ViewCommandTest, WhatCannotBeReadOrWrittenIsAFileErrorThatLeavesNoPage)
