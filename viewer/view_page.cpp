@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base64.h"
+#include "modeller/file_text.h"
 #include "modeller/output_file.h"
 #include "page_text.h"
 
@@ -19,11 +20,13 @@ using modeller::PointIndex;
 using modeller::PolygonIndex;
 using modeller::Scene;
 
-// A JSON string. '<' is written as an escape so that no text of the object can end the element
-// that holds the data.
-void appendJsonString(std::string &json, std::string_view text)
+// A JSON string of a text of the object, decoded as the report decodes it, so that the page (in
+// UTF-8) shows a name in code page 932 as its characters. '<' is written as an escape so that no
+// text of the object can end the element that holds the data.
+void appendJsonString(std::string &json, std::string_view bytes)
 {
     static constexpr char kHex[] = "0123456789abcdef";
+    const std::string text = modeller::decodeText(bytes).utf8;
     json += '"';
     for (char c : text) {
         auto byte = static_cast<unsigned char>(c);

@@ -139,6 +139,16 @@ async function checkColours() {
   await shoot(points, 'points');
   await points.close();
 
+  // names in code page 932 show as their characters, as the report shows them
+  const { page: cp932 } = await writeAndOpen(join(out, 'cp932.lwo'), 'cp932');
+  assert.ok((await cp932.textContent('#layers')).includes('1 "\u6cd5\u7dda"'), 'the layer name');
+  assert.deepEqual(await cp932.$$eval('#shown option', (options) => options.map((o) => o.textContent)),
+    ['shading', 'NORM "\u6cd5\u7dda" (map)', 'SURF (tags)']);
+  await cp932.selectOption('#shown', { label: 'SURF (tags)' });
+  await shoot(cp932, 'cp932-surf');
+  assert.equal(await cp932.textContent('#legend div'), '\u6cd5\u7dda', 'the tag in the legend');
+  await cp932.close();
+
   const { page } = await writeAndOpen(join(out, 'colours.lwo'), 'colours');
 
   // per-polygon values where they exist (the left quad), the points' values elsewhere
