@@ -149,6 +149,21 @@ async function checkColours() {
   assert.equal(await cp932.textContent('#legend div'), '\u6cd5\u7dda', 'the tag in the legend');
   await cp932.close();
 
+  // tag types and maps that one polygon each carries: the page holds their values, not a column of
+  // every polygon or corner for each
+  const { page: sparse } = await writeAndOpen(join(out, 'sparse.lwo'), 'sparse');
+  const held = await sparse.evaluate(() => {
+    const state = window.tessivane.stateAt(window.tessivane.step);
+    const size = (store) => (store.dense ? store.values.length : store.values.size);
+    return state.tags.reduce((sum, column) => sum + size(column), 0) +
+      state.maps.reduce((sum, map) => sum + size(map.points) + size(map.corners), 0);
+  });
+  assert.equal(held, 1000, 'one value for each of 500 tag types and 500 maps');
+  await sparse.selectOption('#shown', { label: 'ZAAT (tags)' });
+  // a type the module does not know is read as a number: its one value, and the polygons without it
+  assert.deepEqual(await sparse.$$eval('#legend div', (rows) => rows.map((row) => row.textContent)), ['0', '(none)']);
+  await sparse.close();
+
   const { page } = await writeAndOpen(join(out, 'colours.lwo'), 'colours');
 
   // per-polygon values where they exist (the left quad), the points' values elsewhere
