@@ -88,6 +88,6 @@ int main([[maybe_unused]] int argc, char **argv)  // Windows reads the wide comm
 #endif
     std::string program = programPath(argv[0]);
     cli::ProgramIo io{std::cout,     std::cerr,       std::cin, isTerminal(0), defaultModule(program),
-                      isTerminal(2), progressDelay(), 0,        program};
+                      isTerminal(2), progressDelay(), 0,        program,       0};
     return cli::runProgram(args, io);
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <iterator>
 #include <memory>
 #include <set>
 
@@ -120,10 +119,12 @@ bool loadObject(ProgramIo &io, modeller::Host &host, const std::string &path, st
     uint32_t object = 0;
     modeller::Lwo2Error fault;
     bool read = false;
+    if (path == "-" && io.inFile < 0) {
+        error = "-: there is no standard input to read";
+        return false;
+    }
     if (path == "-") {
-        std::string bytes(std::istreambuf_iterator<char>(io.in), {});
-        read = modeller::readLwo2(host.scene, {reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()}, "-",
-                                  object, fault);
+        read = modeller::readLwo2OpenFile(host.scene, io.inFile, "-", object, fault);
     } else {
         read = modeller::readLwo2File(host.scene, path, object, fault);
     }

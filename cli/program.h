@@ -13,13 +13,16 @@ namespace cli {
 struct ProgramIo {
     std::ostream &out;
     std::ostream &err;
-    std::istream &in;
+    std::istream &in;                              // panel answers typed at the terminal
     bool terminal = false;                         // standard input is a terminal: panels may be asked there
     std::string defaultModule;                     // the module beside the program
     bool errTerminal = false;                      // standard error is a terminal: a long run shows its progress there
     std::chrono::milliseconds progressDelay{500};  // how long a run goes before its progress is shown
-    int outFailure = 0;  // the system's reason when a flush of out failed, to tell with the error
+    int outFailure = 0;         // the system's reason when a flush of out failed, to tell with the error
     std::string programPath{};  // the program itself, which runs each file of a batch
+    // standard input as the system's file, from which the object "-" is read: through the same
+    // checked reader as any file, never past its FORM; -1 when there is none
+    int inFile = -1;
 };
 
 // Runs the program on its arguments (without the program's name) and returns its exit status.

@@ -31,6 +31,8 @@ struct Lwo2Error {
 // Reads a file into the scene as a new object, which becomes the scene's last object. On failure
 // the scene is left as it was.
 bool readLwo2File(Scene &scene, const std::string &path, uint32_t &object, Lwo2Error &error);
+// The same for a file already open (standard input, named `name`), which is left open.
+bool readLwo2OpenFile(Scene &scene, int file, const std::string &name, uint32_t &object, Lwo2Error &error);
 bool readLwo2(Scene &scene, std::span<const uint8_t> bytes, const std::string &name, uint32_t &object,
               Lwo2Error &error);
 

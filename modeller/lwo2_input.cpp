@@ -50,6 +50,10 @@ int64_t readSome(int file, uint8_t *to, size_t size)
 {
     return _read(file, to, static_cast<unsigned>(std::min<size_t>(size, 1u << 30)));
 }
+int64_t positionOf(int file)
+{
+    return _lseeki64(file, 0, SEEK_CUR);
+}
 #else
 using FileStatus = struct stat;
 int statusOf(int file, FileStatus &status)
@@ -63,6 +67,10 @@ int openForReading(const char *path)
 int64_t readSome(int file, uint8_t *to, size_t size)
 {
     return ::read(file, to, std::min<size_t>(size, size_t(1) << 30));
+}
+int64_t positionOf(int file)
+{
+    return lseek(file, 0, SEEK_CUR);
 }
 #endif
 
@@ -137,21 +145,29 @@ bool Lwo2Input::open(const std::string &path, Lwo2Error &error)
 {
     ClosedOnExit file{openForReading(path.c_str())};
     if (file.file < 0) return systemError(error, "cannot open the file", errno);
+    return read(file.file, error);
+}
+
+bool Lwo2Input::read(int file, Lwo2Error &error)
+{
     FileStatus status;
-    if (statusOf(file.file, status) != 0) return systemError(error, "cannot read the file", errno);
+    if (statusOf(file, status) != 0) return systemError(error, "cannot read the file", errno);
     if (S_ISDIR(status.st_mode)) return systemError(error, "cannot open the file", EISDIR);
+    // a file handed over part read (standard input after another reader) is read as a stream from
+    // where it stands
+    bool wholeFile = S_ISREG(status.st_mode) && positionOf(file) == 0;
 
     uint8_t header[12];
-    int64_t got = readFully(file.file, header, sizeof header);
+    int64_t got = readFully(file, header, sizeof header);
     if (got < 0) return systemError(error, "cannot read the file", errno);
     std::span<const uint8_t> start(header, static_cast<size_t>(got));
-    if (S_ISREG(status.st_mode)) {
+    if (wholeFile) {
         // a file's length is known: everything about its size is checked before the rest is read
         uint64_t length = static_cast<uint64_t>(status.st_size);
         if (!checkFormHeader(start, length, error)) return false;
         size_ = static_cast<size_t>(length);
 #ifndef _WIN32
-        void *map = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, file.file, 0);
+        void *map = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, file, 0);
         if (map != MAP_FAILED) {
             madvise(map, size_, MADV_SEQUENTIAL);
             data_ = static_cast<const uint8_t *>(map);
@@ -161,7 +177,7 @@ bool Lwo2Input::open(const std::string &path, Lwo2Error &error)
 #endif
         read_.resize(size_);
         std::memcpy(read_.data(), header, sizeof header);
-        int64_t rest = readFully(file.file, read_.data() + sizeof header, size_ - sizeof header);
+        int64_t rest = readFully(file, read_.data() + sizeof header, size_ - sizeof header);
         if (rest < 0) return systemError(error, "cannot read the file", errno);
         if (static_cast<size_t>(rest) != size_ - sizeof header)
             return fail(error, Lwo2Status::IoError, 0, "cannot read the file: it shrank while being read");
@@ -169,7 +185,7 @@ bool Lwo2Input::open(const std::string &path, Lwo2Error &error)
         return true;
     }
 
-    // a pipe or a device: the FORM's size bounds the read, and the buffer grows with what arrives
+    // a pipe, a device or the rest of a file: the FORM's size bounds the read, and the buffer grows with what arrives
     if (start.size() < sizeof header) return checkFormHeader(start, start.size(), error);
     uint64_t formEnd =
         8 + (uint64_t(header[4]) << 24 | uint64_t(header[5]) << 16 | uint64_t(header[6]) << 8 | header[7]);
@@ -179,7 +195,7 @@ bool Lwo2Input::open(const std::string &path, Lwo2Error &error)
         size_t before = read_.size();
         size_t step = static_cast<size_t>(std::min<uint64_t>(formEnd + 1 - before, std::max<size_t>(before, 1 << 16)));
         read_.resize(before + step);
-        int64_t count = readFully(file.file, read_.data() + before, step);
+        int64_t count = readFully(file, read_.data() + before, step);
         if (count < 0) return systemError(error, "cannot read the file", errno);
         read_.resize(before + static_cast<size_t>(count));
         if (static_cast<size_t>(count) < step) break;

@@ -25,6 +25,8 @@ public:
 
     // False with the error set (the system's reason for a file that cannot be opened or read).
     bool open(const std::string &path, Lwo2Error &error);
+    // The same for a file already open (standard input), which is left open.
+    bool read(int file, Lwo2Error &error);
     std::span<const uint8_t> bytes() const { return {data_, size_}; }
     // The bytes before `offset` are read for good: a mapping gives their memory back, so that a
     // large file does not stay in memory beside the scene read from it.

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "large_arrays.h"
 #include "lwo2.h"
 #include "lwo2_chunks.h"
 #include "lwo2_input.h"
@@ -153,7 +154,7 @@ struct Reader {
         open.pointBase = scene.pointCount();
         open.pointCount = count;
         scene.reserve(count, 0, 0);
-        layer.points.reserve(layer.points.size() + count);
+        reserveLarge(layer.points, layer.points.size() + count);
         while (!body.atEnd()) {
             progress(body.position);
             Vec3f point;
@@ -275,7 +276,7 @@ struct Reader {
             corners += i;
         }
         scene.reserve(0, polygons, corners);
-        layer.polygons.reserve(layer.polygons.size() + polygons);
+        reserveLarge(layer.polygons, layer.polygons.size() + polygons);
 
         PointIndex cornerPoints[kMaxCorners];
         while (!body.atEnd()) {
@@ -457,6 +458,15 @@ bool readLwo2File(Scene &scene, const std::string &path, uint32_t &object, Lwo2E
     Lwo2Input input;
     if (!input.open(path, error)) return false;
     return readBytes(scene, input.bytes(), &input, path, object, error);
+}
+
+bool readLwo2OpenFile(Scene &scene, int file, const std::string &name, uint32_t &object, Lwo2Error &error)
+{
+    error = {};
+    error.path = name;
+    Lwo2Input input;
+    if (!input.read(file, error)) return false;
+    return readBytes(scene, input.bytes(), &input, name, object, error);
 }
 
 }  // namespace modeller

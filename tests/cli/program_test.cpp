@@ -2,6 +2,9 @@
 // subcommands, its usage and file errors, and the safety of its output.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -496,10 +499,16 @@ TEST_F(ProgramTest, InfoListsPolygonsAndPointsToSelect)
 
 TEST_F(ProgramTest, StandardInputAndOutputStandForFiles)
 {
-    std::istringstream object(fileBytes(kExamples + "/tile.lwo"));
+    std::istringstream typed;
     std::ostringstream out, err;
-    cli::ProgramIo io{out, err, object, true, support::modulePath()};
+    cli::ProgramIo io{out, err, typed, true, support::modulePath()};
     io.programPath = TESSIVANE_PROGRAM;
+#ifdef _WIN32
+    io.inFile = ::open((kExamples + "/tile.lwo").c_str(), O_RDONLY | O_BINARY);
+#else
+    io.inFile = ::open((kExamples + "/tile.lwo").c_str(), O_RDONLY);
+#endif
+    ASSERT_GE(io.inFile, 0);
     ASSERT_EQ(cli::runProgram({"run", "-", "--select", "pol:all", "FixMirrorEdgeWgt", "-o", "-"}, io), cli::kExitOk)
         << err.str();
     // the object goes to standard output, the report to standard error
@@ -512,6 +521,7 @@ TEST_F(ProgramTest, StandardInputAndOutputStandForFiles)
                                    error))
         << error.message();
     EXPECT_EQ(scene.object(read).layers.front().polygons.size(), 4u);
+    ::close(io.inFile);
 }
 
 // Many files in child processes of the built program: in the order given, one file's failure
