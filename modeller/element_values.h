@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "large_arrays.h"
+
 namespace modeller {
 
 template <typename T> class ElementValues {
@@ -39,39 +41,12 @@ public:
     T *find(uint32_t element) { return const_cast<T *>(std::as_const(*this).find(element)); }
 
     // Sets the element's values; `elements` is how many elements of the kind exist, which decides
-    // when the values turn dense.
-    void set(uint32_t element, const T *value, uint32_t elements)
+    // when the values turn dense. A reader sets millions in a row, so the place the dense arrays
+    // already hold is written inline and only the rest goes through a call.
+    [[gnu::always_inline]] void set(uint32_t element, const T *value, uint32_t elements)
     {
-        if (dense_ && element < size_) {
-            uint64_t &word = present_[element >> 6];
-            uint64_t bit = uint64_t(1) << (element & 63);
-            count_ += (word & bit) == 0;
-            word |= bit;
-            copy(values_.data() + size_t(element) * width_, value);
-            return;
-        }
-        // the arrays reach as far as the highest element, so they are dense once an eighth of
-        // that reach holds values, and grow by doubling up to the elements there are
-        if (dense_ && element >= size_ && !worthDense(count_ + 1, element)) makeSparse();
-        if (!dense_ && count_ + 1 >= kDenseFrom && worthDense(count_ + 1, std::max(highest_, element)))
-            makeDense(std::max(highest_, element) + 1);
-        if (dense_) {
-            if (element >= size_)
-                grow(std::max(element + 1, std::min(std::max(size_ * 2, uint32_t(kDenseFrom)), elements)));
-            uint64_t &word = present_[element >> 6];
-            uint64_t bit = uint64_t(1) << (element & 63);
-            count_ += (word & bit) == 0;
-            word |= bit;
-            copy(values_.data() + size_t(element) * width_, value);
-            return;
-        }
-        auto [slot, added] = slots_.try_emplace(element, 0);
-        if (added) {
-            slot->second = takeSlot();
-            ++count_;
-            highest_ = std::max(highest_, element);
-        }
-        copy(packed_.data() + slot->second, value);
+        if (dense_ && element < size_) return store(element, value);
+        setElsewhere(element, value, elements);
     }
 
     void remove(uint32_t element)
@@ -157,6 +132,37 @@ private:
     static constexpr size_t kDenseShare = 8;  // dense once one element in this many holds values
     static constexpr size_t kDenseFrom = 16;  // below this many values the hash is as cheap
 
+    [[gnu::noinline]] void setElsewhere(uint32_t element, const T *value, uint32_t elements)
+    {
+        // the arrays reach as far as the highest element, so they are dense once an eighth of
+        // that reach holds values, and grow by doubling up to the elements there are
+        if (dense_ && element >= size_ && !worthDense(count_ + 1, element)) makeSparse();
+        if (!dense_ && count_ + 1 >= kDenseFrom && worthDense(count_ + 1, std::max(highest_, element)))
+            makeDense(std::max(highest_, element) + 1);
+        if (dense_) {
+            if (element >= size_)
+                grow(std::max(element + 1, std::min(std::max(size_ * 2, uint32_t(kDenseFrom)), elements)));
+            return store(element, value);
+        }
+        auto [slot, added] = slots_.try_emplace(element, 0);
+        if (added) {
+            slot->second = takeSlot();
+            ++count_;
+            highest_ = std::max(highest_, element);
+        }
+        copy(packed_.data() + slot->second, value);
+    }
+
+    // the dense form's place of an element below size_
+    [[gnu::always_inline]] void store(uint32_t element, const T *value)
+    {
+        uint64_t &word = present_[element >> 6];
+        uint64_t bit = uint64_t(1) << (element & 63);
+        count_ += (word & bit) == 0;
+        word |= bit;
+        copy(values_.data() + size_t(element) * width_, value);
+    }
+
     bool present(uint32_t element) const { return present_[element >> 6] >> (element & 63) & 1; }
 
     // a few values at most: a loop the compiler keeps inline, where a call to memcpy would not be
@@ -180,7 +186,9 @@ private:
 
     void grow(uint32_t size)
     {
+        reserveLarge(values_, size_t(size) * width_);
         values_.resize(size_t(size) * width_);
+        reserveLarge(present_, (size_t(size) + 63) / 64);
         present_.resize((size_t(size) + 63) / 64, 0);
         size_ = size;
     }

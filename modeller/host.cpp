@@ -9,12 +9,6 @@
 
 namespace modeller {
 
-namespace {
-
-Host *currentHost = nullptr;
-
-}  // namespace
-
 const char *messageKindName(MessageKind kind)
 {
     switch (kind) {
@@ -46,19 +40,14 @@ std::string describeAnswer(const PanelAnswer &answer)
 
 Host::Host(HandleOrder order) : scene(order)
 {
-    currentHost = this;
+    current_ = this;
     initModCommand(modCommand);
     initPanelFuncs(panelFuncs);
 }
 
 Host::~Host()
 {
-    if (currentHost == this) currentHost = nullptr;
-}
-
-Host *Host::current()
-{
-    return currentHost;
+    if (current_ == this) current_ = nullptr;
 }
 
 void Host::clearRecords()
@@ -91,7 +80,8 @@ size_t Host::count(std::string_view call) const
 std::vector<std::string> Host::calls() const
 {
     std::vector<std::string> names;
-    for (const JournalEntry &entry : journal) names.push_back(entry.call);
+    for (const JournalEntry &entry : journal)
+        names.push_back(entry.call);
     return names;
 }
 
@@ -145,7 +135,7 @@ int Host::run(const ModuleLibrary &module, std::string_view command, std::string
 {
     const ServerInfo *server = module.server(command);
     if (!server) return -1;
-    currentHost = this;
+    current_ = this;
     std::string argumentText(argument);
     record("activate", server->name + (argumentText.empty() ? "" : " " + quoted(argumentText.c_str())));
     void *local;

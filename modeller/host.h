@@ -53,7 +53,7 @@ struct PanelAnswer {
         Cleared,    // accept with the field emptied
         NoValue,    // accept, but the panel hands back no value
         Cancel,
-        Key,        // press key `number`; the panel stays open unless the key closes it
+        Key,  // press key `number`; the panel stays open unless the key closes it
     };
     Kind kind = Kind::Cancel;
     std::string text;
@@ -135,8 +135,8 @@ public:
     std::string currentWeightMap;  // set by the host command "SELECTVMAP"
 
     // switches for tests
-    std::set<std::string, std::less<>> withheld;           // services the host pretends to lack
-    std::function<bool(std::string_view what)> refuse;     // asked at "editBegin", "layerMesh", "addControl"
+    std::set<std::string, std::less<>> withheld;        // services the host pretends to lack
+    std::function<bool(std::string_view what)> refuse;  // asked at "editBegin", "layerMesh", "addControl"
     bool meshInfoHasDestroy = true;
     int selectedCountSkew = 0;  // added to counts of selected elements: a host whose counts and scans disagree
     int pointCountSkew = 0;     // added to the count of all points, likewise
@@ -152,7 +152,7 @@ public:
     std::vector<JournalEntry> journal;
     std::vector<Message> messages;
     std::vector<PanelRecord> panels;
-    std::vector<EditChange> changes;  // added to whenever an edit is closed keeping its changes
+    std::vector<EditChange> changes;   // added to whenever an edit is closed keeping its changes
     bool listChangedElements = false;  // changes also list every element, with its values before and after
 
     void setBuild(uint32_t build) { productInfo = uintptr_t(build) << 4; }
@@ -169,7 +169,8 @@ public:
     std::vector<std::string> calls() const;
 
     // the host side, reached by the module through the service tables
-    static Host *current();
+    // inline, as the module's per-corner calls ask for it several times each
+    static Host *current() { return current_; }
     void record(std::string call, std::string detail = {});
     void *global(const char *name);
     MeshEditOp *beginEdit(int selectMode);
@@ -189,6 +190,7 @@ public:
     std::vector<std::unique_ptr<ClassicPanel>> classicPanels;
 
 private:
+    static inline Host *current_ = nullptr;  // the host that runs the module's calls
     void endCommand();
     std::unique_ptr<MeshEdit> edit_;
 };

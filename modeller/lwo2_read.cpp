@@ -4,8 +4,8 @@
 // that fills them, never from a count field.
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
+#include "large_arrays.h"
 #include "lwo2.h"
 #include "lwo2_chunks.h"
 #include "lwo2_input.h"
@@ -36,9 +36,9 @@ struct OpenLayer {
     uint32_t pointCount = 0;
     PolygonIndex polygonBase = 0;
     uint32_t polygonCount = 0;
-    std::unordered_set<std::string> listedMaps;  // chunk, type and name of each fileMaps record
-    RunOrder perPolygonMaps;                     // the layer's VMAD maps as each run lists them
-    std::vector<uint32_t> perPolygonRecords;     // where each of them has its fileMaps record
+    std::unordered_map<std::string, uint32_t> listedMaps;  // chunk, type and name: the fileMaps record
+    RunOrder perPolygonMaps;                               // the layer's VMAD maps as each run lists them
+    std::vector<uint32_t> perPolygonRecords;               // where each of them has its fileMaps record
 };
 
 struct Reader {
@@ -79,11 +79,30 @@ struct Reader {
         return corrupt(cursor.position, lwidText(id) + " chunk ends inside an entry");
     }
 
+    // A part's first point is the least the file gave it; an empty part starts where the next one
+    // does, and no part starts before the one ahead of it. That splits the values as the file did
+    // wherever the file's parts ascend, and reading our own output back gives the same split.
+    static void settleLaterParts(std::vector<LayerMapRecord::LaterPart> &parts)
+    {
+        uint32_t next = kNone;
+        for (auto part = parts.rbegin(); part != parts.rend(); ++part)
+            if (part->firstPoint == kNone)
+                part->firstPoint = next;
+            else
+                next = part->firstPoint;
+        uint32_t previous = 0;
+        for (LayerMapRecord::LaterPart &part : parts)
+            previous = part.firstPoint = std::max(previous, part.firstPoint);
+    }
+
     // The layer's per-polygon maps take the order that every run agrees with.
     void finishLayer()
     {
-        if (open.layer == kNone || open.perPolygonRecords.size() < 2) return;
+        if (open.layer == kNone) return;
         std::vector<LayerMapRecord> &records = target().layers[open.layer].fileMaps;
+        for (LayerMapRecord &record : records)
+            settleLaterParts(record.laterParts);
+        if (open.perPolygonRecords.size() < 2) return;
         std::vector<LayerMapRecord> listed;
         for (uint32_t at : open.perPolygonRecords)
             listed.push_back(std::move(records[at]));
@@ -153,7 +172,7 @@ struct Reader {
         open.pointBase = scene.pointCount();
         open.pointCount = count;
         scene.reserve(count, 0, 0);
-        layer.points.reserve(layer.points.size() + count);
+        reserveLarge(layer.points, layer.points.size() + count);
         while (!body.atEnd()) {
             progress(body.position);
             Vec3f point;
@@ -209,17 +228,27 @@ struct Reader {
                                        ", elsewhere " + std::to_string(map.dimension));
 
         // the record that keeps its options and its presence on this layer; the options of a
-        // map listed already are kept as a chunk of their own
+        // VMAP listed already start a later part of it, those of a VMAD are kept as a chunk of
+        // their own
         if (perPolygon) open.perPolygonMaps.add(found->second);
-        if (open.listedMaps.insert(lwidText(id) + key).second) {
-            LayerMapRecord record{id, type, name, optionsPending, {}};
+        auto [listed, first] =
+            open.listedMaps.try_emplace(lwidText(id) + key, static_cast<uint32_t>(layer.fileMaps.size()));
+        LayerMapRecord::LaterPart *laterPart = nullptr;
+        if (first) {
+            LayerMapRecord record{id, type, name, optionsPending, {}, {}};
             if (optionsPending) record.options = std::move(options.body);
-            if (perPolygon) open.perPolygonRecords.push_back(static_cast<uint32_t>(layer.fileMaps.size()));
+            if (perPolygon) open.perPolygonRecords.push_back(listed->second);
             layer.fileMaps.push_back(std::move(record));
+        } else if (optionsPending && !perPolygon) {
+            laterPart = &layer.fileMaps[listed->second].laterParts.emplace_back();
+            laterPart->firstPoint = kNone;
+            laterPart->options = std::move(options.body);
         } else if (optionsPending) {
             target().keptChunks.push_back(std::move(options));
         }
         optionsPending = false;
+        // the layer's points of earlier PNTS chunks come before those the indices count from
+        const uint32_t layerPointBase = static_cast<uint32_t>(layer.points.size()) - open.pointCount;
 
         // the entries, indices relative to the most recent PNTS and POLS
         uint64_t largestEntry = (perPolygon ? 8 : 4) + 4 * uint64_t(dimension);
@@ -246,8 +275,10 @@ struct Reader {
                     values.set(corner, numbers, scene.cornerCount());
                 else
                     map.setCornerValue(open.pointBase + point, open.polygonBase + polygon, numbers);
-            } else
+            } else {
                 values.set(open.pointBase + point, numbers, scene.pointCount());
+                if (laterPart) laterPart->firstPoint = std::min(laterPart->firstPoint, layerPointBase + point);
+            }
         }
         return true;
     }
@@ -275,7 +306,7 @@ struct Reader {
             corners += i;
         }
         scene.reserve(0, polygons, corners);
-        layer.polygons.reserve(layer.polygons.size() + polygons);
+        reserveLarge(layer.polygons, layer.polygons.size() + polygons);
 
         PointIndex cornerPoints[kMaxCorners];
         while (!body.atEnd()) {

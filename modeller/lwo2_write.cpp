@@ -351,13 +351,18 @@ struct Writer {
             return true;
         }
 
-        // One VMAP or VMAD chunk with its options; `entries` writes the entries.
+        static const std::vector<uint8_t> *optionsOf(const LayerMapRecord *record)
+        {
+            return record && record->hasOptions ? &record->options : nullptr;
+        }
+
+        // One VMAP or VMAD chunk with its options, if any; `entries` writes the entries.
         template <typename Entries>
-        bool mapChunk(LWID id, const VMap &map, const LayerMapRecord *record, Entries entries)
+        bool mapChunk(LWID id, const VMap &map, const std::vector<uint8_t> *options, Entries entries)
         {
             if (!checkDimension(map)) return false;
-            if (record && record->hasOptions && !chunk(kVmpa, [&] {
-                    out.raw(record->options.data(), record->options.size());
+            if (options && !chunk(kVmpa, [&] {
+                    out.raw(options->data(), options->size());
                     return true;
                 }))
                 return false;
@@ -454,9 +459,7 @@ struct Writer {
             sortCandidates();
             for (const Candidate &candidate : candidates) {
                 const VMap &map = object().vmaps[candidate.map];
-                Stretch<PointEntry> sparse = ofStore(group, candidate.map);
-                if (!mapChunk(kVmap, map, candidate.record, [&] { return pointValues(map, layer, sparse); }))
-                    return false;
+                if (!pointMapChunks(map, layer, candidate.record, ofStore(group, candidate.map))) return false;
             }
 
             // one POLS per run of one type, with the tags and per-polygon values of that run
@@ -480,7 +483,8 @@ struct Writer {
                     const VMap &map = object().vmaps[candidate.map];
                     Stretch<CornerEntry> sparse = ofStore(values, candidate.map);
                     writtenOnLayer[candidate.map] = layerIndex + 1;
-                    if (!mapChunk(kVmad, map, candidate.record, [&] { return cornerValues(map, layer, run, sparse); }))
+                    if (!mapChunk(kVmad, map, optionsOf(candidate.record),
+                                  [&] { return cornerValues(map, layer, run, sparse); }))
                         return false;
                 }
             }
@@ -522,17 +526,45 @@ struct Writer {
             return false;
         }
 
-        bool pointValues(const VMap &map, const Layer &layer, Stretch<PointEntry> sparse)
+        // A map's VMAP on the layer, split again into the parts the file had, each behind its own
+        // options: the scene merges the values of a map, so where a later VMPA stood is kept as
+        // the first point of the part it led. Writing it after the whole map instead would put it
+        // in front of whatever chunk follows, which a reader takes for that chunk's options.
+        bool pointMapChunks(const VMap &map, const Layer &layer, const LayerMapRecord *record,
+                            Stretch<PointEntry> sparse)
+        {
+            if (!mapChunk(kVmap, map, optionsOf(record), [&] {
+                    return pointValues(map, layer, sparse, 0,
+                                       record && !record->laterParts.empty() ? record->laterParts.front().firstPoint
+                                                                             : kNone);
+                }))
+                return false;
+            if (!record) return true;
+            const std::vector<LayerMapRecord::LaterPart> &parts = record->laterParts;
+            for (size_t k = 0; k < parts.size(); ++k) {
+                const uint32_t to = k + 1 < parts.size() ? parts[k + 1].firstPoint : kNone;
+                if (!mapChunk(kVmap, map, &parts[k].options,
+                              [&] { return pointValues(map, layer, sparse, parts[k].firstPoint, to); }))
+                    return false;
+            }
+            return true;
+        }
+
+        // the values of the layer's points from..to-1
+        bool pointValues(const VMap &map, const Layer &layer, Stretch<PointEntry> sparse, uint32_t from, uint32_t to)
         {
             const uint32_t dimension = static_cast<uint32_t>(map.dimension);
             if (map.points().isDense()) {
-                for (uint32_t i = 0, end = pointsReached(map.points(), layer); i < end; ++i)
+                for (uint32_t i = from, end = std::min(pointsReached(map.points(), layer), to); i < end; ++i)
                     if (const float *value = map.points().find(layer.points[i])) {
                         if (!vx(i, "point")) return false;
                         out.floats(value, dimension);
                     }
                 return true;
             }
+            auto below = [](const PointEntry &e, uint32_t point) { return e.point < point; };
+            sparse.begin = std::lower_bound(sparse.begin, sparse.end, from, below);
+            sparse.end = std::lower_bound(sparse.begin, sparse.end, to, below);
             for (const PointEntry *entry = sparse.begin; entry != sparse.end; ++entry) {
                 if (!vx(entry->point, "point")) return false;
                 out.floats(entry->value, dimension);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "large_arrays.h"
+
 namespace modeller {
 
 // --- Object ---
@@ -79,7 +81,7 @@ namespace {
 // grows geometrically, so that many small reservations do not copy the elements each time
 template <typename T> void reserveMore(std::vector<T> &list, size_t more)
 {
-    if (list.size() + more > list.capacity()) list.reserve(std::max(list.size() + more, list.capacity() * 3 / 2));
+    if (list.size() + more > list.capacity()) reserveLarge(list, std::max(list.size() + more, list.capacity() * 3 / 2));
 }
 
 }  // namespace

@@ -50,6 +50,15 @@ struct LayerMapRecord {
     std::string name;
     bool hasOptions = false;
     std::vector<uint8_t> options;  // the VMPA body that came right before the map
+    // A VMAP of a map the layer lists already, with options of its own in front of it. The scene
+    // holds one set of values per map, so such a chunk is kept as the point where the values are
+    // split again: the layer's points from `firstPoint` up to the next part's go after `options`.
+    // That keeps each VMPA in front of a VMAP of its map, as the file had it.
+    struct LaterPart {
+        uint32_t firstPoint = 0;  // in the layer; parts come by ascending firstPoint
+        std::vector<uint8_t> options;
+    };
+    std::vector<LaterPart> laterParts;
 };
 
 struct Layer {

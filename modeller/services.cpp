@@ -9,7 +9,6 @@
 
 namespace modeller {
 
-
 namespace {
 
 Host &host()
@@ -102,11 +101,13 @@ int meshScanPolys(LWMeshInfoID mesh, LWPolScanFunc *callback, void *data)
 // Only elements of the mesh's own layer are answered, as a layer's reader would.
 PolygonIndex meshPolygon(LWMeshInfoID mesh, LWPolID pol)
 {
+    // the record alone tells whether the mesh is live: no look-up of its layer per element
     MeshInfoRecord *record = recordOf(mesh);
-    if (!meshLayer(mesh)) return kNone;
-    PolygonIndex polygon = host().scene.polygonIndex(pol);
+    if (!record || record->destroyed) return kNone;
+    const Scene &scene = host().scene;
+    PolygonIndex polygon = scene.polygonIndex(pol);
     if (polygon == kNone) return kNone;
-    const PolygonData &data = host().scene.polygon(polygon);
+    const PolygonData &data = scene.polygon(polygon);
     return data.object == record->object && data.layer == record->layer ? polygon : kNone;
 }
 
@@ -123,7 +124,7 @@ void meshBasePosition(LWMeshInfoID mesh, LWPntID pnt, float position[3])
     PointIndex point = host().scene.pointIndex(pnt);
     if (host().journaling) host().record("pntBasePos", elementText("pnt", point));
     position[0] = position[1] = position[2] = 0.0f;
-    if (!meshLayer(mesh) || point == kNone) return;
+    if (!record || record->destroyed || point == kNone) return;
     const PointData &data = host().scene.point(point);
     if (data.object != record->object || data.layer != record->layer) return;
     position[0] = data.position.x;
@@ -143,9 +144,11 @@ LWPntID meshPolygonVertex(LWMeshInfoID mesh, LWPolID pol, int corner)
     if (host().journaling)
         host().record("polVertex", elementText("pol", host().scene.polygonIndex(pol)) + ", " + std::to_string(corner));
     PolygonIndex polygon = meshPolygon(mesh, pol);
-    if (polygon == kNone || corner < 0 || static_cast<uint32_t>(corner) >= host().scene.polygon(polygon).cornerCount)
-        return nullptr;
-    return host().scene.corners(polygon)[corner];
+    if (polygon == kNone || corner < 0) return nullptr;
+    const Scene &scene = host().scene;
+    const PolygonData &data = scene.polygon(polygon);
+    if (static_cast<uint32_t>(corner) >= data.cornerCount) return nullptr;
+    return scene.cornerHandle(data.firstCorner + static_cast<uint32_t>(corner));
 }
 
 void meshDestroy(LWMeshInfoID mesh)
@@ -165,8 +168,13 @@ LWMeshInfoID objectLayerMesh(int object, int layer)
     auto record = std::make_unique<MeshInfoRecord>();
     record->object = static_cast<uint32_t>(object);
     record->layer = static_cast<uint32_t>(index);
-    record->table = {record.get(), meshPolygonCount, meshScanPolys, meshBasePosition, meshPolygonSize,
-                     meshPolygonVertex, h.meshInfoHasDestroy ? meshDestroy : nullptr};
+    record->table = {record.get(),
+                     meshPolygonCount,
+                     meshScanPolys,
+                     meshBasePosition,
+                     meshPolygonSize,
+                     meshPolygonVertex,
+                     h.meshInfoHasDestroy ? meshDestroy : nullptr};
     h.meshInfos.push_back(std::move(record));
     return &h.meshInfos.back()->table;
 }
@@ -192,7 +200,7 @@ const char *objectVMapName(LWID type, int index)
     return nullptr;
 }
 
-const LWObjectFuncs objectTable = {objectsCount,     objectFilename, objectAltName,
+const LWObjectFuncs objectTable = {objectsCount,    objectFilename,  objectAltName,
                                    objectLayerMesh, objectVMapCount, objectVMapName};
 
 // --- state query ---
@@ -249,8 +257,8 @@ int commandExecute(void *, LWCommandCode code, int argc, const DynaValue *argv, 
     Host &h = host();
     std::string detail = std::to_string(code) + ", " + std::to_string(argc);
     for (int i = 0; argv && i < argc; ++i)
-        detail += ", " + (argv[i].type == DY_STRING ? quoted(argv[i].str.buf) : std::string("<kind ") +
-                                                                                       std::to_string(argv[i].type) + ">");
+        detail += ", " + (argv[i].type == DY_STRING ? quoted(argv[i].str.buf)
+                                                    : std::string("<kind ") + std::to_string(argv[i].type) + ">");
     detail += ", " + std::to_string(selectMode) + (result ? ", result" : ", null");
     h.record("execute", detail);
     if (code != kSelectVMap || argc != 2 || !argv) return 1;
@@ -264,7 +272,8 @@ int commandExecute(void *, LWCommandCode code, int argc, const DynaValue *argv, 
 
 MeshEditOp *commandEditBegin(int pntBuf, int polBuf, int selectMode)
 {
-    host().record("editBegin", std::to_string(pntBuf) + ", " + std::to_string(polBuf) + ", " + std::to_string(selectMode));
+    host().record("editBegin",
+                  std::to_string(pntBuf) + ", " + std::to_string(polBuf) + ", " + std::to_string(selectMode));
     return host().beginEdit(selectMode);
 }
 

@@ -6,6 +6,18 @@
 
 namespace modeller {
 
+namespace {
+
+// A map of dimension 0 still holds values, each of no numbers: its look-ups give this, never null.
+constexpr float kNoNumbers[1] = {};
+
+const float *numbersOf(const std::vector<float> &value)
+{
+    return value.empty() ? kNoNumbers : value.data();
+}
+
+}  // namespace
+
 VMap::VMap(const Scene &scene, LWID mapType, std::string mapName, int mapDimension)
     : type(mapType), name(std::move(mapName)), dimension(mapDimension), scene_(&scene),
       points_(static_cast<uint32_t>(std::max(mapDimension, 0))),
@@ -19,7 +31,7 @@ const float *VMap::cornerValue(PointIndex point, PolygonIndex polygon) const
     if (corner != kNone) return corners_.find(corner);
     if (offCorner_.empty()) return nullptr;
     auto found = offCorner_.find(offCornerKey(point, polygon));
-    return found == offCorner_.end() ? nullptr : found->second.data();
+    return found == offCorner_.end() ? nullptr : numbersOf(found->second);
 }
 
 float *VMap::cornerValue(PointIndex point, PolygonIndex polygon)
@@ -59,7 +71,7 @@ std::vector<VMap::OffCornerValue> VMap::offCornerValues() const
 {
     std::vector<OffCornerValue> values;
     for (const auto &[key, value] : offCorner_)
-        values.push_back({static_cast<PointIndex>(key), static_cast<PolygonIndex>(key >> 32), value.data()});
+        values.push_back({static_cast<PointIndex>(key), static_cast<PolygonIndex>(key >> 32), numbersOf(value)});
     std::sort(values.begin(), values.end(), [](const OffCornerValue &a, const OffCornerValue &b) {
         return a.polygon != b.polygon ? a.polygon < b.polygon : a.point < b.point;
     });

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <bit>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -86,10 +87,14 @@ TEST_F(ProgramTest, HelpVersionAndUsageErrors)
         {{"Set_NORM"}, cli::kExitUsage, "Set_NORM is a command of the module"},
         {{"lsit"}, cli::kExitUsage, "unknown subcommand lsit: did you mean list?"},
         {{"version"}, cli::kExitOk, "file version 0.1.5.0"},
-        {{"run", rig, "Clear_SketchCool"}, cli::kExitUsage, "no command Clear_SketchCool: did you mean Clear_SketchCol?"},
+        {{"run", rig, "Clear_SketchCool"},
+         cli::kExitUsage,
+         "no command Clear_SketchCool: did you mean Clear_SketchCol?"},
         {{"run", rig, "Copy_PTag=foo"}, cli::kExitUsage, "Copy_PTag takes a number from 1 to 7"},
         {{"run", rig, "Set_PTagBoneUp=-Z"}, cli::kExitUsage, "Set_PTagBoneUp takes the axis X, Y or Z"},
-        {{"run", rig, "--select=pol:all", "--mode=points", "Clear_SketchCol"}, cli::kExitOk, "Clear_SketchCol: result 0"},
+        {{"run", rig, "--select=pol:all", "--mode=points", "Clear_SketchCol"},
+         cli::kExitOk,
+         "Clear_SketchCol: result 0"},
         {{"info", "--pollygons", rig}, cli::kExitUsage, "did you mean --polygons?"},
         {{"list", "--help"}, cli::kExitOk, "usage: tessivane list"},
         {{"info", "--help"}, cli::kExitOk, "usage: tessivane info FILE"},
@@ -122,21 +127,23 @@ TEST_F(ProgramTest, HelpVersionAndUsageErrors)
 // Every help, the program's, each subcommand's and each command's, fits 80 columns.
 TEST_F(ProgramTest, EveryHelpFitsEightyColumns)
 {
-    std::vector<std::vector<std::string>> helps = {{"help"}, {"list", "--help"}, {"info", "--help"},
-                                                   {"run", "--help"}, {"help", "help"}, {"version", "--help"},
+    std::vector<std::vector<std::string>> helps = {{"help"},          {"list", "--help"}, {"info", "--help"},
+                                                   {"run", "--help"}, {"help", "help"},   {"version", "--help"},
                                                    {"view", "--help"}};
-    for (const modeller::ServerInfo &server : module->servers()) helps.push_back({server.name, "--help"});
+    for (const modeller::ServerInfo &server : module->servers())
+        helps.push_back({server.name, "--help"});
     for (const std::vector<std::string> &args : helps) {
         SCOPED_TRACE(testing::PrintToString(args));
         ASSERT_EQ(program(args), cli::kExitOk) << errors;
         EXPECT_GT(output.size(), 150u);
         std::istringstream lines(output);
-        for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_LE(line.size(), 80u) << line;
     }
     // a command's help names every message the module can give it
     ASSERT_EQ(program({"help", "Set_PTagBoneUp"}), cli::kExitOk);
-    for (const char *message : {"need skelegon", "Pol&Pnt Mismatch. pol(N):pnt(M)", "Set to BNUP.", "Set 1UpVec to BNUP.",
-                                "Set +X to BNUP.", "\"err\""})
+    for (const char *message : {"need skelegon", "Pol&Pnt Mismatch. pol(N):pnt(M)", "Set to BNUP.",
+                                "Set 1UpVec to BNUP.", "Set +X to BNUP.", "\"err\""})
         EXPECT_NE(output.find(message), std::string::npos) << message;
 }
 
@@ -223,6 +230,87 @@ TEST_F(ProgramTest, RunWritesTheResultOnlyWhenAskedTo)
     ASSERT_EQ(bones.polygons.size(), 3u);
     for (modeller::PolygonIndex bone : bones.polygons)
         EXPECT_NE(scene.tagText(bone, lwid("BNUP")), nullptr);
+}
+
+// A file with a colour map in two VMAP chunks, each behind options of its own.
+std::string optionsSplitFile()
+{
+    std::string body;
+    auto u2 = [&](uint32_t value) { body += {char(value >> 8), char(value)}; };
+    auto u4 = [&](uint32_t value) { u2(value >> 16), u2(value & 0xFFFF); };
+    auto f4 = [&](float value) { u4(std::bit_cast<uint32_t>(value)); };
+    auto chunk = [&](const char *id, auto fill) {
+        body += id;
+        const size_t size = body.size();
+        u4(0);
+        fill();
+        const uint32_t length = uint32_t(body.size() - size - 4);
+        for (int i = 0; i < 4; ++i)
+            body[size + i] = char(length >> (24 - 8 * i));
+        if (length % 2) body += '\0';
+    };
+    auto colours = [&](std::initializer_list<uint32_t> points) {
+        chunk("VMAP", [&] {
+            body += "RGB ";
+            u2(3);
+            body += std::string("Paint\0", 6);
+            for (uint32_t point : points)
+                u2(point), f4(0.5f), f4(0.25f), f4(float(point) / 4);
+        });
+    };
+    chunk("LAYR", [&] { u2(0), u2(0), f4(0), f4(0), f4(0), u2(0); });
+    chunk("PNTS", [&] {
+        for (int corner = 0; corner < 4; ++corner)
+            f4(float(corner == 1 || corner == 2)), f4(float(corner >= 2)), f4(0);
+    });
+    chunk("VMPA", [&] { u4(0), u4(0x11); });
+    colours({0, 1});
+    chunk("VMPA", [&] { u4(0), u4(0x22); });
+    colours({2, 3});
+    chunk("POLS", [&] { body += "FACE", u2(4), u2(0), u2(1), u2(2), u2(3); });
+    return "FORM" + std::string{char(0), char(0), char((body.size() + 4) >> 8), char(body.size() + 4)} + "LWO2" + body;
+}
+
+// The chunk ids of a file, each VMPA with the low digit of its options.
+std::string chunkIds(const std::string &file)
+{
+    std::string ids;
+    auto u4 = [&](size_t at) {
+        return uint32_t(uint8_t(file[at])) << 24 | uint32_t(uint8_t(file[at + 1])) << 16 |
+               uint32_t(uint8_t(file[at + 2])) << 8 | uint8_t(file[at + 3]);
+    };
+    for (size_t at = 12; at + 8 <= file.size(); at += 8 + ((u4(at + 4) + 1) & ~1u)) {
+        ids += (ids.empty() ? "" : " ") + file.substr(at, 4);
+        if (file.compare(at, 4, "VMPA") == 0) ids += std::to_string(uint8_t(file[at + 15]) & 0xF);
+    }
+    return ids;
+}
+
+// Every VMPA of a map stays in front of a VMAP of that map, after any command, and writing our
+// own output again gives the same bytes.
+TEST_F(ProgramTest, OptionsOfAMapSplitInTwoStayWhereTheyStood)
+{
+    const fs::path input = folder / "vmpa2.lwo";
+    std::ofstream(input, std::ios::binary) << optionsSplitFile();
+    struct Case {
+        std::vector<std::string> steps;
+        const char *ids;
+    };
+    const Case cases[] = {
+        {{}, "LAYR PNTS BBOX VMPA1 VMAP VMPA2 VMAP POLS"},
+        {{"--select", "pol:all", "--answer", "Smooth", "Set_NORM"}, "LAYR PNTS BBOX VMPA1 VMAP VMPA2 VMAP POLS VMAD"},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.steps.empty() ? "no command" : test.steps.back());
+        const fs::path once = folder / "once.lwo", twice = folder / "twice.lwo";
+        std::vector<std::string> args = {"run", input.string()};
+        args.insert(args.end(), test.steps.begin(), test.steps.end());
+        args.insert(args.end(), {"-o", once.string()});
+        ASSERT_EQ(program(args), cli::kExitOk) << errors;
+        EXPECT_EQ(chunkIds(fileBytes(once)), test.ids);
+        ASSERT_EQ(program({"run", once.string(), "-o", twice.string()}), cli::kExitOk) << errors;
+        EXPECT_TRUE(fileBytes(once) == fileBytes(twice));
+    }
 }
 
 TEST_F(ProgramTest, FailingStepLeavesTheInputIntactEvenWhenItIsTheOutput)
@@ -434,8 +522,10 @@ namespace {
 std::string renamedTile(const fs::path &folder)
 {
     std::string bytes = fileBytes(kExamples + "/tile.lwo");
-    const std::pair<std::string, std::string> names[] = {{std::string("Normals\0", 8), "\x96\x40\x90\xFC" "abc"},
-                                                         {std::string("Stone\0", 6), "\x90\xCE" "xyz"},
+    const std::pair<std::string, std::string> names[] = {{std::string("Normals\0", 8), "\x96\x40\x90\xFC"
+                                                                                       "abc"},
+                                                         {std::string("Stone\0", 6), "\x90\xCE"
+                                                                                     "xyz"},
                                                          {std::string("Paint\0", 6), "\x1B[2Jx"}};
     for (const auto &[old, renamed] : names) {
         std::string replacement = renamed + std::string(1, '\0');
@@ -464,7 +554,9 @@ TEST_F(ProgramTest, NamesInCodePage932AreShownDecodedAndTypedInUtf8)
     EXPECT_NE(output.find("  info: \"Eliminated\" / \"法線abc\"\n"), std::string::npos) << output;
     EXPECT_NE(output.find("  changed map NORM \"法線abc\": 8 removed\n"), std::string::npos) << output;
     std::string written = fileBytes(out);
-    EXPECT_NE(written.find("\x96\x40\x90\xFC" "abc"), std::string::npos);
+    EXPECT_NE(written.find("\x96\x40\x90\xFC"
+                           "abc"),
+              std::string::npos);
     EXPECT_EQ(written.find("法線"), std::string::npos);
 }
 
@@ -486,10 +578,11 @@ TEST_F(ProgramTest, PanelsAtTheTerminalShowNamesEscapedAndTakeThemInUtf8)
 TEST_F(ProgramTest, InfoListsPolygonsAndPointsToSelect)
 {
     ASSERT_EQ(program({"info", kExamples + "/rig.lwo", "--polygons", "--points"}), cli::kExitOk) << errors;
-    for (const char *line : {"polygons:\n", "  layer 1 pol:2 BONE, 2 corners, BNWT \"Hand\", PART \"Hand\", SURF \"Bone\"\n",
-                             "  layer 2 pol:0 FACE, 4 corners, PART \"Upper\", SURF \"Skin\", COLR \"DkBlu\"\n",
-                             "  layer 2 pol:11 FACE, 4 corners, PART \"Hand\", SURF \"Skin\"\n", "points:\n",
-                             "  layer 1 pnt:3 (0, 3, 0)\n", "  layer 2 pnt:15 (-0.5, 3, 0.5)\n"})
+    for (const char *line :
+         {"polygons:\n", "  layer 1 pol:2 BONE, 2 corners, BNWT \"Hand\", PART \"Hand\", SURF \"Bone\"\n",
+          "  layer 2 pol:0 FACE, 4 corners, PART \"Upper\", SURF \"Skin\", COLR \"DkBlu\"\n",
+          "  layer 2 pol:11 FACE, 4 corners, PART \"Hand\", SURF \"Skin\"\n", "points:\n",
+          "  layer 1 pnt:3 (0, 3, 0)\n", "  layer 2 pnt:15 (-0.5, 3, 0.5)\n"})
         EXPECT_NE(output.find(line), std::string::npos) << line << output;
     // the index shown is the one pol:N takes with that layer in the foreground
     ASSERT_EQ(program({"run", kExamples + "/rig.lwo", "--layer", "2", "--select", "pol:0,4", "Clear_SketchCol"}),
@@ -517,8 +610,8 @@ TEST_F(ProgramTest, StandardInputAndOutputStandForFiles)
     uint32_t read = 0;
     modeller::Lwo2Error error;
     std::string bytes = out.str();
-    ASSERT_TRUE(modeller::readLwo2(scene, {reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()}, "-", read,
-                                   error))
+    ASSERT_TRUE(
+        modeller::readLwo2(scene, {reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()}, "-", read, error))
         << error.message();
     EXPECT_EQ(scene.object(read).layers.front().polygons.size(), 4u);
     ::close(io.inFile);
@@ -592,10 +685,11 @@ TEST_F(ProgramTest, ManyFilesRunEachInItsOwnProcess)
         SCOPED_TRACE(jobs);
         fs::remove_all(folder / "out");
         fs::create_directories(folder / "out");
-        EXPECT_EQ(program({"run", tile, broken, rig, "--answer", "Paint", "CpyVC_RGBMap", "--mode", "points", "--select",
-                           "pnt:all", "Copy_VertCol", "--out-dir", out, "-j", jobs}),
+        EXPECT_EQ(program({"run", tile, broken, rig, "--answer", "Paint", "CpyVC_RGBMap", "--mode", "points",
+                           "--select", "pnt:all", "Copy_VertCol", "--out-dir", out, "-j", jobs}),
                   cli::kExitFile);
-        size_t first = output.find("== " + tile), second = output.find("== " + broken), third = output.find("== " + rig);
+        size_t first = output.find("== " + tile), second = output.find("== " + broken),
+               third = output.find("== " + rig);
         ASSERT_LT(first, second) << output;
         ASSERT_LT(second, third) << output;
         // the colour map tile.lwo chose is not there for rig.lwo

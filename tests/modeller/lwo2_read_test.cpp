@@ -274,36 +274,84 @@ TEST(Lwo2Read, OddChunksAndUnknownBytesAreKept)
         EXPECT_EQ(kept.layersBefore, 1u);
 }
 
-// The options in front of a second VMAP of a map the layer lists already are kept as a chunk of
-// their own, and a rewrite keeps them.
-TEST(Lwo2Read, SecondOptionsOfAMapOnALayerAreKept)
+// Options in front of a later VMAP of a map the layer lists already stay in front of a VMAP of
+// that map: the merged values are split again where the file split them, so the written file puts
+// every VMPA where it stood, and writing what was read back gives the same bytes.
+TEST(Lwo2Read, LaterOptionsOfAMapOnALayerStayWhereTheyStood)
+{
+    auto options = [](uint32_t value) { return chunk("VMPA", Body().u4(0).u4(value)); };
+    auto weights = [](std::initializer_list<uint32_t> list) {
+        Body body = Body().id("WGHT").u2(1).s0("W");
+        for (uint32_t point : list)
+            body.u2(point).f4(0.125f * float(point + 1));
+        return chunk("VMAP", body);
+    };
+    struct Case {
+        const char *name;
+        std::vector<Chunk> maps, written;
+    };
+    const Case cases[] = {
+        {"the values split in two halves",
+         {options(0x11), weights({0, 1}), options(0x22), weights({2, 3})},
+         {options(0x11), weights({0, 1}), options(0x22), weights({2, 3})}},
+        {"a map of the same name in between",
+         {options(0x11), weights({0}), weights({1}), options(0x22), weights({3, 2})},
+         {options(0x11), weights({0, 1}), options(0x22), weights({2, 3})}},
+        {"a later part with no values",
+         {options(0x11), weights({0, 1}), options(0x22), weights({}), options(0x33), weights({2})},
+         {options(0x11), weights({0, 1}), options(0x22), weights({}), options(0x33), weights({2})}},
+        {"a later part that reaches below the first",
+         {options(0x11), weights({2, 3}), options(0x22), weights({0})},
+         {options(0x11), weights({}), options(0x22), weights({0, 2, 3})}},
+        {"the same point in two parts, the later value kept",
+         {options(0x11), weights({1, 2}), options(0x22), weights({2, 3})},
+         {options(0x11), weights({1}), options(0x22), weights({2, 3})}},
+    };
+    const Chunk box = chunk("BBOX", Body().f4(0).f4(0).f4(0).f4(1).f4(1).f4(1.5f));
+    const Chunk other = chunk("VMAP", Body().id("WGHT").u2(1).s0("X").u2(0).f4(1));
+    const Chunk faces = polygons({{0, 1, 2}});
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        std::vector<Chunk> input = {layer(), points(4)}, expected = {layer(), points(4), box};
+        input.insert(input.end(), test.maps.begin(), test.maps.end());
+        expected.insert(expected.end(), test.written.begin(), test.written.end());
+        for (std::vector<Chunk> *file : {&input, &expected})
+            file->insert(file->end(), {other, faces});
+        Scene scene;
+        uint32_t object;
+        Lwo2Error error;
+        ASSERT_TRUE(readLwo2(scene, form(input), "options.lwo", object, error)) << error.message();
+        EXPECT_TRUE(scene.object(object).keptChunks.empty());
+        std::vector<uint8_t> once, twice;
+        ASSERT_TRUE(writeLwo2(scene, object, once, error)) << error.message();
+        EXPECT_TRUE(once == form(expected));
+        Scene again;
+        ASSERT_TRUE(readLwo2(again, once, "once.lwo", object, error)) << error.message();
+        ASSERT_TRUE(writeLwo2(again, object, twice, error)) << error.message();
+        EXPECT_TRUE(once == twice);
+    }
+}
+
+// The options in front of a second VMAD of a map the layer lists already are kept as a chunk of
+// their own.
+TEST(Lwo2Read, LaterOptionsOfAPerPolygonMapAreKept)
 {
     std::vector<Chunk> chunks = {
         layer(),
-        points(2),
-        chunk("VMPA", Body().u4(0).u4(1)),
-        chunk("VMAP", Body().id("WGHT").u2(1).s0("W").u2(0).f4(0.5f)),
+        points(3),
+        polygons({{0, 1, 2}}),
+        chunk("VMAD", Body().id("TXUV").u2(2).s0("UV").u2(0).u2(0).f4(0.5f).f4(0)),
         chunk("VMPA", Body().u4(0).u4(2)),
-        chunk("VMAP", Body().id("WGHT").u2(1).s0("W").u2(1).f4(0.75f)),
+        chunk("VMAD", Body().id("TXUV").u2(2).s0("UV").u2(1).u2(0).f4(0.75f).f4(0)),
     };
     Scene scene;
     uint32_t object;
     Lwo2Error error;
     ASSERT_TRUE(readLwo2(scene, form(chunks), "options.lwo", object, error)) << error.message();
     const Object &read = scene.object(object);
-    ASSERT_EQ(read.layers[0].fileMaps.size(), 1u);
-    EXPECT_EQ(read.layers[0].fileMaps[0].options, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 1}));
     ASSERT_EQ(read.keptChunks.size(), 1u);
     EXPECT_EQ(read.keptChunks[0].id, lwid("VMPA"));
     EXPECT_EQ(read.keptChunks[0].body, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 2}));
-
-    std::vector<uint8_t> once, twice;
-    ASSERT_TRUE(writeLwo2(scene, object, once, error)) << error.message();
-    Scene again;
-    ASSERT_TRUE(readLwo2(again, once, "once.lwo", object, error)) << error.message();
-    ASSERT_TRUE(writeLwo2(again, object, twice, error)) << error.message();
-    EXPECT_EQ(once, twice);
-    EXPECT_EQ(again.object(object).keptChunks.size(), 1u);
 }
 
 TEST(Lwo2Read, ParentsThatNameNoLayerOrFormACycleMeanNone)

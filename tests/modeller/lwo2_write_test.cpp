@@ -66,9 +66,12 @@ std::string describe(Scene &scene, uint32_t objectIndex, bool fileRecords)
                 exact(layer.pivot.z) + " parent " + std::to_string(layer.parent) + "\n";
         if (fileRecords) {
             text += " extra " + hex(layer.extraHeader) + "\n";
-            for (const LayerMapRecord &record : layer.fileMaps)
+            for (const LayerMapRecord &record : layer.fileMaps) {
                 text += " listed " + lwidText(record.chunk) + " " + lwidText(record.type) + " \"" + record.name +
                         "\" " + (record.hasOptions ? hex(record.options) : "-") + "\n";
+                for (const LayerMapRecord::LaterPart &part : record.laterParts)
+                    text += "  from point " + std::to_string(part.firstPoint) + " " + hex(part.options) + "\n";
+            }
         }
         for (PointIndex point : layer.points) {
             const Vec3f &p = scene.point(point).position;
@@ -389,7 +392,7 @@ TEST(Lwo2Write, EmptyMapIsWrittenOnce)
         }
         scene.addVMap(object, TXUV, "UV", 2);
         if (test.listed)
-            scene.object(object).layers[test.onLayer].fileMaps.push_back({test.listed, TXUV, "UV", false, {}});
+            scene.object(object).layers[test.onLayer].fileMaps.push_back({test.listed, TXUV, "UV", false, {}, {}});
         std::vector<uint8_t> bytes = write(scene, object);
         EXPECT_EQ(chunkIds(bytes), test.ids);
         expectStableRoundTrip(bytes);

@@ -26,9 +26,10 @@ std::string mapName(const VMap &map)
     return lwidText(map.type) + " \"" + map.name + "\"";
 }
 
+// the values of a map of dimension 0 have no storage, and memcmp takes no null
 bool sameBits(const void *a, const void *b, size_t size)
 {
-    return std::memcmp(a, b, size) == 0;
+    return size == 0 || std::memcmp(a, b, size) == 0;
 }
 
 // Where each point and polygon of an object stands in its layer, so that two scenes can be
