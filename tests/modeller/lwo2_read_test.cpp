@@ -332,26 +332,47 @@ TEST(Lwo2Read, LaterOptionsOfAMapOnALayerStayWhereTheyStood)
     }
 }
 
-// The options in front of a second VMAD of a map the layer lists already are kept as a chunk of
-// their own.
-TEST(Lwo2Read, LaterOptionsOfAPerPolygonMapAreKept)
+// Options in front of a later VMAD of a map the layer lists already are kept as a chunk of their
+// own, except the map's own options in front of its first VMAD of a later run, which the writer
+// puts there itself: rewrites neither lose nor add a VMPA.
+TEST(Lwo2Read, LaterOptionsOfAPerPolygonMapAreKeptOnce)
 {
-    std::vector<Chunk> chunks = {
-        layer(),
-        points(3),
-        polygons({{0, 1, 2}}),
-        chunk("VMAD", Body().id("TXUV").u2(2).s0("UV").u2(0).u2(0).f4(0.5f).f4(0)),
-        chunk("VMPA", Body().u4(0).u4(2)),
-        chunk("VMAD", Body().id("TXUV").u2(2).s0("UV").u2(1).u2(0).f4(0.75f).f4(0)),
+    auto options = [](uint32_t value) { return chunk("VMPA", Body().u4(0).u4(value)); };
+    auto uv = [](uint32_t point) {
+        return chunk("VMAD", Body().id("TXUV").u2(2).s0("UV").u2(point).u2(0).f4(0.5f).f4(0));
     };
-    Scene scene;
-    uint32_t object;
-    Lwo2Error error;
-    ASSERT_TRUE(readLwo2(scene, form(chunks), "options.lwo", object, error)) << error.message();
-    const Object &read = scene.object(object);
-    ASSERT_EQ(read.keptChunks.size(), 1u);
-    EXPECT_EQ(read.keptChunks[0].id, lwid("VMPA"));
-    EXPECT_EQ(read.keptChunks[0].body, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 2}));
+    struct Case {
+        const char *name;
+        std::vector<Chunk> later;  // after a run of one polygon with the map on options 1
+        std::vector<std::vector<uint8_t>> kept;
+    };
+    const std::vector<uint8_t> one = {0, 0, 0, 0, 0, 0, 0, 1}, two = {0, 0, 0, 0, 0, 0, 0, 2};
+    const Case cases[] = {
+        {"other options in the same run", {options(2), uv(1)}, {two}},
+        {"the same options in the same run", {options(1), uv(1)}, {one}},
+        {"the map's options in a later run", {polygons({{0, 2, 3}}, "PTCH"), options(1), uv(3)}, {}},
+        {"other options in a later run", {polygons({{0, 2, 3}}, "PTCH"), options(2), uv(3)}, {two}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        std::vector<Chunk> chunks = {layer(), points(4), polygons({{0, 1, 2}}), options(1), uv(0)};
+        chunks.insert(chunks.end(), test.later.begin(), test.later.end());
+        Scene scene;
+        uint32_t object;
+        Lwo2Error error;
+        ASSERT_TRUE(readLwo2(scene, form(chunks), "options.lwo", object, error)) << error.message();
+        const Object &read = scene.object(object);
+        ASSERT_EQ(read.keptChunks.size(), test.kept.size());
+        for (size_t i = 0; i < test.kept.size(); ++i)
+            EXPECT_EQ(read.keptChunks[i].body, test.kept[i]);
+        std::vector<uint8_t> once, twice;
+        ASSERT_TRUE(writeLwo2(scene, object, once, error)) << error.message();
+        Scene again;
+        ASSERT_TRUE(readLwo2(again, once, "once.lwo", object, error)) << error.message();
+        EXPECT_EQ(again.object(object).keptChunks.size(), test.kept.size());
+        ASSERT_TRUE(writeLwo2(again, object, twice, error)) << error.message();
+        EXPECT_TRUE(once == twice);
+    }
 }
 
 TEST(Lwo2Read, ParentsThatNameNoLayerOrFormACycleMeanNone)
