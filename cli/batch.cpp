@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "child_process.h"
+#include "display_text.h"
 #include "exit_status.h"
 #include "json_document.h"
 #include "progress.h"
@@ -64,7 +65,7 @@ int runBatch(const BatchPlan &plan, ProgramIo &io)
             status = kExitFile;
             std::string error = output.err.empty() ? "tessivane ended without an exit status on " + input : output.err;
             report = plan.json ? jsonFileFailure(plan.subcommand, input, kExitFile, error) : std::string();
-            output.err = "tessivane: " + error + "\n";
+            output.err = "tessivane: " + displayText(error) + "\n";
         }
         worst = std::max(worst, status);
         progress.suspend();  // the line leaves the terminal while the file's report and errors are printed
@@ -75,7 +76,7 @@ int runBatch(const BatchPlan &plan, ProgramIo &io)
                 report = jsonFileFailure(plan.subcommand, input, kExitFile, "no report for " + input);
             reports.push_back(report);
         } else {
-            if (plan.subcommand == "run") io.out << "== " << input << "\n";
+            if (plan.subcommand == "run") io.out << "== " << displayText(input) << "\n";
             io.out << report;
         }
         // the errors of many files are told apart by the file's name: "tessivane: FILE: ..."
@@ -85,7 +86,9 @@ int runBatch(const BatchPlan &plan, ProgramIo &io)
             end = end == std::string::npos ? output.err.size() : end + 1;
             std::string_view line = std::string_view(output.err).substr(start, end - start);
             if (line.starts_with(kProgram)) line.remove_prefix(kProgram.size());
-            io.err << kProgram << (line.starts_with(input) ? "" : input + ": ") << line;
+            // the child shows the file's name escaped, as the line starts
+            std::string name = displayText(input);
+            io.err << kProgram << (line.starts_with(name) ? "" : name + ": ") << line;
             start = end;
         }
         progress.resume();

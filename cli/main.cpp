@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -81,6 +82,11 @@ int main([[maybe_unused]] int argc, char **argv)  // Windows reads the wide comm
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
     modeller::removeOutputTemporaryOnSignals();
+#ifndef _WIN32
+    // a reader of standard output that goes away (| head) makes the write fail with EPIPE, told
+    // as any other write error, instead of ending the program without a word
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
 #ifdef _WIN32
     std::vector<std::string> args = cli::programArguments();
 #else

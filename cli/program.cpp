@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <set>
 
@@ -24,6 +23,7 @@
 #include "session.h"
 #include "steps.h"
 #include "suggest.h"
+#include "system_reason.h"
 #include "view_command.h"
 
 namespace cli {
@@ -94,7 +94,7 @@ struct Failing {
 
     int fail(int status, const std::string &error)
     {
-        io.err << "tessivane: " << error << "\n";
+        io.err << "tessivane: " << displayText(error) << "\n";
         if (status == kExitUsage) io.err << "(tessivane --help tells how to use it)\n";
         if (json && !batchInput.empty())
             io.out << jsonFileFailure(subcommand, batchInput, status, error) << "\n";
@@ -158,10 +158,11 @@ bool writeObject(ProgramIo &io, const modeller::Host &host, modeller::OutputFile
         error = fault.message();
         return false;
     }
+    errno = 0;
     io.out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     io.out.flush();
     if (io.out) return true;
-    error = "cannot write the object to standard output";
+    error = "cannot write the object to standard output" + systemReason(errno);
     return false;
 }
 
@@ -286,7 +287,7 @@ int showInfo(ProgramIo &io, const std::vector<std::string> &args, const std::str
     const std::string &input = plan.inputs.front();
     modeller::Host host;
     int status = loadObject(io, host, input, error) ? kExitOk : kExitFile;
-    if (status != kExitOk) io.err << "tessivane: " << error << "\n";
+    if (status != kExitOk) io.err << "tessivane: " << displayText(error) << "\n";
     if (!plan.json) {
         if (status != kExitOk) return status;
         io.out << objectInfo(host.scene, host.currentObject);
@@ -357,7 +358,8 @@ int viewObject(ProgramIo &io, const std::vector<std::string> &args)
     Failing failing{io, "view", wantsJson(args), {}};
     if (!parseViewArguments(args, plan, error)) return failing.fail(kExitUsage, error);
     modeller::Host host;
-    if (!loadObject(io, host, plan.input, error) || !writeObjectPage(host, nullptr, plan.page, error))
+    io.outHoldsObject = plan.page == "-";
+    if (!loadObject(io, host, plan.input, error) || !writeObjectPage(host, nullptr, plan.page, io.out, error))
         return failing.fail(kExitFile, error);
     return kExitOk;
 }
@@ -374,6 +376,8 @@ int runObject(ProgramIo &io, std::vector<std::string> args, const std::string &m
     if (!page.empty() &&
         (!pageNamesAnotherFile(page, plan.inputs.front(), error) || !pageNamesAnotherFile(page, plan.output, error)))
         return failing.fail(kExitUsage, error);
+    if (page == "-" && plan.output == "-")
+        return failing.fail(kExitUsage, "the page and the object cannot both go to standard output (-)");
     if (plan.batchChild) failing.batchInput = plan.inputs.front();
     if (plan.inputs.size() > 1 && !checkBatchInputs(plan, error)) return failing.fail(kExitUsage, error);
 
@@ -426,7 +430,7 @@ int runObject(ProgramIo &io, std::vector<std::string> args, const std::string &m
         report.status = runSteps(host, *module, plan, terminal, report);
         if (report.error.empty() && !page.empty()) {
             progress.phase("writing " + page);
-            pageWritten = writeObjectPage(host, &report, page, report.error);
+            pageWritten = writeObjectPage(host, &report, page, io.out, report.error);
             if (!pageWritten) report.status = kExitFile;
         }
         if (report.error.empty() && !report.output.empty()) {
@@ -436,11 +440,12 @@ int runObject(ProgramIo &io, std::vector<std::string> args, const std::string &m
         }
         progress.finish();
     }
-    // with the object on standard output, the report goes to standard error
-    std::ostream &reportOut = report.output == "-" ? io.err : io.out;
+    // with the object or the page on standard output, the report goes to standard error
+    io.outHoldsObject = report.output == "-" || page == "-";
+    std::ostream &reportOut = io.outHoldsObject ? io.err : io.out;
     if (!plan.json) {
         reportOut << reportText(report);
-        if (pageWritten) reportOut << "wrote page " << page << "\n";
+        if (pageWritten) reportOut << "wrote page " << displayText(page) << "\n";
     } else if (plan.batchChild) {
         reportOut << reportJson(report) << "\n";
     } else {
@@ -459,7 +464,8 @@ int runObject(ProgramIo &io, std::vector<std::string> args, const std::string &m
                                   [](const StepReport &step) { return !step.failure.empty(); });
     if (failed > 0 && report.error.empty())
         io.err << "tessivane: warning: " << failed << (failed == 1 ? " step" : " steps") << " failed"
-               << (report.written ? "; " + report.output + " was written all the same (--keep-going)" : std::string())
+               << (report.written ? "; " + displayText(report.output) + " was written all the same (--keep-going)"
+                                  : std::string())
                << "\n";
     return report.status;
 }
@@ -469,9 +475,8 @@ int runObject(ProgramIo &io, std::vector<std::string> args, const std::string &m
 int reportWritten(ProgramIo &io, int status)
 {
     flushReport(io);
-    if (!io.out.fail()) return status;
-    io.err << "tessivane: cannot write the report to standard output"
-           << (io.outFailure ? std::string(": ") + std::strerror(io.outFailure) : std::string()) << "\n";
+    if (!io.out.fail() || io.outHoldsObject) return status;
+    io.err << "tessivane: cannot write the report to standard output" << systemReason(io.outFailure) << "\n";
     return status == kExitOk ? kExitReportUnwritten : status;
 }
 

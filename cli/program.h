@@ -23,6 +23,7 @@ struct ProgramIo {
     // standard input as the system's file, from which the object "-" is read: through the same
     // checked reader as any file, never past its FORM; -1 when there is none
     int inFile = -1;
+    bool outHoldsObject = false;  // out took the object or a page, not the report: its failure is told there
 };
 
 // Runs the program on its arguments (without the program's name) and returns its exit status.

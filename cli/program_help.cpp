@@ -30,7 +30,7 @@ options:
   -h, --help            this help; "tessivane SUBCOMMAND --help" and
                         "tessivane COMMAND --help" for one of them
   --version             the same as "tessivane version"
-  --opt=VALUE is --opt VALUE; after -- no argument is an option; a FILE of -
+  --opt=VALUE is --opt VALUE; after -- every argument is a FILE; a FILE of -
   is standard input, and -o - writes to standard output.
 
 exit status:
@@ -126,13 +126,15 @@ output: -o OUT writes to a temporary file beside OUT and renames it into
 place when complete, so a failing step never leaves a partial file or harms
 the input, even when OUT names the input. -o - writes the object to standard
 output and the report to standard error. --view PAGE.html writes a page of
-the run (tessivane view --help).
+the run (tessivane view --help); --view - writes it to standard output, and
+the report to standard error.
 
 many files: "run A.lwo B.lwo ... STEPS --out-dir DIR" takes the same steps on
 each file, each in a process of its own, and writes each to DIR under its own
 name. -j N runs N files at once (default: one per core); the reports come in
 the order given and the exit status is the highest of any file. After the
-first FILE, an argument is a file when it holds a dot or a slash.
+first FILE, an argument is a file when it holds a dot or a slash, and after
+-- every argument is one.
 
 --json prints the report as JSON. Exit statuses as in "tessivane --help".
 )";

@@ -89,9 +89,9 @@ std::string reportText(const RunReport &report)
     bool changed = std::any_of(report.steps.begin(), report.steps.end(),
                                [](const StepReport &step) { return !step.changes.empty(); });
     if (report.written)
-        text += "wrote " + report.output + "\n";
+        text += "wrote " + displayText(report.output) + "\n";
     else if (!report.output.empty())
-        text += "nothing written to " + report.output + "\n";
+        text += "nothing written to " + displayText(report.output) + "\n";
     else if (!report.error.empty() || !changed)
         text += "nothing written\n";
     else

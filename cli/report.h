@@ -24,8 +24,10 @@ struct PanelReport {
     std::vector<std::string> entries;
     std::string initial;  // the field's first text, or the list entry first shown
     std::vector<AnswerReport> answers;
-    std::string outcome;  // "accepted", "cancelled", "unanswered", or "not shown" when created but never opened
-    std::string result;   // the text or entry handed back when accepted
+    // "accepted", "cancelled", "refused" (its scripted answer did not fit), "unanswered", or "not shown"
+    // when created but never opened
+    std::string outcome;
+    std::string result;  // the text or entry handed back when accepted
 };
 
 struct StepReport {

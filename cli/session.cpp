@@ -24,6 +24,7 @@ struct PanelAnswering {
     std::vector<std::vector<AnswerReport>> sources;  // per panel record of the command
     std::string missing;                             // the title of the first panel left without an answer
     std::string refused;                             // why a scripted answer did not fit its panel
+    std::vector<bool> refusedAt;                     // per panel record: its scripted answer did not fit
     std::string cancelled;                           // the title of a panel cancelled at the terminal
 
     void start(const Step &step, const std::string &label)
@@ -31,6 +32,7 @@ struct PanelAnswering {
         opener = label;
         queued.assign(step.answers.begin(), step.answers.end());
         sources.clear();
+        refusedAt.clear();
         missing.clear();
         refused.clear();
         cancelled.clear();
@@ -40,10 +42,18 @@ struct PanelAnswering {
     {
         size_t index = static_cast<size_t>(&panel - host.panels.data());
         if (sources.size() <= index) sources.resize(index + 1);
+        if (refusedAt.size() <= index) refusedAt.resize(index + 1);
         if (!queued.empty()) {
             PanelAnswer answer = inEntryBytes(panel, queued.front().answer);
             queued.pop_front();
-            if (!fits(panel, answer)) return std::nullopt;
+            std::string misfit = whyNotFit(panel, answer);
+            if (!misfit.empty()) {
+                sources[index].push_back({answerText(answer), "script"});
+                refusedAt[index] = true;
+                if (refused.empty()) refused = misfit;
+            }
+            // after a refused answer the run is spoilt: no later panel takes one
+            if (!refused.empty()) return std::nullopt;
             sources[index].push_back({answerText(answer), "script"});
             return answer;
         }
@@ -70,20 +80,21 @@ struct PanelAnswering {
         return answer;
     }
 
-    bool fits(const PanelRecord &panel, const PanelAnswer &answer)
+    // Why the panel cannot take the answer; empty when it can.
+    static std::string whyNotFit(const PanelRecord &panel, const PanelAnswer &answer)
     {
         bool list = panel.service == PanelRecord::Service::Classic;
         if (answer.kind == PanelAnswer::Kind::Index && static_cast<size_t>(answer.number) >= panel.entries.size())
-            refused = "answer " + answerText(answer) + " is past the " + std::to_string(panel.entries.size()) +
-                      (panel.entries.size() == 1 ? " entry" : " entries") + " of panel \"" + panel.title + "\"";
-        else if (list && answer.kind == PanelAnswer::Kind::Text &&
-                 std::find(panel.entries.begin(), panel.entries.end(), answer.text) == panel.entries.end())
-            refused = "answer " + answerText(answer) + " names no entry of panel \"" + panel.title + "\"";
-        return refused.empty();
+            return "answer " + answerText(answer) + " is past the " + std::to_string(panel.entries.size()) +
+                   (panel.entries.size() == 1 ? " entry" : " entries") + " of panel \"" + panel.title + "\"";
+        if (list && answer.kind == PanelAnswer::Kind::Text &&
+            std::find(panel.entries.begin(), panel.entries.end(), answer.text) == panel.entries.end())
+            return "answer " + answerText(answer) + " names no entry of panel \"" + panel.title + "\"";
+        return {};
     }
 };
 
-PanelReport panelReport(const PanelRecord &record, std::vector<AnswerReport> answers)
+PanelReport panelReport(const PanelRecord &record, std::vector<AnswerReport> answers, bool refused)
 {
     PanelReport panel;
     bool list = record.service == PanelRecord::Service::Classic;
@@ -97,6 +108,7 @@ PanelReport panelReport(const PanelRecord &record, std::vector<AnswerReport> ans
     panel.initial = list ? entry(record.initialIndex) : record.initialText;
     panel.answers = std::move(answers);
     panel.outcome = record.accepted           ? "accepted"
+                    : refused                 ? "refused"
                     : record.unanswered       ? "unanswered"
                     : !record.answers.empty() ? "cancelled"
                                               : "not shown";
@@ -233,8 +245,9 @@ int takeSteps(modeller::Host &host, const modeller::ModuleLibrary &module, const
         done.workedOn = workedOn(host, step.command);
         done.result = host.run(module, step.command, step.argument);
         answering.sources.resize(host.panels.size());
+        answering.refusedAt.resize(host.panels.size());
         for (size_t i = 0; i < host.panels.size(); ++i)
-            done.panels.push_back(panelReport(host.panels[i], answering.sources[i]));
+            done.panels.push_back(panelReport(host.panels[i], answering.sources[i], answering.refusedAt[i]));
         done.messages = host.messages;
         done.changes = host.changes;
         judgeStep(done, answering.cancelled);

@@ -63,15 +63,15 @@ bool parseJobs(const std::string &text, unsigned &jobs)
 bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std::string &error)
 {
     std::vector<GivenAnswer> pending;
-    bool literal = false;  // after "--" nothing is an option
+    bool literal = false;  // after "--" every argument is a file
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
-        if (!literal && arg == "--") {
+        if (literal || arg == "--") {
+            if (literal) plan.inputs.push_back(arg);
             literal = true;
-            plan.shared.push_back(arg);
             continue;
         }
-        bool option = !literal && arg.size() > 1 && arg[0] == '-';
+        bool option = arg.size() > 1 && arg[0] == '-';
         auto flag = std::find_if(std::begin(kFlags), std::end(kFlags), [&](const Flag &f) { return arg == f.name; });
         if (option && flag != std::end(kFlags)) {
             plan.*flag->field = true;

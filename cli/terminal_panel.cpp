@@ -46,7 +46,7 @@ void showPanel(const PanelRecord &panel, const std::string &opener, std::ostream
     if (list)
         out << "Enter takes the default, a number or a name takes that entry, cancel cancels.\n";
     else
-        out << "Enter keeps the default, a number takes that preset, other text is typed into the field\n"
+        out << "Enter keeps the default, a number takes that preset, other text is typed in\n"
                "(=TEXT types TEXT as it is, e.g. =2), cancel cancels.\n";
 }
 

@@ -1,7 +1,10 @@
 #include "view_command.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
+#include "system_reason.h"
 #include "viewer/view_page.h"
 
 namespace cli {
@@ -21,15 +24,16 @@ and map values.
 result of the run, with the object before and after each step and what the
 step changed marked on it. The page is written when the output would be
 (every step went through, or --keep-going), even without -o, and before the
-output. A page that names the object read or written is refused.
+output. A page that names the object read or written is refused. A PAGE of
+- is standard output (the report of run then goes to standard error).
 )";
 
 namespace {
 
-// Takes "OPTION VALUE" out of the arguments.
+// Takes "OPTION VALUE" out of the arguments, up to "--".
 bool takeValue(std::vector<std::string> &args, const std::string &option, std::string &value, std::string &error)
 {
-    for (size_t i = 0; i < args.size(); ++i) {
+    for (size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
         if (args[i] != option) continue;
         if (i + 1 == args.size() || args[i + 1].empty()) {
             error = option + " needs a path";
@@ -42,17 +46,31 @@ bool takeValue(std::vector<std::string> &args, const std::string &option, std::s
     return true;
 }
 
+// A page streamed to standard output as it is made: a page can be far larger than its object.
+struct StreamSink : modeller::ByteSink {
+    std::ostream &out;
+    explicit StreamSink(std::ostream &to) : out(to) {}
+    bool write(const uint8_t *data, size_t size) override
+    {
+        out.write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
+        return bool(out);
+    }
+    bool flush() { return bool(out.flush()); }
+};
+
 }  // namespace
 
 bool parseViewArguments(const std::vector<std::string> &given, ViewPlan &plan, std::string &error)
 {
     std::vector<std::string> args = given;
     if (!takeValue(args, "-o", plan.page, error)) return false;
-    for (const std::string &arg : args)
-        if (arg.size() > 1 && arg[0] == '-') {
-            error = "view does not take " + arg;
+    auto literal = std::find(args.begin(), args.end(), "--");
+    for (auto arg = args.begin(); arg != literal; ++arg)
+        if (arg->size() > 1 && (*arg)[0] == '-') {
+            error = "view does not take " + *arg;
             return false;
         }
+    if (literal != args.end()) args.erase(literal);
     if (args.size() != 1) {
         error = "view takes one object file";
         return false;
@@ -70,17 +88,26 @@ bool takeViewOption(std::vector<std::string> &args, std::string &page, std::stri
 bool pageNamesAnotherFile(const std::string &page, const std::string &object, std::string &error)
 {
     std::error_code ignored;
-    if (object.empty() || (page != object && !std::filesystem::equivalent(page, object, ignored))) return true;
+    if (page == "-" || object.empty() || (page != object && !std::filesystem::equivalent(page, object, ignored)))
+        return true;
     error = "the page " + page + " would replace the object file " + object;
     return false;
 }
 
-bool writeObjectPage(const modeller::Host &host, const RunReport *report, const std::string &page, std::string &error)
+bool writeObjectPage(const modeller::Host &host, const RunReport *report, const std::string &page,
+                     std::ostream &standardOutput, std::string &error)
 {
     std::vector<viewer::PageStep> steps;
     if (report)
         for (const StepReport &step : report->steps)
             steps.push_back({step.step, step.changes});
+    if (page == "-") {
+        StreamSink sink{standardOutput};
+        errno = 0;
+        if (viewer::writeViewPage(host.scene, host.currentObject, steps, sink) && sink.flush()) return true;
+        error = "cannot write the page to standard output" + systemReason(errno);
+        return false;
+    }
     modeller::Lwo2Error failure;
     if (viewer::writeViewPage(host.scene, host.currentObject, steps, page, failure)) return true;
     error = failure.message();

@@ -2,6 +2,7 @@
 // ask for a page and the page written from the host, for an object or for what a run did to it.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,14 @@ bool parseViewArguments(const std::vector<std::string> &args, ViewPlan &plan, st
 bool takeViewOption(std::vector<std::string> &args, std::string &page, std::string &error);
 
 // A page that would replace the object file read or written is refused: a page never takes the
-// place of an object. True when the page names another file; error says why not otherwise.
+// place of an object. True when the page names another file; error says why not otherwise. A page
+// of "-" goes to standard output and names no file.
 bool pageNamesAnotherFile(const std::string &page, const std::string &object, std::string &error);
 
-// Writes the page of the host's current object; with a report, of the run that led to it. Returns
-// false with the reason in error when the page cannot be written.
-bool writeObjectPage(const modeller::Host &host, const RunReport *report, const std::string &page, std::string &error);
+// Writes the page of the host's current object; with a report, of the run that led to it. A page of
+// "-" is streamed to standardOutput. Returns false with the reason in error when the page cannot be
+// written.
+bool writeObjectPage(const modeller::Host &host, const RunReport *report, const std::string &page,
+                     std::ostream &standardOutput, std::string &error);
 
 }  // namespace cli

@@ -37,7 +37,10 @@ function readData() {
   g.cornerPoints = array(g.cornerPoints, Uint32Array);
   g.polygonLayers = array(g.polygonLayers, Uint16Array);
   g.polygonTypes = array(g.polygonTypes, Uint8Array);
-  for (const tag of g.tags) tag.values = array(tag.values, Uint32Array);
+  for (const tag of g.tags) {
+    tag.values = array(tag.values, Uint32Array);
+    if (tag.polygons !== undefined) tag.polygons = array(tag.polygons, Uint32Array);  // a type few polygons carry
+  }
   for (const map of g.maps) {
     for (const name of ['points', 'corners']) map[name] = array(map[name], Uint32Array);
     for (const name of ['pointValues', 'cornerValues']) map[name] = array(map[name], Float32Array);
@@ -69,26 +72,57 @@ function cornersOf(data, polygon, point) {
   return found;
 }
 
+// A tag type or map is held by element while most elements carry it, and in a Map by element while
+// few do, so that what the page holds follows what the file holds.
+const heldDense = (held, elements) => held > 0 && held * 2 >= elements;
+
+function tagColumn(tag) {
+  if (!tag.polygons) return { dense: true, values: tag.values.slice() };
+  const values = new Map();
+  tag.polygons.forEach((p, i) => values.set(p, tag.values[i]));
+  return { dense: false, values };
+}
+
+const tagAt = (column, p) => (column.dense ? column.values[p] : column.values.get(p) ?? kNone);
+
+function setTag(column, p, value) {
+  if (column.dense) column.values[p] = value;
+  else if (value === kNone) column.values.delete(p);
+  else column.values.set(p, value);
+}
+
+// The values of a map at points or at corners: `elements` with `dim` values each in `values`.
+function mapValues(elements, values, count, dim) {
+  const store = heldDense(elements.length, count)
+    ? { dense: true, has: new Uint8Array(count), values: new Float32Array(count * dim) }
+    : { dense: false, values: new Map() };
+  for (let i = 0; i < elements.length; ++i) putValue(store, elements[i], dim, values.subarray(i * dim, i * dim + dim));
+  return store;
+}
+
+function valueAt(store, e, dim) {
+  if (!store.dense) return store.values.get(e) ?? null;
+  return store.has[e] ? store.values.subarray(e * dim, e * dim + dim) : null;
+}
+
+// Sets an element's values, or removes them when `value` is null.
+function putValue(store, e, dim, value) {
+  if (!store.dense) {
+    if (value) store.values.set(e, Float32Array.from(value));
+    else store.values.delete(e);
+    return;
+  }
+  store.has[e] = value ? 1 : 0;
+  store.values.set(value ?? new Float32Array(dim), e * dim);
+}
+
 function finalState(data) {
-  const corners = data.counts.corners;
   return {
-    tags: data.tags.map((tag) => tag.values.slice()),
-    maps: data.maps.map((map) => {
-      const dim = map.dimension;
-      const values = {
-        pointHas: new Uint8Array(data.counts.points), pointValues: new Float32Array(data.counts.points * dim),
-        cornerHas: new Uint8Array(corners), cornerValues: new Float32Array(corners * dim),
-      };
-      const spread = (elements, from, has, to) => {
-        for (let i = 0; i < elements.length; ++i) {
-          has[elements[i]] = 1;
-          for (let j = 0; j < dim; ++j) to[elements[i] * dim + j] = from[i * dim + j];
-        }
-      };
-      spread(map.points, map.pointValues, values.pointHas, values.pointValues);
-      spread(map.corners, map.cornerValues, values.cornerHas, values.cornerValues);
-      return values;
-    }),
+    tags: data.tags.map(tagColumn),
+    maps: data.maps.map((map) => ({
+      points: mapValues(map.points, map.pointValues, data.counts.points, map.dimension),
+      corners: mapValues(map.corners, map.cornerValues, data.counts.corners, map.dimension),
+    })),
   };
 }
 
@@ -98,7 +132,7 @@ function undoStep(data, state, step) {
     const change = step.changes[i];
     if (change.what === 'tag') {
       const column = state.tags[data.tags.findIndex((tag) => tag.type === change.type)];
-      for (let e = change.polygons.length - 1; e >= 0; --e) column[change.polygons[e]] = change.before[e];
+      for (let e = change.polygons.length - 1; e >= 0; --e) setTag(column, change.polygons[e], change.before[e]);
       continue;
     }
     const values = state.maps[change.index], dim = data.maps[change.index].dimension;
@@ -106,12 +140,8 @@ function undoStep(data, state, step) {
       const had = (change.present[e] & 1) !== 0, old = change.before.subarray(e * dim, e * dim + dim);
       const polygon = change.polygons[e], point = change.points[e];
       const places = polygon === kNone ? [point] : cornersOf(data, polygon, point);
-      const has = polygon === kNone ? values.pointHas : values.cornerHas;
-      const stored = polygon === kNone ? values.pointValues : values.cornerValues;
-      for (const place of places) {
-        has[place] = had ? 1 : 0;
-        stored.set(had ? old : new Float32Array(dim), place * dim);
-      }
+      const store = polygon === kNone ? values.points : values.corners;
+      for (const place of places) putValue(store, place, dim, had ? old : null);
     }
   }
 }
@@ -127,10 +157,7 @@ function stateAt(data, states, k) {
 
 // The value a corner shows: its per-polygon value where there is one, its point's value elsewhere.
 function cornerValue(data, values, dim, corner) {
-  if (values.cornerHas[corner]) return values.cornerValues.subarray(corner * dim, corner * dim + dim);
-  const point = data.cornerPoints[corner];
-  if (values.pointHas[point]) return values.pointValues.subarray(point * dim, point * dim + dim);
-  return null;
+  return valueAt(values.corners, corner, dim) ?? valueAt(values.points, data.cornerPoints[corner], dim);
 }
 
 function tagText(data, tag, value) {
@@ -359,8 +386,11 @@ class View {
       lit = false;
       const tag = data.tags[index], column = state.tags[index];
       const numbers = new Map();
-      for (let p = 0; p < data.counts.polygons; ++p) if (column[p] !== kNone && !numbers.has(column[p])) numbers.set(column[p], numbers.size);
-      colourOf = (c) => { const v = column[polygonOf[c]]; return v === kNone ? kNoValueColour : paletteColour(numbers.get(v)); };
+      for (let p = 0; p < data.counts.polygons; ++p) {
+        const v = tagAt(column, p);
+        if (v !== kNone && !numbers.has(v)) numbers.set(v, numbers.size);
+      }
+      colourOf = (c) => { const v = tagAt(column, polygonOf[c]); return v === kNone ? kNoValueColour : paletteColour(numbers.get(v)); };
       legend = { kind: 'values', entries: [...numbers].map(([value, i]) => [tagText(data, tag, value), paletteColour(i)]) };
     }
     for (let c = 0; c < corners; ++c) {
@@ -400,7 +430,7 @@ class View {
       const axis = b.clone().sub(a), length = axis.length();
       if (length === 0) continue;
       axis.normalize();
-      const text = upColumn < 0 ? null : tagText(data, data.tags[upColumn], state.tags[upColumn][p]);
+      const text = upColumn < 0 ? null : tagText(data, data.tags[upColumn], tagAt(state.tags[upColumn], p));
       const given = text ? new THREE.Vector3(...text.trim().split(/\s+/).map(Number)) : null;
       let up = given && given.lengthSq() > 0 ? given.clone() : new THREE.Vector3(0, 1, 0);
       if (Math.abs(up.clone().normalize().dot(axis)) > 0.99) up = new THREE.Vector3(1, 0, 0);
@@ -583,8 +613,8 @@ class View {
     const { data } = this, state = this.state();
     const lines = [`point ${v}`, `layer ${data.layers[data.pointLayers[v]].number}`];
     data.maps.forEach((map, i) => {
-      const values = state.maps[i];
-      if (values.pointHas[v]) lines.push(`${map.type} "${map.name}": ${Array.from(values.pointValues.subarray(v * map.dimension, (v + 1) * map.dimension), (x) => +x.toFixed(4)).join(' ')}`);
+      const value = valueAt(state.maps[i].points, v, map.dimension);
+      if (value) lines.push(`${map.type} "${map.name}": ${Array.from(value, (x) => +x.toFixed(4)).join(' ')}`);
     });
     return lines.join('\n');
   }
@@ -594,7 +624,7 @@ class View {
     const first = data.polygonStarts[p], count = data.polygonStarts[p + 1] - first;
     const lines = [`polygon ${p} (${data.polygonTypeNames[data.polygonTypes[p]]}, ${count} corners)`, `layer ${data.layers[data.polygonLayers[p]].number}`];
     data.tags.forEach((tag, i) => {
-      const text = tagText(data, tag, state.tags[i][p]);
+      const text = tagText(data, tag, tagAt(state.tags[i], p));
       if (text !== null) lines.push(`${tag.type} "${text}"`);
     });
     data.maps.forEach((map, i) => {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base64.h"
+#include "modeller/file_text.h"
 #include "modeller/output_file.h"
 #include "page_text.h"
 
@@ -19,11 +20,13 @@ using modeller::PointIndex;
 using modeller::PolygonIndex;
 using modeller::Scene;
 
-// A JSON string. '<' is written as an escape so that no text of the object can end the element
-// that holds the data.
-void appendJsonString(std::string &json, std::string_view text)
+// A JSON string of a text of the object, decoded as the report decodes it, so that the page (in
+// UTF-8) shows a name in code page 932 as its characters. '<' is written as an escape so that no
+// text of the object can end the element that holds the data.
+void appendJsonString(std::string &json, std::string_view bytes)
 {
     static constexpr char kHex[] = "0123456789abcdef";
+    const std::string text = modeller::decodeText(bytes).utf8;
     json += '"';
     for (char c : text) {
         auto byte = static_cast<unsigned char>(c);
@@ -162,13 +165,16 @@ struct Numbering {
     std::vector<PolygonIndex> polygons;
     std::vector<uint32_t> pagePoint;     // by scene point, kNone outside the object
     std::vector<uint32_t> pagePolygon;   // by scene polygon
+    std::vector<uint32_t> pageCorner;    // by scene corner
     std::vector<uint32_t> polygonStart;  // first corner of each polygon, and the corner count at the end
     // A point at several corners of one polygon keeps its per-polygon value at the first of them:
-    // the later corners with the first one, by scene corner, in order.
+    // the scene corner of that first one with the page corner of each later one, by scene corner,
+    // so that a map's values reach their repeats by a search, not by a walk over every map.
     std::vector<std::pair<uint32_t, uint32_t>> repeatedCorners;
 
     Numbering(const Scene &scene, uint32_t object)
-        : pagePoint(scene.pointCount(), kNone), pagePolygon(scene.polygonCount(), kNone)
+        : pagePoint(scene.pointCount(), kNone), pagePolygon(scene.polygonCount(), kNone),
+          pageCorner(scene.cornerCount(), kNone)
     {
         for (PointIndex point = 0; point < scene.pointCount(); ++point)
             if (scene.point(point).object == object) {
@@ -181,24 +187,32 @@ struct Numbering {
                 pagePolygon[polygon] = static_cast<uint32_t>(polygons.size());
                 polygons.push_back(polygon);
                 polygonStart.push_back(corners);
+                const uint32_t first = scene.polygon(polygon).firstCorner;
+                for (uint32_t corner = 0; corner < scene.polygon(polygon).cornerCount; ++corner)
+                    pageCorner[first + corner] = corners + corner;
+                noteRepeatedCorners(scene, polygon, corners);
                 corners += scene.polygon(polygon).cornerCount;
-                noteRepeatedCorners(scene, polygon);
             }
         polygonStart.push_back(corners);
+        std::sort(repeatedCorners.begin(), repeatedCorners.end());
     }
-    void noteRepeatedCorners(const Scene &scene, PolygonIndex polygon)
+    void noteRepeatedCorners(const Scene &scene, PolygonIndex polygon, uint32_t pageFirst)
     {
         std::span<const LWPntID> handles = scene.corners(polygon);
         const uint32_t first = scene.polygon(polygon).firstCorner;
         for (uint32_t later = 1; later < handles.size(); ++later)
             for (uint32_t earlier = 0; earlier < later; ++earlier)
                 if (handles[earlier] == handles[later]) {
-                    repeatedCorners.emplace_back(first + later, first + earlier);
+                    repeatedCorners.emplace_back(first + earlier, pageFirst + later);
                     break;
                 }
     }
     uint32_t pointOf(PointIndex point) const { return point == kNone ? kNone : pagePoint[point]; }
     uint32_t polygonOf(PolygonIndex polygon) const { return polygon == kNone ? kNone : pagePolygon[polygon]; }
+    static uint32_t within(const std::vector<uint32_t> &page, uint32_t element)
+    {
+        return element < page.size() ? page[element] : kNone;
+    }
 };
 
 void writeLayers(PageData &data, const Object &owner, const Scene &scene, const Numbering &numbering)
@@ -263,7 +277,9 @@ void writeGeometry(PageData &data, const Scene &scene, const Numbering &numberin
     data.close(']');
 }
 
-// The tag types the object holds or a step changed, each as a column of raw values by polygon.
+// The tag types the object holds or a step changed. A type most of the object's polygons carry is a
+// column of raw values by polygon; one that few carry is its polygons with their values, so that
+// every type costs in proportion to its tags.
 void writeTags(PageData &data, const Scene &scene, const Object &owner, const Numbering &numbering,
                std::span<const PageStep> steps)
 {
@@ -275,48 +291,64 @@ void writeTags(PageData &data, const Scene &scene, const Object &owner, const Nu
     data.close(']');
     data.open("tags", '[');
     for (const modeller::TagColumn &column : scene.tagColumns()) {
-        bool held = std::any_of(numbering.polygons.begin(), numbering.polygons.end(),
-                                [&](PolygonIndex polygon) { return scene.tagValue(polygon, column.type) != kNone; });
+        // the column's polygons of this object, by page polygon
+        auto eachTag = [&](auto take) {
+            column.values.forEach([&](uint32_t polygon, const uint32_t *value) {
+                uint32_t page = Numbering::within(numbering.pagePolygon, polygon);
+                if (page != kNone) take(page, *value);
+            });
+        };
+        size_t held = 0;
+        eachTag([&](uint32_t, uint32_t) { ++held; });
+        bool shown = held > 0;
         for (const PageStep &step : steps)
             for (const EditChange &change : step.changes)
-                held = held || (change.isTag && change.type == column.type);
-        if (!held) continue;
+                shown = shown || (change.isTag && change.type == column.type);
+        if (!shown) continue;
         data.open({}, '{');
         data.text("type", modeller::lwidText(column.type));
         data.flag("numeric", column.numeric);
-        data.array<uint32_t>("values", [&](Out<uint32_t> &out) {
-            for (PolygonIndex polygon : numbering.polygons)
-                out.put(scene.tagValue(polygon, column.type));
-        });
+        if (held * 2 >= numbering.polygons.size() && held > 0) {
+            data.array<uint32_t>("values", [&](Out<uint32_t> &out) {
+                for (PolygonIndex polygon : numbering.polygons)
+                    out.put(column.value(polygon));
+            });
+        } else {
+            data.array<uint32_t>("polygons",
+                                 [&](Out<uint32_t> &out) { eachTag([&](uint32_t page, uint32_t) { out.put(page); }); });
+            data.array<uint32_t>(
+                "values", [&](Out<uint32_t> &out) { eachTag([&](uint32_t, uint32_t value) { out.put(value); }); });
+        }
         data.close('}');
     }
     data.close(']');
 }
 
-// Every map of the object: its per-point values, and its per-polygon values by corner. Each array
-// is a pass of its own over the map, so that nothing but the page's buffer is held.
-void writeMaps(PageData &data, const Scene &scene, const Object &owner, const Numbering &numbering)
+// Every map of the object: its per-point values, and its per-polygon values by corner, each with
+// the elements that hold them, walked from the map's own values so that a map costs what it holds.
+// Each array is a pass of its own over the map, so that nothing but the page's buffer is held.
+void writeMaps(PageData &data, const Object &owner, const Numbering &numbering)
 {
     data.open("maps", '[');
     for (const modeller::VMap &map : owner.vmaps) {
         const size_t dimension = static_cast<size_t>(map.dimension);
         auto eachPointValue = [&](auto take) {
-            for (uint32_t point = 0; point < numbering.points.size(); ++point)
-                if (const float *value = map.pointValue(numbering.points[point])) take(point, value);
+            map.points().forEach([&](uint32_t point, const float *value) {
+                uint32_t page = Numbering::within(numbering.pagePoint, point);
+                if (page != kNone) take(page, value);
+            });
         };
-        // the value the corner's point takes on its polygon, read by the corner
+        // the value the corner's point takes on its polygon, at the corner and at its repeats
         auto eachCornerValue = [&](auto take) {
-            auto repeated = numbering.repeatedCorners.begin();
-            for (uint32_t polygon = 0; polygon < numbering.polygons.size(); ++polygon) {
-                const uint32_t first = numbering.polygonStart[polygon];
-                const uint32_t count = numbering.polygonStart[polygon + 1] - first;
-                const uint32_t sceneFirst = scene.polygon(numbering.polygons[polygon]).firstCorner;
-                for (uint32_t corner = 0; corner < count; ++corner) {
-                    uint32_t at = sceneFirst + corner;
-                    if (repeated != numbering.repeatedCorners.end() && repeated->first == at) at = (repeated++)->second;
-                    if (const float *value = map.corners().find(at)) take(first + corner, value);
-                }
-            }
+            map.corners().forEach([&](uint32_t corner, const float *value) {
+                uint32_t page = Numbering::within(numbering.pageCorner, corner);
+                if (page == kNone) return;
+                take(page, value);
+                auto repeat = std::lower_bound(numbering.repeatedCorners.begin(), numbering.repeatedCorners.end(),
+                                               std::pair<uint32_t, uint32_t>(corner, 0));
+                for (; repeat != numbering.repeatedCorners.end() && repeat->first == corner; ++repeat)
+                    take(repeat->second, value);
+            });
         };
         data.open({}, '{');
         data.text("type", modeller::lwidText(map.type));
@@ -421,7 +453,7 @@ bool writeViewPage(const Scene &scene, uint32_t object, std::span<const PageStep
     writeLayers(data, owner, scene, numbering);
     writeGeometry(data, scene, numbering);
     writeTags(data, scene, owner, numbering, steps);
-    writeMaps(data, scene, owner, numbering);
+    writeMaps(data, owner, numbering);
     writeSteps(data, owner, numbering, steps);
     data.close('}');
     data.page("<script type=\"application/json\" id=\"header\">");

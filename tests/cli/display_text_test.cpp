@@ -39,6 +39,14 @@ TEST(DisplayText, DecodesWhatIsNotUtf8AndEscapesControls)
          "2J",
          false, "csi\\u{9B}2J"},
         {kNormalsCp932 + "\x1B", "法線\x1B", true, "法線\\e"},
+        // a bad sequence becomes U+FFFD and decoding goes on at its next byte
+        {"\x9B\x32J\x1B", "\xEF\xBF\xBD" "2J\x1B", true, "\xEF\xBF\xBD" "2J\\e"},
+        {"\x85\x81\x40", "\xEF\xBF\xBD" "\xE3\x80\x80", true, "\xEF\xBF\xBD" "\xE3\x80\x80"},
+        // bidirectional controls cannot reorder the line
+        {"evil\xE2\x80\xAEgnp.lwo", "evil\xE2\x80\xAEgnp.lwo", false, "evil\\u{202E}gnp.lwo"},
+        {"\xE2\x81\xA6x\xE2\x81\xA9\xE2\x80\x8F\xD8\x9C", "\xE2\x81\xA6x\xE2\x81\xA9\xE2\x80\x8F\xD8\x9C", false,
+         "\\u{2066}x\\u{2069}\\u{200F}\\u{061C}"},
+        {"\xE2\x80\x94 \xE2\x81\xA0", "\xE2\x80\x94 \xE2\x81\xA0", false, "\xE2\x80\x94 \xE2\x81\xA0"},  // no control
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(cli::hexBytes(test.bytes));

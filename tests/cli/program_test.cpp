@@ -617,6 +617,62 @@ TEST_F(ProgramTest, StandardInputAndOutputStandForFiles)
     ::close(io.inFile);
 }
 
+// File names and other arguments in the program's own messages are shown escaped as names from
+// files are: they cannot drive the terminal or reorder its line.
+TEST_F(ProgramTest, ArgumentsInMessagesAreShownEscaped)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string shown;  // in the output or the errors
+    };
+    const std::string tile = sample("tile.lwo"), at = folder.string() + "/";
+    const std::string rlo = "\xE2\x80\xAE";  // U+202E, the right-to-left override
+    const Case cases[] = {
+        {{"run", at + "nothere\x1B[2J.lwo"}, cli::kExitFile, at + "nothere\\e[2J.lwo: cannot open the file"},
+        {{"info", at + "nothere" + rlo + "gnp.lwo"}, cli::kExitFile, at + "nothere\\u{202E}gnp.lwo: cannot open"},
+        {{"view", at + "nothere\x1B.lwo", "-o", at + "page.html"}, cli::kExitFile, "nothere\\e.lwo"},
+        {{"run", tile, "--sel\x1B[2J"}, cli::kExitUsage, "unknown option --sel\\e[2J"},
+        {{"run", tile, "Clear_\x07"}, cli::kExitUsage, "no command Clear_\\x07"},
+        {{"run", tile, "FixMirrorEdgeWgt", "-o", at + "no\x1B/x.lwo"}, cli::kExitFile, "no\\e/x.lwo"},
+        {{"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "-o", at + "out\x1B.lwo"}, cli::kExitOk,
+         "wrote " + at + "out\\e.lwo\n"},
+        {{"run", tile, at + "b" + rlo + ".lwo", "--select", "pol:all", "FixMirrorEdgeWgt"}, cli::kExitFile,
+         "== " + at + "b\\u{202E}.lwo\n"},
+        {{"run", tile, "--select", "pol:0", "Copy_PTag=7", "--keep-going", "-o", at + "kept\x1B.lwo"},
+         cli::kExitCommandWarned, at + "kept\\e.lwo was written all the same"},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(testing::PrintToString(test.args));
+        EXPECT_EQ(program(test.args), test.status) << errors;
+        const std::string all = output + errors;
+        EXPECT_NE(all.find(test.shown), std::string::npos) << all;
+        EXPECT_EQ(all.find('\x1B'), std::string::npos) << all;
+        EXPECT_EQ(all.find('\x07'), std::string::npos) << all;
+        EXPECT_EQ(all.find(rlo), std::string::npos) << all;
+    }
+}
+
+// After "--" every argument is a file, however much it looks like an option or a command.
+TEST_F(ProgramTest, DoubleDashMakesEveryLaterArgumentAFile)
+{
+    sample("tile.lwo");
+    fs::copy_file(kExamples + "/tile.lwo", folder / "--select");
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);
+    EXPECT_EQ(program({"info", "--", "--select"}), cli::kExitOk) << errors;
+    EXPECT_EQ(output.find("--select: 1 layer"), 0u) << output;
+    EXPECT_EQ(program({"run", "tile.lwo", "--select", "pol:all", "FixMirrorEdgeWgt", "--", "--select"}),
+              cli::kExitOk)
+        << errors;
+    size_t second = output.find("== --select");
+    ASSERT_NE(second, std::string::npos) << output;
+    EXPECT_NE(output.find("changed map WGHT \"Edge Weight\": 16 set", second), std::string::npos) << output;
+    EXPECT_EQ(program({"view", "-o", "page.html", "--", "--select"}), cli::kExitOk) << errors;
+    EXPECT_TRUE(fs::exists(folder / "page.html"));
+    fs::current_path(before);
+}
+
 // Many files in child processes of the built program: in the order given, one file's failure
 // harming no other, the worst status, and no module state shared between files.
 TEST_F(ProgramTest, ManyFilesRunEachInItsOwnProcess)

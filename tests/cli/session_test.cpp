@@ -163,6 +163,11 @@ TEST_F(SessionTest, AnswersAPanelCannotTakeStopTheRun)
         buildMesh();
         EXPECT_EQ(steps(test.args), cli::kExitUsage);
         EXPECT_EQ(report.error, test.error);
+        // the panel tells that it refused the answer, not that it had none
+        ASSERT_EQ(report.steps.back().panels.size(), 1u);
+        EXPECT_EQ(report.steps.back().panels[0].outcome, "refused");
+        ASSERT_EQ(report.steps.back().panels[0].answers.size(), 1u);
+        EXPECT_EQ(report.steps.back().panels[0].answers[0].source, "script");
     }
 }
 
@@ -217,6 +222,10 @@ TEST_F(SessionTest, PanelsAskedInTheTerminal)
     EXPECT_NE(seen.find("    1  Glow  (default)\n"), std::string::npos) << seen;
     EXPECT_NE(seen.find("no entry \"Missing\""), std::string::npos) << seen;
     EXPECT_NE(seen.find("no entry 2: the entries are numbered 1 to 1\n"), std::string::npos) << seen;
+    // what the panels say fits a terminal of 80 columns
+    std::istringstream lines(seen);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 80u) << line;
 }
 
 TEST_F(SessionTest, TerminalFieldPanelMarksTheDefaultAndReasksPastThePresets)

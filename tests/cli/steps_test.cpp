@@ -134,7 +134,10 @@ TEST(RunArguments, InputsOutputsAndCommandArguments)
     const Case cases[] = {
         {{"a.lwo", "dir/b", "Clear_NORM", "c.lwo"}, {}, "the module"},  // a file after a step is no input
         {{"a.lwo", "dir/b", "-", "Clear_NORM", "--out-dir", "out"}, {"a.lwo", "dir/b", "-"}, ""},
-        {{"--", "-odd.lwo", "Clear_NORM"}, {"-odd.lwo"}, ""},
+        {{"--", "-odd.lwo", "Clear_NORM"}, {"-odd.lwo", "Clear_NORM"}, ""},  // after "--" every argument is a file
+        {{"a.lwo", "--select", "pol:all", "FixMirrorEdgeWgt", "--", "--select", "-", "--", "b"},
+         {"a.lwo", "--select", "-", "--", "b"},
+         ""},
         {{"a.lwo", "b.lwo", "-o", "x.lwo"}, {}, "-o names one output"},
         {{"a.lwo", "-j", "4"}, {"a.lwo"}, ""},
         {{"a.lwo", "-j", "many"}, {}, "-j takes the number of files"},

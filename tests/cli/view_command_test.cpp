@@ -2,6 +2,7 @@
 // page is written whole or not at all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -10,6 +11,7 @@
 #include "cli/exit_status.h"
 #include "cli/program.h"
 #include "support/module_test.h"
+#include "support/sparse_file.h"
 
 namespace {
 
@@ -74,6 +76,7 @@ TEST_F(ViewCommandTest, ArgumentsItDoesNotTakeAreUsageErrors)
         {"view", copy, "-o", (folder / "." / "tile.lwo").string()},
         {"run", copy, "--select", "pol:all", "FixMirrorEdgeWgt", "--view", copy},
         {"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "-o", page, "--view", page},
+        {"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "-o", "-", "--view", "-"},
     };
     const std::string before = fileBytes(copy);
     for (const std::vector<std::string> &args : cases) {
@@ -93,6 +96,56 @@ TEST_F(ViewCommandTest, WritesOnePageOfTheObject)
     EXPECT_NE(text.find("\"counts\":{\"layers\":1,\"points\":9,\"polygons\":4,\"corners\":16}"), std::string::npos);
     EXPECT_EQ(text.find("src="), std::string::npos) << "the page loads nothing from elsewhere";
     EXPECT_EQ(filesInFolder(), 2u);
+}
+
+// "-" is standard output for the page as for the object: the report of a run then goes to
+// standard error, and no file named "-" is made.
+TEST_F(ViewCommandTest, PageOfMinusGoesToStandardOutput)
+{
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);
+    ASSERT_EQ(program({"view", tile, "-o", "-"}), cli::kExitOk) << errors;
+    EXPECT_EQ(output.rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_NE(output.find("\"counts\":{\"layers\":1,\"points\":9,\"polygons\":4,\"corners\":16}"), std::string::npos);
+    EXPECT_EQ(errors, "");
+
+    ASSERT_EQ(program({"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "--view", "-"}), cli::kExitOk) << errors;
+    EXPECT_EQ(output.rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_NE(output.find("\"steps\":[{\"step\":\"FixMirrorEdgeWgt\""), std::string::npos);
+    EXPECT_EQ(output.find("wrote page"), std::string::npos);
+    EXPECT_NE(errors.find("changed map WGHT \"Edge Weight\": 16 set\n"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("wrote page -\n"), std::string::npos) << errors;
+    fs::current_path(before);
+    EXPECT_EQ(filesInFolder(), 1u);
+}
+
+// Many tag types and maps that each one polygon carries: a page that gave every type or map an array
+// over all polygons or corners grew with their product (hundreds of megabytes here).
+TEST_F(ViewCommandTest, APageCostsInProportionToItsFile)
+{
+    auto writeFile = [&](const std::string &name, const std::vector<uint8_t> &bytes) {
+        std::string path = (folder / name).string();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), long(bytes.size()));
+        return path;
+    };
+    const std::string tiny = writeFile("tiny.lwo", support::sparseFile(1, 0, 0));
+    const std::string sparse = writeFile("sparse.lwo", support::sparseFile(16000, 2000, 2000));
+    const std::vector<std::string> commands[] = {
+        {"view", sparse, "-o", page},
+        {"run", sparse, "--select", "pol:all", "Clear_SketchCol", "--view", page},
+    };
+    for (const std::vector<std::string> &args : commands) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const std::string tinyPage = (folder / "tiny.html").string();
+        std::vector<std::string> tinyArgs = args;
+        std::replace(tinyArgs.begin(), tinyArgs.end(), sparse, tiny);
+        std::replace(tinyArgs.begin(), tinyArgs.end(), page, tinyPage);
+        ASSERT_EQ(program(tinyArgs), cli::kExitOk) << errors;
+        ASSERT_EQ(program(args), cli::kExitOk) << errors;
+        // the page's own text and three.js, then a small multiple of the file for its arrays and names
+        const uintmax_t grown = fs::file_size(page) - fs::file_size(tinyPage);
+        EXPECT_LT(grown, 16 * fs::file_size(sparse)) << grown << " bytes more for a file of " << fs::file_size(sparse);
+    }
 }
 
 TEST_F(ViewCommandTest, WhatCannotBeReadOrWrittenIsAFileErrorThatLeavesNoPage)

@@ -139,6 +139,31 @@ async function checkColours() {
   await shoot(points, 'points');
   await points.close();
 
+  // names in code page 932 show as their characters, as the report shows them
+  const { page: cp932 } = await writeAndOpen(join(out, 'cp932.lwo'), 'cp932');
+  assert.ok((await cp932.textContent('#layers')).includes('1 "\u6cd5\u7dda"'), 'the layer name');
+  assert.deepEqual(await cp932.$$eval('#shown option', (options) => options.map((o) => o.textContent)),
+    ['shading', 'NORM "\u6cd5\u7dda" (map)', 'SURF (tags)']);
+  await cp932.selectOption('#shown', { label: 'SURF (tags)' });
+  await shoot(cp932, 'cp932-surf');
+  assert.equal(await cp932.textContent('#legend div'), '\u6cd5\u7dda', 'the tag in the legend');
+  await cp932.close();
+
+  // tag types and maps that one polygon each carries: the page holds their values, not a column of
+  // every polygon or corner for each
+  const { page: sparse } = await writeAndOpen(join(out, 'sparse.lwo'), 'sparse');
+  const held = await sparse.evaluate(() => {
+    const state = window.tessivane.stateAt(window.tessivane.step);
+    const size = (store) => (store.dense ? store.values.length : store.values.size);
+    return state.tags.reduce((sum, column) => sum + size(column), 0) +
+      state.maps.reduce((sum, map) => sum + size(map.points) + size(map.corners), 0);
+  });
+  assert.equal(held, 1000, 'one value for each of 500 tag types and 500 maps');
+  await sparse.selectOption('#shown', { label: 'ZAAT (tags)' });
+  // a type the module does not know is read as a number: its one value, and the polygons without it
+  assert.deepEqual(await sparse.$$eval('#legend div', (rows) => rows.map((row) => row.textContent)), ['0', '(none)']);
+  await sparse.close();
+
   const { page } = await writeAndOpen(join(out, 'colours.lwo'), 'colours');
 
   // per-polygon values where they exist (the left quad), the points' values elsewhere
@@ -175,48 +200,55 @@ async function checkColours() {
   await page.close();
 }
 
-// The object at state k of a page (0: as read), in terms that do not depend on the file's
-// numbering of texts; maps and tag types that hold nothing are left out.
-const stateOf = (page, k) => page.evaluate((k) => {
+// The values of the object at state k of a page (0: as read), element by element, whichever way the
+// page holds them: tags as { TYPE: { polygon: raw value } }, maps as { "TYPE NAME": { point: {...},
+// corner: {...} } } with each element's values; tag types and maps that hold nothing are left out.
+const valuesAt = (page, k) => page.evaluate((k) => {
   const state = window.tessivane.stateAt(k), data = window.tessivane.data;
+  const tagEntries = (column) => (column.dense ? [...column.values].map((v, p) => [p, v]).filter(([, v]) => v !== 0xffffffff) : [...column.values]);
+  const valueEntries = (store, d) => (store.dense ? [...store.has].flatMap((h, e) => (h ? [[e, Array.from(store.values.subarray(e * d, e * d + d))]] : []))
+    : [...store.values].map(([e, v]) => [e, Array.from(v)]));
   const tags = {}, maps = {};
   data.tags.forEach((tag, i) => {
-    const texts = Array.from(state.tags[i], (v) => (v === 0xffffffff ? null : tag.numeric ? String(v) : data.texts[v]));
-    if (texts.some((t) => t !== null)) tags[tag.type] = texts;
+    const entries = tagEntries(state.tags[i]);
+    if (entries.length) tags[tag.type] = Object.fromEntries(entries.map(([p, v]) => [p, tag.numeric ? String(v) : data.texts[v]]));
   });
   data.maps.forEach((map, i) => {
-    const values = state.maps[i];
-    if (values.pointHas.some(Boolean) || values.cornerHas.some(Boolean))
-      maps[`${map.type} ${map.name}`] = Object.fromEntries(Object.entries(values).map(([key, array]) => [key, Array.from(array)]));
+    const point = valueEntries(state.maps[i].points, map.dimension), corner = valueEntries(state.maps[i].corners, map.dimension);
+    if (point.length || corner.length) maps[`${map.type} ${map.name}`] = { point: Object.fromEntries(point), corner: Object.fromEntries(corner) };
   });
   return { tags, maps };
 }, k);
+const stateOf = valuesAt;
 
 // The elements that differ between states k - 1 and k, and those the page marks for step k, both as
 // "tag TYPE polygon P", "map TYPE NAME point V" and "map TYPE NAME corner C".
-const differences = (page, k) => page.evaluate((k) => {
-  const data = window.tessivane.data, before = window.tessivane.stateAt(k - 1), after = window.tessivane.stateAt(k);
+async function differences(page, k) {
+  const [before, after] = [await valuesAt(page, k - 1), await valuesAt(page, k)];
   const found = new Set();
-  data.tags.forEach((tag, i) => before.tags[i].forEach((v, p) => { if (v !== after.tags[i][p]) found.add(`tag ${tag.type} polygon ${p}`); }));
-  data.maps.forEach((map, i) => {
-    const d = map.dimension, a = before.maps[i], b = after.maps[i];
-    for (const [kind, has, values] of [['point', 'pointHas', 'pointValues'], ['corner', 'cornerHas', 'cornerValues']])
-      a[has].forEach((h, e) => {
-        const same = h === b[has][e] && (!h || a[values].subarray(e * d, e * d + d).every((v, j) => v === b[values][e * d + j]));
-        if (!same) found.add(`map ${map.type} ${map.name} ${kind} ${e}`);
-      });
+  const compare = (a = {}, b = {}, name) => {
+    for (const e of new Set([...Object.keys(a), ...Object.keys(b)]))
+      if (JSON.stringify(a[e]) !== JSON.stringify(b[e])) found.add(`${name} ${e}`);
+  };
+  for (const type of new Set([...Object.keys(before.tags), ...Object.keys(after.tags)]))
+    compare(before.tags[type], after.tags[type], `tag ${type} polygon`);
+  for (const key of new Set([...Object.keys(before.maps), ...Object.keys(after.maps)]))
+    for (const kind of ['point', 'corner']) compare(before.maps[key]?.[kind], after.maps[key]?.[kind], `map ${key} ${kind}`);
+  const marked = await page.evaluate(() => {
+    const data = window.tessivane.data;
+    const marked = new Set();
+    for (const change of window.tessivane.marked)
+      for (const element of [...change.set, ...change.removed]) {
+        if (change.what === 'tag') { marked.add(`tag ${change.type} polygon ${element.polygon}`); continue; }
+        const prefix = `map ${change.type} ${change.map}`;
+        if (element.polygon === undefined) { marked.add(`${prefix} point ${element.point}`); continue; }
+        const first = data.polygonStarts[element.polygon], last = data.polygonStarts[element.polygon + 1];
+        for (let c = first; c < last; ++c) if (data.cornerPoints[c] === element.point) marked.add(`${prefix} corner ${c}`);
+      }
+    return [...marked].sort();
   });
-  const marked = new Set();
-  for (const change of window.tessivane.marked)
-    for (const element of [...change.set, ...change.removed]) {
-      if (change.what === 'tag') { marked.add(`tag ${change.type} polygon ${element.polygon}`); continue; }
-      const prefix = `map ${change.type} ${change.map}`;
-      if (element.polygon === undefined) { marked.add(`${prefix} point ${element.point}`); continue; }
-      const first = data.polygonStarts[element.polygon], last = data.polygonStarts[element.polygon + 1];
-      for (let c = first; c < last; ++c) if (data.cornerPoints[c] === element.point) marked.add(`${prefix} corner ${c}`);
-    }
-  return { found: [...found].sort(), marked: [...marked].sort() };
-}, k);
+  return { found: [...found].sort(), marked };
+}
 
 async function checkRun(name, input, steps) {
   const page_ = join(out, `${name}-run.html`), result = join(out, `${name}-run.lwo`);

@@ -1,0 +1,21 @@
+// The names and tags of an object file as text. They are bytes: valid UTF-8 is taken as it is,
+// anything else is decoded from code page 932, the module's platform code page. The report, JSON
+// and the view page all show them so.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace modeller {
+
+struct DecodedText {
+    std::string utf8;      // always valid UTF-8; a byte that code page 932 cannot read becomes U+FFFD
+    bool decoded = false;  // the bytes were not UTF-8 and were decoded from code page 932
+};
+
+DecodedText decodeText(std::string_view bytes);
+
+// Whether the bytes are valid UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
+bool isUtf8(std::string_view bytes);
+
+}  // namespace modeller
