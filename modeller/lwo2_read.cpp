@@ -39,8 +39,6 @@ struct OpenLayer {
     std::unordered_map<std::string, uint32_t> listedMaps;  // chunk, type and name: the fileMaps record
     RunOrder perPolygonMaps;                               // the layer's VMAD maps as each run lists them
     std::vector<uint32_t> perPolygonRecords;               // where each of them has its fileMaps record
-    uint32_t runs = 0;                                     // the POLS chunks read on the layer
-    std::unordered_map<uint32_t, uint32_t> runOfVmad;      // by map: the last run with a VMAD of it
 };
 
 struct Reader {
@@ -231,15 +229,8 @@ struct Reader {
 
         // the record that keeps its options and its presence on this layer; the options of a
         // VMAP listed already start a later part of it, those of a VMAD are kept as a chunk of
-        // their own, unless they repeat the record's in front of the map's first VMAD of a later
-        // run: the writer puts them there itself
-        bool firstOfRun = false;
-        if (perPolygon) {
-            open.perPolygonMaps.add(found->second);
-            uint32_t &run = open.runOfVmad[found->second];
-            firstOfRun = run != open.runs;
-            run = open.runs;
-        }
+        // their own
+        if (perPolygon) open.perPolygonMaps.add(found->second);
         auto [listed, first] =
             open.listedMaps.try_emplace(lwidText(id) + key, static_cast<uint32_t>(layer.fileMaps.size()));
         LayerMapRecord::LaterPart *laterPart = nullptr;
@@ -253,9 +244,7 @@ struct Reader {
             laterPart->firstPoint = kNone;
             laterPart->options = std::move(options.body);
         } else if (optionsPending) {
-            const LayerMapRecord &record = layer.fileMaps[listed->second];
-            if (!firstOfRun || !record.hasOptions || record.options != options.body)
-                target().keptChunks.push_back(std::move(options));
+            target().keptChunks.push_back(std::move(options));
         }
         optionsPending = false;
         // the layer's points of earlier PNTS chunks come before those the indices count from
@@ -303,7 +292,6 @@ struct Reader {
         open.hasPolygons = true;
         open.polygonBase = scene.polygonCount();
         open.perPolygonMaps.startRun();
-        ++open.runs;
         tagTypes.startRun();
 
         // counted first, so that the arrays are sized once; the count stops where the entries go wrong

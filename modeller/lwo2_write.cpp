@@ -482,8 +482,12 @@ struct Writer {
                 for (const Candidate &candidate : candidates) {
                     const VMap &map = object().vmaps[candidate.map];
                     Stretch<CornerEntry> sparse = ofStore(values, candidate.map);
+                    // the options go in front of the map's first VMAD on the layer only: a reader
+                    // keeps a VMPA in front of a later one as a chunk of its own, so options
+                    // repeated for every run would come back as one more chunk on each rewrite
+                    const bool firstOnLayer = writtenOnLayer[candidate.map] != layerIndex + 1;
                     writtenOnLayer[candidate.map] = layerIndex + 1;
-                    if (!mapChunk(kVmad, map, optionsOf(candidate.record),
+                    if (!mapChunk(kVmad, map, firstOnLayer ? optionsOf(candidate.record) : nullptr,
                                   [&] { return cornerValues(map, layer, run, sparse); }))
                         return false;
                 }

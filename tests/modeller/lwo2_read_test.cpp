@@ -333,8 +333,7 @@ TEST(Lwo2Read, LaterOptionsOfAMapOnALayerStayWhereTheyStood)
 }
 
 // Options in front of a later VMAD of a map the layer lists already are kept as a chunk of their
-// own, except the map's own options in front of its first VMAD of a later run, which the writer
-// puts there itself: rewrites neither lose nor add a VMPA.
+// own, in the same run or a later one, and rewrites neither lose nor add a VMPA.
 TEST(Lwo2Read, LaterOptionsOfAPerPolygonMapAreKeptOnce)
 {
     auto options = [](uint32_t value) { return chunk("VMPA", Body().u4(0).u4(value)); };
@@ -350,7 +349,7 @@ TEST(Lwo2Read, LaterOptionsOfAPerPolygonMapAreKeptOnce)
     const Case cases[] = {
         {"other options in the same run", {options(2), uv(1)}, {two}},
         {"the same options in the same run", {options(1), uv(1)}, {one}},
-        {"the map's options in a later run", {polygons({{0, 2, 3}}, "PTCH"), options(1), uv(3)}, {}},
+        {"the map's options in a later run", {polygons({{0, 2, 3}}, "PTCH"), options(1), uv(3)}, {one}},
         {"other options in a later run", {polygons({{0, 2, 3}}, "PTCH"), options(2), uv(3)}, {two}},
     };
     for (const Case &test : cases) {
