@@ -635,13 +635,14 @@ TEST_F(ProgramTest, ArgumentsInMessagesAreShownEscaped)
         {{"run", tile, "--sel\x1B[2J"}, cli::kExitUsage, "unknown option --sel\\e[2J"},
         {{"run", tile, "Clear_\x07"}, cli::kExitUsage, "no command Clear_\\x07"},
         {{"run", tile, "FixMirrorEdgeWgt", "-o", at + "no\x1B/x.lwo"}, cli::kExitFile, "no\\e/x.lwo"},
-        // names written are ones Windows can hold too, which has no control characters in names
-        {{"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "-o", at + "out" + rlo + ".lwo"}, cli::kExitOk,
-         "wrote " + at + "out\\u{202E}.lwo\n"},
+#ifndef _WIN32  // names of files written: Windows holds no control characters in them
+        {{"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "-o", at + "out\x1B.lwo"}, cli::kExitOk,
+         "wrote " + at + "out\\e.lwo\n"},
         {{"run", tile, at + "b" + rlo + ".lwo", "--select", "pol:all", "FixMirrorEdgeWgt"}, cli::kExitFile,
          "== " + at + "b\\u{202E}.lwo\n"},
         {{"run", tile, "--select", "pol:0", "Copy_PTag=7", "--keep-going", "-o", at + "kept" + rlo + ".lwo"},
          cli::kExitCommandWarned, at + "kept\\u{202E}.lwo was written all the same"},
+#endif
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(testing::PrintToString(test.args));
