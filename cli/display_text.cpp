@@ -29,7 +29,7 @@ std::string displayText(std::string_view bytes)
     for (size_t i = 0; i < text.size();) {
         unsigned char byte = static_cast<unsigned char>(text[i]);
         if (uint32_t bidi = bidiControlAt(text, i)) {
-            char escape[16];
+            char escape[16];  // room for any unsigned the format may be handed
             std::snprintf(escape, sizeof escape, "\\u{%04X}", static_cast<unsigned>(bidi));
             shown += escape;
             i += bidi < 0x800 ? 2 : 3;
