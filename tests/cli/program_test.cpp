@@ -15,6 +15,7 @@
 #include "cli/program.h"
 #include "modeller/lwo2.h"
 #include "support/module_test.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -22,22 +23,14 @@ namespace fs = std::filesystem;
 
 const std::string kExamples = TESSIVANE_EXAMPLES_DIR;
 
-std::string fileBytes(const fs::path &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using support::fileBytes;
 
 class ProgramTest : public support::ModuleTest {
 protected:
     void SetUp() override
     {
         ModuleTest::SetUp();
-        // the suite runs against both modules at once: each run has folders of its own
-        folder = fs::temp_directory_path() / ("tessivane-cli-" + std::to_string(std::random_device()()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = support::freshTestFolder("tessivane-cli");
     }
     void TearDown() override
     {

@@ -12,6 +12,7 @@
 #include "cli/program.h"
 #include "support/module_test.h"
 #include "support/sparse_file.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -19,20 +20,14 @@ namespace fs = std::filesystem;
 
 const std::string kExamples = TESSIVANE_EXAMPLES_DIR;
 
-std::string fileBytes(const fs::path &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using support::fileBytes;
 
 class ViewCommandTest : public support::ModuleTest {
 protected:
     void SetUp() override
     {
         ModuleTest::SetUp();
-        folder = fs::temp_directory_path() / ("tessivane-view-" + std::to_string(std::random_device()()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(folder);
+        folder = support::freshTestFolder("tessivane-view");
         page = (folder / "page.html").string();
         copy = (folder / "tile.lwo").string();
         fs::copy_file(tile, copy);

@@ -27,6 +27,7 @@
 #include "bench/grid.h"
 #include "cli/exit_status.h"
 #include "modeller/lwo2.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -40,11 +41,7 @@ constexpr int kLaunchFailed = 126, kCannotTrace = 125;  // exit statuses of a ch
 // The steps of every run: they change the tile, so a replaced file differs from the input.
 const std::vector<std::string> kSteps = {"--select", "pol:all", "FixMirrorEdgeWgt"};
 
-std::string fileBytes(const fs::path &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using support::fileBytes;
 
 testing::AssertionResult sameBytes(const std::string &bytes, const std::string &expected)
 {
@@ -143,9 +140,7 @@ class OutputFileTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        // the suite runs against both modules at once: each run has folders of its own
-        root = fs::temp_directory_path() / ("tessivane-output-" + std::to_string(std::random_device()()) + "-" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = support::freshTestFolder("tessivane-output");
         work = root / "work";
         fs::create_directories(work);
         fs::copy_file(kExamples + "/tile.lwo", work / "tile.lwo");

@@ -1,0 +1,28 @@
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <random>
+
+namespace support {
+
+namespace fs = std::filesystem;
+
+std::string fileBytes(const fs::path &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+fs::path freshTestFolder(const std::string &prefix)
+{
+    fs::path folder = fs::temp_directory_path() / (prefix + "-" + std::to_string(std::random_device()()) + "-" +
+                                                   testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+}  // namespace support
