@@ -14,7 +14,7 @@
 #include "cli/exit_status.h"
 #include "cli/program.h"
 #include "modeller/lwo2.h"
-#include "support/module_test.h"
+#include "support/program_run.h"
 #include "support/test_files.h"
 
 namespace {
@@ -25,31 +25,9 @@ const std::string kExamples = TESSIVANE_EXAMPLES_DIR;
 
 using support::fileBytes;
 
-class ProgramTest : public support::ModuleTest {
+class ProgramTest : public support::ProgramRunTest {
 protected:
-    void SetUp() override
-    {
-        ModuleTest::SetUp();
-        folder = support::freshTestFolder("tessivane-cli");
-    }
-    void TearDown() override
-    {
-        fs::remove_all(folder);
-        ModuleTest::TearDown();
-    }
-
-    int program(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), {"--module", support::modulePath()});
-        std::ostringstream out, err;
-        std::istringstream in;
-        cli::ProgramIo io{out, err, in, false, "/nonexistent/Tessivane.p"};
-        io.programPath = TESSIVANE_PROGRAM;
-        int status = cli::runProgram(args, io);
-        output = out.str();
-        errors = err.str();
-        return status;
-    }
+    ProgramTest() : ProgramRunTest("tessivane-cli") {}
 
     // A copy of a sample in the test's own folder.
     std::string sample(const std::string &name)
@@ -57,9 +35,6 @@ protected:
         fs::copy_file(kExamples + "/" + name, folder / name);
         return (folder / name).string();
     }
-
-    fs::path folder;
-    std::string output, errors;
 };
 
 TEST_F(ProgramTest, HelpVersionAndUsageErrors)
@@ -629,12 +604,15 @@ TEST_F(ProgramTest, ArgumentsInMessagesAreShownEscaped)
         {{"run", tile, "Clear_\x07"}, cli::kExitUsage, "no command Clear_\\x07"},
         {{"run", tile, "FixMirrorEdgeWgt", "-o", at + "no\x1B/x.lwo"}, cli::kExitFile, "no\\e/x.lwo"},
 #ifndef _WIN32  // names of files written: Windows holds no control characters in them
-        {{"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "-o", at + "out\x1B.lwo"}, cli::kExitOk,
+        {{"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "-o", at + "out\x1B.lwo"},
+         cli::kExitOk,
          "wrote " + at + "out\\e.lwo\n"},
-        {{"run", tile, at + "b" + rlo + ".lwo", "--select", "pol:all", "FixMirrorEdgeWgt"}, cli::kExitFile,
+        {{"run", tile, at + "b" + rlo + ".lwo", "--select", "pol:all", "FixMirrorEdgeWgt"},
+         cli::kExitFile,
          "== " + at + "b\\u{202E}.lwo\n"},
         {{"run", tile, "--select", "pol:0", "Copy_PTag=7", "--keep-going", "-o", at + "kept" + rlo + ".lwo"},
-         cli::kExitCommandWarned, at + "kept\\u{202E}.lwo was written all the same"},
+         cli::kExitCommandWarned,
+         at + "kept\\u{202E}.lwo was written all the same"},
 #endif
     };
     for (const Case &test : cases) {
@@ -657,8 +635,7 @@ TEST_F(ProgramTest, DoubleDashMakesEveryLaterArgumentAFile)
     fs::current_path(folder);
     EXPECT_EQ(program({"info", "--", "--select"}), cli::kExitOk) << errors;
     EXPECT_EQ(output.find("--select: 1 layer"), 0u) << output;
-    EXPECT_EQ(program({"run", "tile.lwo", "--select", "pol:all", "FixMirrorEdgeWgt", "--", "--select"}),
-              cli::kExitOk)
+    EXPECT_EQ(program({"run", "tile.lwo", "--select", "pol:all", "FixMirrorEdgeWgt", "--", "--select"}), cli::kExitOk)
         << errors;
     size_t second = output.find("== --select");
     ASSERT_NE(second, std::string::npos) << output;

@@ -10,7 +10,7 @@
 
 #include "cli/exit_status.h"
 #include "cli/program.h"
-#include "support/module_test.h"
+#include "support/program_run.h"
 #include "support/sparse_file.h"
 #include "support/test_files.h"
 
@@ -22,38 +22,20 @@ const std::string kExamples = TESSIVANE_EXAMPLES_DIR;
 
 using support::fileBytes;
 
-class ViewCommandTest : public support::ModuleTest {
+class ViewCommandTest : public support::ProgramRunTest {
 protected:
+    ViewCommandTest() : ProgramRunTest("tessivane-view") {}
     void SetUp() override
     {
-        ModuleTest::SetUp();
-        folder = support::freshTestFolder("tessivane-view");
+        ProgramRunTest::SetUp();
         page = (folder / "page.html").string();
         copy = (folder / "tile.lwo").string();
         fs::copy_file(tile, copy);
     }
-    void TearDown() override
-    {
-        fs::remove_all(folder);
-        ModuleTest::TearDown();
-    }
-
-    int program(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), {"--module", support::modulePath()});
-        std::ostringstream out, err;
-        std::istringstream in;
-        cli::ProgramIo io{out, err, in, false, "/nonexistent/Tessivane.p"};
-        int status = cli::runProgram(args, io);
-        output = out.str();
-        errors = err.str();
-        return status;
-    }
     size_t filesInFolder() const { return size_t(std::distance(fs::directory_iterator(folder), {})); }
 
-    fs::path folder;
     const std::string tile = kExamples + "/tile.lwo";
-    std::string page, copy, output, errors;
+    std::string page, copy;
 };
 
 TEST_F(ViewCommandTest, ArgumentsItDoesNotTakeAreUsageErrors)
