@@ -58,12 +58,7 @@ void readAgainstAssimp(benchmark::State &state, ReferenceFiles &files)
 
 void registerAssimpRead(ReferenceFiles &files)
 {
-    benchmark::RegisterBenchmark("readAgainstAssimp",
-                                 [&files](benchmark::State &state) { readAgainstAssimp(state, files); })
-        ->Arg(kReferenceSide)
-        ->UseManualTime()
-        ->Iterations(5)
-        ->Unit(benchmark::kMillisecond);
+    registerComparison("readAgainstAssimp", files, readAgainstAssimp);
 }
 
 }  // namespace bench

@@ -73,12 +73,7 @@ void readWriteAgainstCopy(benchmark::State &state, ReferenceFiles &files)
 
 void registerFileCopy(ReferenceFiles &files)
 {
-    benchmark::RegisterBenchmark("readWriteAgainstCopy",
-                                 [&files](benchmark::State &state) { readWriteAgainstCopy(state, files); })
-        ->Arg(kReferenceSide)
-        ->UseManualTime()
-        ->Iterations(5)
-        ->Unit(benchmark::kMillisecond);
+    registerComparison("readWriteAgainstCopy", files, readWriteAgainstCopy);
 }
 
 }  // namespace bench

@@ -85,12 +85,7 @@ void setNormAgainstOpenMesh(benchmark::State &state, ReferenceFiles &files)
 
 void registerOpenMeshNormals(ReferenceFiles &files)
 {
-    benchmark::RegisterBenchmark("setNormAgainstOpenMesh",
-                                 [&files](benchmark::State &state) { setNormAgainstOpenMesh(state, files); })
-        ->Arg(kReferenceSide)
-        ->UseManualTime()
-        ->Iterations(5)
-        ->Unit(benchmark::kMillisecond);
+    registerComparison("setNormAgainstOpenMesh", files, setNormAgainstOpenMesh);
 }
 
 }  // namespace bench
