@@ -268,6 +268,7 @@ bool OutputFile::open(const std::string &path, Lwo2Error &error)
         return fail("cannot create a file in its folder");
     }
     publishTemporary(temporary_.c_str());
+    replacesFile_ = exists;
     return takeOwnerAndMode(file_, exists ? &existing : nullptr) || fail("cannot give the new file its permissions");
 }
 
@@ -278,9 +279,11 @@ bool OutputFile::write(const uint8_t *bytes, size_t size)
 
 bool OutputFile::commit()
 {
-    // a device or a FIFO has nothing to flush and takes no rename
+    // a file that was there gives way only to one that is on the disk, lest a power cut after the
+    // rename take both; a new file puts nothing at stake and is left to the system's writeback, as
+    // a copy would be. A device or a FIFO has nothing to flush and takes no rename.
     bool replacing = !temporary_.empty();
-    if (replacing && !flushToDisk(file_)) return fail("cannot write it");
+    if (replacesFile_ && !flushToDisk(file_)) return fail("cannot write it");
     int file = file_;
     file_ = -1;
     if (close(file) != 0) return fail("cannot write it");

@@ -25,7 +25,7 @@ public:
     // as an I/O error with the system's reason.
     bool open(const std::string &path, Lwo2Error &error);
     bool write(const uint8_t *data, size_t size) override;
-    // Flushes the file and puts it in place of the target.
+    // Puts the file in place of the target, flushed to the disk first when it replaces a file.
     bool commit();
 
 private:
@@ -35,6 +35,7 @@ private:
     Lwo2Error *error_ = nullptr;
     std::string target_;     // the file replaced: path, or what its symlinks name
     std::string temporary_;  // empty when writing to the target directly
+    bool replacesFile_ = false;
     int file_ = -1;
 };
 
