@@ -8,6 +8,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -48,6 +49,59 @@ public:
         if (dense_ && element < size_) return store(element, value);
         setElsewhere(element, value, elements);
     }
+
+    // Claims of places for a run of values that a reader decodes straight into them. The
+    // presence bits of a block of 64 elements are gathered and written once the claims move to
+    // another block, so that claims in a row do not wait on one another through memory. Settle
+    // the run before the values change in any other way; it settles itself when it ends.
+    // Shared runs claim in the same values at once, from several threads: they set the bits
+    // atomically and leave the count to addClaimed().
+    template <bool Shared = false> class Run {
+    public:
+        explicit Run(ElementValues &values) : values_(values) {}
+        Run(const Run &) = delete;
+        Run &operator=(const Run &) = delete;
+        ~Run() { settle(); }
+
+        // The place of the element's values, to be written at once; null where the dense
+        // arrays do not reach the element or the values hold no numbers (set() then places them).
+        [[gnu::always_inline]] T *claim(uint32_t element)
+        {
+            if (!values_.dense_ || element >= values_.size_ || values_.width_ == 0) return nullptr;
+            if (element >> 6 != block_) {
+                settle();
+                block_ = element >> 6;
+            }
+            bits_ |= uint64_t(1) << (element & 63);
+            return values_.values_.data() + size_t(element) * values_.width_;
+        }
+
+        void settle()
+        {
+            if (bits_ == 0) return;
+            uint64_t &word = values_.present_[block_];
+            if constexpr (Shared) {
+                added_ += static_cast<size_t>(
+                    std::popcount(bits_ & ~std::atomic_ref<uint64_t>(word).fetch_or(bits_, std::memory_order_relaxed)));
+            } else {
+                values_.count_ += static_cast<size_t>(std::popcount(bits_ & ~word));
+                word |= bits_;
+            }
+            bits_ = 0;
+        }
+
+        // the elements that held no values before this run claimed them
+        size_t added() const { return added_; }
+
+    private:
+        ElementValues &values_;
+        uint32_t block_ = 0;
+        uint64_t bits_ = 0;
+        size_t added_ = 0;
+    };
+
+    // After shared runs have ended: counts the elements they added.
+    void addClaimed(size_t added) { count_ += added; }
 
     void remove(uint32_t element)
     {

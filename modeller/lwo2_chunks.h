@@ -88,7 +88,8 @@ struct Cursor {
         return true;
     }
 
-    // count F4 values the caller has checked remain
+    // count F4 values the caller has checked remain; stored as floats, not bytes, so that the
+    // compiler knows the stores leave every index and size of the caller's loop as it was
     [[gnu::always_inline]] void checkedFloats(float *values, uint32_t count)
     {
         const uint8_t *at = bytes.data() + position;
@@ -96,7 +97,7 @@ struct Cursor {
             uint32_t bits;
             std::memcpy(&bits, at + 4 * i, sizeof bits);
             if constexpr (std::endian::native == std::endian::little) bits = __builtin_bswap32(bits);
-            std::memcpy(values + i, &bits, sizeof bits);
+            values[i] = std::bit_cast<float>(bits);
         }
         position += 4 * uint64_t(count);
     }
@@ -108,6 +109,18 @@ struct Cursor {
         if (!u4(value)) return false;
         value &= kMaxIndex;
         return true;
+    }
+
+    // a VX index the caller has checked that 4 bytes remain for, its longest form
+    [[gnu::always_inline]] uint32_t checkedVx()
+    {
+        const uint8_t *at = bytes.data() + position;
+        if (at[0] != 0xFF) {
+            position += 2;
+            return uint32_t(at[0]) << 8 | at[1];
+        }
+        position += 4;
+        return uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | at[3];
     }
 
     // S0: the text up to its NUL, which must lie inside the chunk, then the pad to an even count

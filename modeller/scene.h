@@ -3,6 +3,7 @@
 // reached by index in constant time; the handles the module sees are encodings of those indices.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -141,10 +142,23 @@ public:
     uint32_t cornerIndex(PolygonIndex polygon, PointIndex point) const
     {
         if (polygon >= polygons_.size() || point >= points_.size()) return kNone;
+        return cornerIndexInRange(polygon, point);
+    }
+    // The same for a polygon and a point that the caller knows the scene holds.
+    [[gnu::always_inline]] uint32_t cornerIndexInRange(PolygonIndex polygon, PointIndex point) const
+    {
         const PolygonData &data = polygons_[polygon];
         const LWPntID handle = pointHandle(point);
-        for (uint32_t corner = data.firstCorner, end = data.firstCorner + data.cornerCount; corner < end; ++corner)
-            if (corners_[corner] == handle) return corner;
+        const LWPntID *corners = corners_.data() + data.firstCorner;
+        // a quad, the usual polygon, is looked through without a branch per corner: a reader
+        // asks for each of its corners in turn, where the branches would be mispredicted
+        if (data.cornerCount == 4) {
+            unsigned on = unsigned(corners[0] == handle) | unsigned(corners[1] == handle) << 1 |
+                          unsigned(corners[2] == handle) << 2 | unsigned(corners[3] == handle) << 3;
+            return on ? data.firstCorner + static_cast<uint32_t>(std::countr_zero(on)) : kNone;
+        }
+        for (uint32_t corner = 0; corner < data.cornerCount; ++corner)
+            if (corners[corner] == handle) return data.firstCorner + corner;
         return kNone;
     }
     LWPntID cornerHandle(uint32_t corner) const { return corners_[corner]; }
