@@ -82,7 +82,8 @@ struct Reader {
     bool corrupt(uint64_t offset, std::string what) { return fail(error, Lwo2Status::Corrupt, offset, std::move(what)); }
     bool cutShort(const Cursor &cursor, LWID id)
     {
-        return corrupt(cursor.position, lwidText(id) + " chunk ends inside an entry");
+        entryCutShort(error, cursor, id);
+        return false;
     }
     // the same into an error of a piece of a chunk
     static Entries corruptEntry(Lwo2Error &failure, uint64_t offset, std::string what)
@@ -373,6 +374,8 @@ struct Reader {
 
     // Below this many bytes a VMAD is read in one pass: starting threads would cost more.
     static constexpr uint64_t kPiecesFrom = uint64_t(8) << 20;
+    // At most this many threads read a chunk: past it the memory, not the decoding, sets the pace.
+    static constexpr unsigned kMostThreads = 8;
     // A piece starts where this many entries in a row decode to corners of their polygons.
     static constexpr int kEntriesToAgree = 8;
 
@@ -465,8 +468,6 @@ struct Reader {
         progress(body.end);
         return Entries::Read;
     }
-    static constexpr unsigned kMostThreads = 8;
-
     bool readPolygons(Cursor body, uint64_t offset)
     {
         Layer &layer = currentLayer();
