@@ -3,6 +3,7 @@
 // the read, so a bad file leaves the scene as it was. Arrays are sized from the bytes of the chunk
 // that fills them, never from a count field.
 #include <algorithm>
+#include <atomic>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -333,8 +334,17 @@ struct Reader {
                 laterPart->firstPoint = std::min(laterPart->firstPoint, layerPointBase + point);
             }
             if (float *place = run.claim(element)) {
-                body.checkedFloats(place, dimension);
-                if constexpr (Shared) ++storedHere;
+                if constexpr (Shared) {
+                    // pieces that started at a wrong guess, or two entries of one corner, write the
+                    // same places; atomic stores make that wasted work only, which the pass the
+                    // caller then makes undoes
+                    body.checkedFloats(numbers, dimension);
+                    for (uint32_t i = 0; i < dimension; ++i)
+                        std::atomic_ref<float>(place[i]).store(numbers[i], std::memory_order_relaxed);
+                    ++storedHere;
+                } else {
+                    body.checkedFloats(place, dimension);
+                }
             } else {
                 if constexpr (Shared) return Entries::Elsewhere;
                 body.checkedFloats(numbers, dimension);
