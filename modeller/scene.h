@@ -143,9 +143,12 @@ public:
         if (polygon >= polygons_.size() || point >= points_.size()) return kNone;
         const PolygonData &data = polygons_[polygon];
         const LWPntID handle = pointHandle(point);
-        for (uint32_t corner = data.firstCorner, end = data.firstCorner + data.cornerCount; corner < end; ++corner)
-            if (corners_[corner] == handle) return corner;
-        return kNone;
+        // from the last corner back, with no early exit: the corner a write names changes from
+        // call to call, and a search that stops there mispredicts its end nearly every time
+        uint32_t found = kNone;
+        for (uint32_t corner = data.firstCorner + data.cornerCount; corner-- > data.firstCorner;)
+            found = corners_[corner] == handle ? corner : found;
+        return found;
     }
     LWPntID cornerHandle(uint32_t corner) const { return corners_[corner]; }
     PolygonIndex cornerPolygon(uint32_t corner) const;  // the polygon that holds the corner
