@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace modeller {
@@ -14,11 +17,22 @@ void adviseHugePages(const void *data, size_t bytes);
 
 // Reserves room for `capacity` elements and gives a large reservation huge pages before it is
 // first touched.
-template <typename T> void reserveLarge(std::vector<T> &list, size_t capacity)
+template <typename T, typename Allocator> void reserveLarge(std::vector<T, Allocator> &list, size_t capacity)
 {
     if (capacity <= list.capacity()) return;
     list.reserve(capacity);
     adviseHugePages(list.data(), list.capacity() * sizeof(T));
 }
+
+// An allocator whose vectors leave fresh elements of a plain type as the system hands them over,
+// for arrays whose every element is written before it is read: resizing one then costs no pass
+// over its memory, and a page is first touched by the value stored in it.
+template <typename T> struct UninitializedAllocator : std::allocator<T> {
+    template <typename U> void construct(U *place) noexcept { ::new (static_cast<void *>(place)) U; }
+    template <typename U, typename... Arguments> void construct(U *place, Arguments &&...arguments)
+    {
+        ::new (static_cast<void *>(place)) U(std::forward<Arguments>(arguments)...);
+    }
+};
 
 }  // namespace modeller
