@@ -1,7 +1,5 @@
-// Room for the scene's large arrays. A reference-sized mesh fills hundreds of megabytes of fresh
-// memory, and taking it a 4 KiB page per fault costs as much as decoding it; where the system
-// offers huge pages on request, an array of several of them is asked to take them, so that it
-// faults in 2 MiB at a time.
+// Room for the scene's large arrays: reserved with huge pages where the system gives them, and
+// left unset where every element is written before it is read.
 #pragma once
 
 #include <cstddef>
@@ -10,10 +8,9 @@
 #include <utility>
 #include <vector>
 
-namespace modeller {
+#include "memory/huge_pages.h"
 
-// Asks for huge pages over the whole 2 MiB pages inside [data, data + bytes); a hint only.
-void adviseHugePages(const void *data, size_t bytes);
+namespace modeller {
 
 // Reserves room for `capacity` elements and gives a large reservation huge pages before it is
 // first touched.
@@ -21,7 +18,7 @@ template <typename T, typename Allocator> void reserveLarge(std::vector<T, Alloc
 {
     if (capacity <= list.capacity()) return;
     list.reserve(capacity);
-    adviseHugePages(list.data(), list.capacity() * sizeof(T));
+    memory::adviseHugePages(list.data(), list.capacity() * sizeof(T));
 }
 
 // An allocator whose vectors leave fresh elements of a plain type as the system hands them over,
