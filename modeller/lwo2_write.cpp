@@ -73,6 +73,19 @@ template <typename T> uint64_t presentIn(const ElementValues<T> &values, uint32_
     return count;
 }
 
+// Calls write(dimension) with the common dimensions as constants, so that their values are
+// copied by straight-line code.
+template <typename Write> void byDimension(uint32_t dimension, Write write)
+{
+    switch (dimension) {
+    case 1: return write(std::integral_constant<uint32_t, 1>{});
+    case 2: return write(std::integral_constant<uint32_t, 2>{});
+    case 3: return write(std::integral_constant<uint32_t, 3>{});
+    case 4: return write(std::integral_constant<uint32_t, 4>{});
+    default: return write(dimension);
+    }
+}
+
 // A layer lists its points by ascending index, so they are consecutive when the ends say so.
 bool consecutive(const std::vector<PointIndex> &points)
 {
@@ -322,12 +335,15 @@ struct Writer {
             return true;
         }
 
-        bool vx(uint32_t value, const char *what)
+        [[gnu::always_inline]] bool vx(uint32_t value, const char *what)
         {
-            if (value > kMaxIndex)
-                return w.refuse(std::string(what) + " index " + std::to_string(value) + " is above 0xFFFFFF");
+            if (value > kMaxIndex) return refuseIndex(value, what);
             out.vx(value);
             return true;
+        }
+        [[gnu::noinline]] bool refuseIndex(uint32_t value, const char *what)
+        {
+            return w.refuse(std::string(what) + " index " + std::to_string(value) + " is above 0xFFFFFF");
         }
 
         void keptChunks(size_t &next, uint32_t layersBefore)
@@ -643,15 +659,17 @@ struct Writer {
                         return true;
                     }
                 } else {
-                    forBlocksIn(map.points(), base + from, base + end, [&](uint32_t block, uint64_t bits) {
-                        const float *values = map.points().valuesOf(block >> 6);
-                        uint8_t *at = out.reserve(64 * (4 + 4 * size_t(dimension)));
-                        for (; bits; bits &= bits - 1) {
-                            const uint32_t offset = static_cast<uint32_t>(std::countr_zero(bits));
-                            at = Emit::putVx(at, block + offset - base);
-                            at = Emit::putFloats(at, values + size_t(offset) * dimension, dimension);
-                        }
-                        out.commit(at);
+                    byDimension(dimension, [&](auto width) {
+                        forBlocksIn(map.points(), base + from, base + end, [&](uint32_t block, uint64_t bits) {
+                            const float *values = map.points().valuesOf(block >> 6);
+                            uint8_t *at = out.reserve(64 * (4 + 4 * size_t(width)));
+                            for (; bits; bits &= bits - 1) {
+                                const uint32_t offset = static_cast<uint32_t>(std::countr_zero(bits));
+                                at = Emit::putVx(at, block + offset - base);
+                                at = Emit::putFloats(at, values + size_t(offset) * width, width);
+                            }
+                            out.commit(at);
+                        });
                     });
                     return true;
                 }
@@ -681,6 +699,73 @@ struct Writer {
             return true;
         }
 
+        // The points of a layer at the scene's corners, found with what it takes held in locals, so
+        // that the writes into the buffer between two corners make nothing be loaded again. A
+        // layer's points that are consecutive are numbered by subtraction, and known as the
+        // layer's without reading them.
+        struct CornerPoints {
+            CornerPoints(const Writer &writer, uint32_t layerIndex)
+                : scene(writer.scene), handles(writer.scene.cornerHandles().data()),
+                  localPoint(writer.places.localPoint.data()), order(writer.scene.handleOrder()),
+                  pointCount(writer.scene.pointCount()), object(writer.objectIndex), layer(layerIndex)
+            {
+                const std::vector<PointIndex> &points = writer.object.layers[layerIndex].points;
+                consecutivePoints = consecutive(points);
+                first = points.empty() ? 0 : points.front();
+                count = static_cast<uint32_t>(points.size());
+            }
+            [[gnu::always_inline]] PointIndex pointAt(uint32_t corner) const
+            {
+                return handles::decode(order, handles::kPointDomain, reinterpret_cast<uintptr_t>(handles[corner]),
+                                       pointCount);
+            }
+            // the point's index in the layer, kNone for a point of another layer or none
+            [[gnu::always_inline]] uint32_t localOf(PointIndex point) const
+            {
+                if (consecutivePoints) return point - first < count ? point - first : kNone;
+                if (point == kNone || scene.point(point).object != object || scene.point(point).layer != layer)
+                    return kNone;
+                return localPoint[point];
+            }
+            // of a corner the counting pass found on a point of the layer
+            [[gnu::always_inline]] uint32_t of(uint32_t corner) const
+            {
+                const PointIndex point = pointAt(corner);
+                return consecutivePoints ? point - first : localPoint[point];
+            }
+            const Scene &scene;
+            const LWPntID *handles;
+            const uint32_t *localPoint;
+            HandleOrder order;
+            uint32_t pointCount, object, layer;
+            bool consecutivePoints;
+            uint32_t first, count;
+        };
+
+        // A dense map with no values off the corners, on a run of consecutive polygons: its values
+        // are walked by the blocks of the run's corners, the polygon of each followed alongside.
+        void consecutiveCornerValues(const VMap &map, const Layer &layer, const Places::Run &run)
+        {
+            const CornerPoints cornerPoints(w, run.layer);
+            const PolygonData *polygons = &scene().polygon(layer.polygons[run.begin]);
+            uint32_t polygon = 0, polygonEnd = run.firstCorner + polygons[0].cornerCount;
+            byDimension(static_cast<uint32_t>(map.dimension), [&](auto width) {
+                forBlocksIn(map.corners(), run.firstCorner, run.cornerEnd, [&](uint32_t block, uint64_t bits) {
+                    const float *values = map.corners().valuesOf(block >> 6);
+                    uint8_t *at = out.reserve(64 * (8 + 4 * size_t(width)));
+                    for (; bits; bits &= bits - 1) {
+                        const uint32_t offset = static_cast<uint32_t>(std::countr_zero(bits)), corner = block + offset;
+                        while (corner >= polygonEnd)
+                            polygonEnd += polygons[++polygon].cornerCount;
+                        at = Emit::putVx(at, cornerPoints.of(corner));
+                        at = Emit::putVx(at, polygon);
+                        at = Emit::putFloats(at, values + size_t(offset) * width, width);
+                    }
+                    out.commit(at);
+                });
+            });
+        }
+
         // ordered as the modeller writes them: by polygon, then by corner; values off the corners last
         bool cornerValues(const VMap &map, const Layer &layer, const Places::Run &run, Stretch<CornerEntry> sparse)
         {
@@ -698,16 +783,22 @@ struct Writer {
                     return true;
                 }
             }
+            if constexpr (!Out::kCounts) {
+                if (map.corners().isDense() && run.consecutive && sparse.empty()) {
+                    consecutiveCornerValues(map, layer, run);
+                    return true;
+                }
+            }
             if (map.corners().isDense()) {
-                const uint32_t *localPoint = w.places.localPoint.data();
+                // the run's POLS found every corner on a point of the layer
+                const CornerPoints cornerPoints(w, run.layer);
                 for (uint32_t i = run.begin, end = polygonsReached(map.corners(), layer, run); i < end; ++i) {
                     const PolygonData &data = scene().polygon(layer.polygons[i]);
                     if constexpr (Out::kCounts) {
                         for (uint32_t c = 0; c < data.cornerCount; ++c)
                             if (const float *value = map.corners().find(data.firstCorner + c))
-                                if (!cornerEntry(
-                                        localPoint[scene().pointIndex(scene().cornerHandle(data.firstCorner + c))],
-                                        i - run.begin, value, dimension))
+                                if (!cornerEntry(cornerPoints.of(data.firstCorner + c), i - run.begin, value,
+                                                 dimension))
                                     return false;
                     } else {
                         // the counting pass found the polygon's corners and indices within bounds
@@ -715,8 +806,7 @@ struct Writer {
                         uint8_t *at = out.reserve(size_t(data.cornerCount) * (8 + 4 * size_t(dimension)));
                         for (uint32_t c = 0; c < data.cornerCount; ++c)
                             if (const float *value = map.corners().find(data.firstCorner + c)) {
-                                at = Emit::putVx(
-                                    at, localPoint[scene().pointIndex(scene().cornerHandle(data.firstCorner + c))]);
+                                at = Emit::putVx(at, cornerPoints.of(data.firstCorner + c));
                                 at = Emit::putVx(at, i - run.begin);
                                 at = Emit::putFloats(at, value, dimension);
                             }
@@ -741,14 +831,14 @@ struct Writer {
                     return checkPolygons(layer, layerIndex, run);
                 } else {
                     // the counting pass checked every polygon and index
-                    const uint32_t *localPoint = w.places.localPoint.data();
+                    const CornerPoints cornerPoints(w, layerIndex);
+                    const PolygonIndex *polygons = layer.polygons.data();
                     for (uint32_t i = run.begin; i < run.end; ++i) {
-                        const PolygonData &data = scene().polygon(layer.polygons[i]);
+                        const PolygonData &data = scene().polygon(polygons[i]);
                         uint8_t *at = out.reserve(4 + 4 * size_t(data.cornerCount));
                         at = Emit::putU2(at, data.cornerCount | uint32_t(data.flags) << 10);
                         for (uint32_t c = 0; c < data.cornerCount; ++c)
-                            at = Emit::putVx(
-                                at, localPoint[scene().pointIndex(scene().cornerHandle(data.firstCorner + c))]);
+                            at = Emit::putVx(at, cornerPoints.of(data.firstCorner + c));
                         out.commit(at);
                     }
                     return true;
@@ -759,7 +849,9 @@ struct Writer {
         // What LWO2 cannot hold in a run's polygons is refused; counts the run's corners.
         bool checkPolygons(const Layer &layer, uint32_t layerIndex, const Places::Run &run)
         {
-            runCorners = {};
+            // counted in locals, which the compiler keeps in registers
+            RunCorners counted;
+            const CornerPoints cornerPoints(w, layerIndex);
             for (uint32_t i = run.begin; i < run.end; ++i) {
                 PolygonIndex polygon = layer.polygons[i];
                 const PolygonData &data = scene().polygon(polygon);
@@ -769,18 +861,19 @@ struct Writer {
                 if (data.flags > kMaxPolygonFlags)
                     return w.refuse("polygon " + std::to_string(i) + " has flags " + std::to_string(data.flags) +
                                     "; LWO2 holds six flag bits");
-                out.u2(data.cornerCount | uint32_t(data.flags) << 10);
                 for (uint32_t c = 0; c < data.cornerCount; ++c) {
-                    PointIndex point = scene().pointIndex(scene().cornerHandle(data.firstCorner + c));
-                    if (point == kNone || scene().point(point).object != w.objectIndex ||
-                        scene().point(point).layer != layerIndex)
+                    const uint32_t point = cornerPoints.localOf(cornerPoints.pointAt(data.firstCorner + c));
+                    if (point == kNone)
                         return w.refuse("polygon " + std::to_string(i) + " has a corner outside its layer");
-                    if (!vx(w.places.localPoint[point], "point")) return false;
-                    runCorners.longPoints += w.places.localPoint[point] >= kLongIndexFrom;
+                    if (point > kMaxIndex) return refuseIndex(point, "point");
+                    counted.longPoints += point >= kLongIndexFrom;
                 }
-                runCorners.corners += data.cornerCount;
-                if (i - run.begin >= kLongIndexFrom) runCorners.longPolygons += data.cornerCount;
+                counted.corners += data.cornerCount;
+                if (i - run.begin >= kLongIndexFrom) counted.longPolygons += data.cornerCount;
             }
+            // a U2 of count and flags per polygon, then an index per corner
+            out.add(2 * uint64_t(run.end - run.begin) + 2 * counted.corners + 2 * counted.longPoints);
+            runCorners = counted;
             return true;
         }
 
