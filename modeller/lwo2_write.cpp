@@ -904,6 +904,7 @@ struct Writer {
             const uint32_t limit =
                 column.numeric ? 0x10000 : uint32_t(std::min<size_t>(object().texts.size(), 0x10000));
             bool fits = true;
+            uint64_t bytes = 0;  // counted in a local, which the compiler keeps in a register
             forBlocksIn(column.values, first, first + (run.end - run.begin), [&](uint32_t block, uint64_t bits) {
                 const uint32_t *values = column.values.valuesOf(block >> 6);
                 if constexpr (Out::kCounts) {
@@ -914,7 +915,7 @@ struct Writer {
                         if (values[offset] >= limit || polygon > kMaxIndex)
                             fits = tagValue(column, run.begin + polygon, values[offset], run.begin);
                         else
-                            out.add(2 + vxSize(polygon));
+                            bytes += 2 + vxSize(polygon);
                     }
                 } else {
                     uint8_t *at = out.reserve(64 * 8);
@@ -926,6 +927,7 @@ struct Writer {
                     out.commit(at);
                 }
             });
+            if constexpr (Out::kCounts) out.add(bytes);
             return fits;
         }
 
