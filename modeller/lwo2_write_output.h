@@ -33,7 +33,7 @@ struct Measure {
     void u4(uint32_t) { size += 4; }
     void f4(float) { size += 4; }
     void floats(const float *, uint32_t count) { size += 4 * uint64_t(count); }
-    void vx(uint32_t value) { size += value < kLongIndexFrom ? 2 : 4; }
+    void vx(uint32_t value) { size += vxSize(value); }
     void raw(const uint8_t *, size_t count) { size += count; }
     void add(uint64_t count) { size += count; }
     void s0(const std::string &text) { size += (text.size() + 2) & ~size_t(1); }
@@ -78,8 +78,7 @@ struct Emit {
     }
     [[gnu::always_inline]] uint8_t *room(size_t count)
     {
-        if (buffer.size() - used < count) flush();
-        uint8_t *at = buffer.data() + used;
+        uint8_t *at = reserve(count);
         used += count;
         return at;
     }
@@ -98,18 +97,11 @@ struct Emit {
         return buffer.data() + used;
     }
     [[gnu::always_inline]] void commit(uint8_t *end) { used = static_cast<size_t>(end - buffer.data()); }
-    // An index the counting pass found within kMaxIndex, in its two or four bytes: the four are
-    // stored either way, and the next value overwrites the two a short form does not take; so
-    // does a U2. A reservation counts four bytes for either.
-    [[gnu::always_inline]] static uint8_t *putVx(uint8_t *at, uint32_t value)
-    {
-        const bool isLong = value >= kLongIndexFrom;
-        put4(at, isLong ? value | 0xFF000000u : value << 16);
-        return at + 2 + 2 * isLong;
-    }
+    // an index the counting pass found within kMaxIndex
+    [[gnu::always_inline]] static uint8_t *putVx(uint8_t *at, uint32_t value) { return at + encodeVx(value, at); }
     [[gnu::always_inline]] static uint8_t *putU2(uint8_t *at, uint32_t value)
     {
-        put4(at, value << 16);
+        at[0] = uint8_t(value >> 8), at[1] = uint8_t(value);
         return at + 2;
     }
     [[gnu::always_inline]] static uint8_t *putFloats(uint8_t *at, const float *values, uint32_t count)
@@ -121,11 +113,7 @@ struct Emit {
         }
         return at + 4 * size_t(count);
     }
-    [[gnu::always_inline]] void u2(uint32_t value)
-    {
-        uint8_t *at = room(2);
-        at[0] = uint8_t(value >> 8), at[1] = uint8_t(value);
-    }
+    [[gnu::always_inline]] void u2(uint32_t value) { putU2(room(2), value); }
     void u4(uint32_t value) { put4(room(4), value); }
     void f4(float value)
     {
