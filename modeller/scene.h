@@ -164,6 +164,8 @@ public:
         return found;
     }
     LWPntID cornerHandle(uint32_t corner) const { return corners_[corner]; }
+    // Every corner's handle by corner index, for a walk over many.
+    std::span<const LWPntID> cornerHandles() const { return corners_; }
     PolygonIndex cornerPolygon(uint32_t corner) const;  // the polygon that holds the corner
 
     // handles
