@@ -13,8 +13,9 @@
 
 namespace memory {
 
-// A hint over the whole huge pages inside [data, data + bytes); nothing where there are none.
-inline void adviseHugePages(const void *data, size_t bytes)
+// A hint over the whole huge pages inside [data, data + bytes); nothing where there are none. The
+// pointer is not to const: the block is not yet written, and a const one reads as a use of it.
+inline void adviseHugePages(void *data, size_t bytes)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
