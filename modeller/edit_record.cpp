@@ -90,6 +90,13 @@ void EditRecord::noteMapCreated(uint32_t map)
     subject(false, map).created = true;
 }
 
+bool EditRecord::isMapCreated(uint32_t map) const
+{
+    for (const Subject &subject : subjects_)
+        if (!subject.isTag && subject.key == map) return subject.created;
+    return false;
+}
+
 size_t EditRecord::size() const
 {
     size_t size = 0;

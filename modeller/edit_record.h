@@ -20,6 +20,7 @@ public:
     // A value of a map by point (`corner` false) or by corner, before it changes in `values`.
     void noteValue(uint32_t map, bool corner, const ElementValues<float> &values, uint32_t element, uint32_t elements);
     void noteMapCreated(uint32_t map);
+    bool isMapCreated(uint32_t map) const;
 
     // Puts back everything noted and forgets it.
     void undo(Scene &scene, uint32_t object);

@@ -145,7 +145,7 @@ public:
     void prepare(size_t expected, uint32_t elements)
     {
         if (!dense_ && elements > 0 && count_ + expected >= kDenseFrom && worthDense(count_ + expected, elements - 1))
-            makeDense(elements);
+            makeDense(elements, elements);
     }
 
     // The dense form by blocks of 64 elements: the presence bits of a block and its values, as
@@ -185,6 +185,7 @@ private:
     static constexpr T kNoValues[1] = {};
     static constexpr size_t kDenseShare = 8;  // dense once one element in this many holds values
     static constexpr size_t kDenseFrom = 16;  // below this many values the hash is as cheap
+    static constexpr size_t kRoomAhead = 8;   // the arrays' room, in reaches, when they move
 
     [[gnu::noinline]] void setElsewhere(uint32_t element, const T *value, uint32_t elements)
     {
@@ -192,10 +193,10 @@ private:
         // that reach holds values, and grow by doubling up to the elements there are
         if (dense_ && element >= size_ && !worthDense(count_ + 1, element)) makeSparse();
         if (!dense_ && count_ + 1 >= kDenseFrom && worthDense(count_ + 1, std::max(highest_, element)))
-            makeDense(std::max(highest_, element) + 1);
+            makeDense(std::max(highest_, element) + 1, elements);
         if (dense_) {
             if (element >= size_)
-                grow(std::max(element + 1, std::min(std::max(size_ * 2, uint32_t(kDenseFrom)), elements)));
+                grow(std::max(element + 1, std::min(std::max(size_ * 2, uint32_t(kDenseFrom)), elements)), elements);
             return store(element, value);
         }
         auto [slot, added] = slots_.try_emplace(element, 0);
@@ -238,11 +239,16 @@ private:
         return slot;
     }
 
-    void grow(uint32_t size)
+    // Sets the reach to `size`. When the arrays must move, they take room ahead for up to
+    // kRoomAhead times the reach, though not past `elements`, how many there are: room not yet
+    // written costs only address space, and values written from the first element to the last
+    // are moved a few times instead of at every doubling of the reach.
+    void grow(uint32_t size, uint32_t elements = 0)
     {
-        reserveLarge(values_, size_t(size) * width_);
+        const size_t room = std::max<size_t>(size, std::min<size_t>(elements, size_t(size) * kRoomAhead));
+        if (size_t(size) * width_ > values_.capacity()) reserveLarge(values_, room * width_);
         values_.resize(size_t(size) * width_);
-        reserveLarge(present_, (size_t(size) + 63) / 64);
+        if ((size_t(size) + 63) / 64 > present_.capacity()) reserveLarge(present_, (room + 63) / 64);
         present_.resize((size_t(size) + 63) / 64, 0);
         size_ = size;
     }
@@ -262,7 +268,7 @@ private:
         *this = std::move(sparse);
     }
 
-    void makeDense(uint32_t size)
+    void makeDense(uint32_t size, uint32_t elements)
     {
         for (auto [element, slot] : slots_)
             size = std::max(size, element + 1);
@@ -272,7 +278,7 @@ private:
         packed_ = {};
         freeSlots_ = {};
         dense_ = true;
-        grow(size);
+        grow(size, elements);
         for (auto [element, slot] : slots) {
             present_[element >> 6] |= uint64_t(1) << (element & 63);
             copy(values_.data() + size_t(element) * width_, packed.data() + slot);
@@ -282,9 +288,10 @@ private:
     uint32_t width_;
     size_t count_ = 0;
     bool dense_ = false;
-    // dense: width values and a presence bit per element below size_
+    // dense: width values and a presence bit per element below size_; the values of an element
+    // without its bit are never read, so they are left unset
     uint32_t size_ = 0;
-    std::vector<T> values_;
+    std::vector<T, UninitializedAllocator<T>> values_;
     std::vector<uint64_t> present_;
     // sparse: the slot of each element's values in packed_
     std::unordered_map<uint32_t, uint32_t> slots_;

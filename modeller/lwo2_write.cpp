@@ -9,6 +9,7 @@
 // of the entries of all of them, so the cost follows what the object holds and never multiplies
 // runs or layers by maps or tag types.
 #include <algorithm>
+#include <bit>
 #include <unordered_map>
 
 #include "lwo2.h"
@@ -28,6 +29,10 @@ struct Places {
     std::vector<uint32_t> localPoint, localPolygon, runOf;
     struct Run {
         uint32_t layer, begin, end;  // polygons begin..end of the layer
+        // Consecutive polygons of the scene whose corners follow on, firstCorner..cornerEnd-1: a
+        // dense store's values for them are one stretch of its arrays.
+        bool consecutive;
+        uint32_t firstCorner, cornerEnd;
     };
     std::vector<Run> runs;
 };
@@ -46,6 +51,46 @@ struct CornerEntry {
 struct TagEntry {
     uint32_t run, store, polygon, value;
 };
+
+// The blocks of 64 elements a dense store holds values for between first and last-1, by
+// ascending element: visit(base, bits) with the presence bits of elements base..base+63 there.
+template <typename T, typename Visit>
+void forBlocksIn(const ElementValues<T> &values, uint32_t first, uint32_t last, Visit visit)
+{
+    const uint64_t end = std::min(last, values.size());
+    for (uint64_t base = first & ~uint64_t(63); base < end; base += 64) {
+        uint64_t bits = values.presenceOf(static_cast<uint32_t>(base >> 6));
+        if (base < first) bits &= ~uint64_t(0) << (first - base);
+        if (end - base < 64) bits &= (uint64_t(1) << (end - base)) - 1;
+        if (bits) visit(static_cast<uint32_t>(base), bits);
+    }
+}
+
+template <typename T> uint64_t presentIn(const ElementValues<T> &values, uint32_t first, uint32_t last)
+{
+    uint64_t count = 0;
+    forBlocksIn(values, first, last, [&](uint32_t, uint64_t bits) { count += std::popcount(bits); });
+    return count;
+}
+
+// Calls write(dimension) with the common dimensions as constants, so that their values are
+// copied by straight-line code.
+template <typename Write> void byDimension(uint32_t dimension, Write write)
+{
+    switch (dimension) {
+    case 1: return write(std::integral_constant<uint32_t, 1>{});
+    case 2: return write(std::integral_constant<uint32_t, 2>{});
+    case 3: return write(std::integral_constant<uint32_t, 3>{});
+    case 4: return write(std::integral_constant<uint32_t, 4>{});
+    default: return write(dimension);
+    }
+}
+
+// A layer lists its points by ascending index, so they are consecutive when the ends say so.
+bool consecutive(const std::vector<PointIndex> &points)
+{
+    return points.empty() || points.back() - points.front() == points.size() - 1;
+}
 
 template <typename Entry, typename Key> void sortBy(std::vector<Entry> &list, Key key)
 {
@@ -96,14 +141,21 @@ struct Writer {
             for (uint32_t i = 0; i < layer.points.size(); ++i)
                 places.localPoint[layer.points[i]] = i;
             for (uint32_t begin = 0, end; begin < layer.polygons.size(); begin = end) {
-                LWID type = scene.polygon(layer.polygons[begin]).type;
-                for (end = begin + 1; end < layer.polygons.size() && scene.polygon(layer.polygons[end]).type == type;)
-                    ++end;
+                const PolygonData *last = &scene.polygon(layer.polygons[begin]);
+                const uint32_t firstCorner = last->firstCorner;
+                bool consecutive = true;
+                for (end = begin + 1; end < layer.polygons.size(); ++end) {
+                    const PolygonData &data = scene.polygon(layer.polygons[end]);
+                    if (data.type != last->type) break;
+                    consecutive = consecutive && layer.polygons[end] == layer.polygons[end - 1] + 1 &&
+                                  data.firstCorner == last->firstCorner + last->cornerCount;
+                    last = &data;
+                }
                 for (uint32_t i = begin; i < end; ++i) {
                     places.localPolygon[layer.polygons[i]] = i;
                     places.runOf[layer.polygons[i]] = static_cast<uint32_t>(places.runs.size());
                 }
-                places.runs.push_back({l, begin, end});
+                places.runs.push_back({l, begin, end, consecutive, firstCorner, last->firstCorner + last->cornerCount});
             }
         }
         return indexMaps() && indexTags();
@@ -133,11 +185,17 @@ struct Writer {
             if (map.corners().isDense()) denseCornerMaps.push_back(m);
             if (map.points().isDense()) {
                 // the object's points below the arrays' reach; layers list theirs by ascending index
-                for (const Layer &layer : object.layers)
+                for (const Layer &layer : object.layers) {
+                    if (consecutive(layer.points)) {
+                        if (!layer.points.empty())
+                            own += presentIn(map.points(), layer.points.front(), layer.points.back() + 1);
+                        continue;
+                    }
                     for (PointIndex point : layer.points) {
                         if (point >= map.points().size()) break;
                         own += map.points().find(point) != nullptr;
                     }
+                }
             } else {
                 map.points().forEach([&](PointIndex point, const float *value) {
                     if (!ownPoint(point)) return;
@@ -153,13 +211,19 @@ struct Writer {
                 return refuse("map \"" + map.name + "\" has a per-polygon value outside the polygon's layer");
             };
             if (map.corners().isDense()) {
-                for (const Layer &layer : object.layers)
-                    for (PolygonIndex polygon : layer.polygons) {
-                        const PolygonData &data = scene.polygon(polygon);
+                for (const Places::Run &run : places.runs) {
+                    if (run.consecutive) {
+                        own += presentIn(map.corners(), run.firstCorner, run.cornerEnd);
+                        continue;
+                    }
+                    const Layer &layer = object.layers[run.layer];
+                    for (uint32_t i = run.begin; i < run.end; ++i) {
+                        const PolygonData &data = scene.polygon(layer.polygons[i]);
                         if (data.firstCorner >= map.corners().size()) break;
                         for (uint32_t c = 0; c < data.cornerCount; ++c)
                             own += map.corners().find(data.firstCorner + c) != nullptr;
                     }
+                }
             } else {
                 map.corners().forEach([&](uint32_t corner, const float *value) {
                     PolygonIndex polygon = scene.cornerPolygon(corner);
@@ -250,6 +314,12 @@ struct Writer {
         Writer &w;
         Out &out;
         size_t nextPoint = 0, nextCorner = 0, nextTag = 0;
+        // what the counting pass found in the run's POLS, so that a per-polygon map on all of its
+        // corners is sized from counts: the corners, and those whose point or polygon index takes
+        // the long form
+        struct RunCorners {
+            uint64_t corners = 0, longPoints = 0, longPolygons = 0;
+        } runCorners;
 
         const Scene &scene() const { return w.scene; }
         const Object &object() const { return w.object; }
@@ -265,12 +335,15 @@ struct Writer {
             return true;
         }
 
-        bool vx(uint32_t value, const char *what)
+        [[gnu::always_inline]] bool vx(uint32_t value, const char *what)
         {
-            if (value > kMaxIndex)
-                return w.refuse(std::string(what) + " index " + std::to_string(value) + " is above 0xFFFFFF");
+            if (value > kMaxIndex) return refuseIndex(value, what);
             out.vx(value);
             return true;
+        }
+        [[gnu::noinline]] bool refuseIndex(uint32_t value, const char *what)
+        {
+            return w.refuse(std::string(what) + " index " + std::to_string(value) + " is above 0xFFFFFF");
         }
 
         void keptChunks(size_t &next, uint32_t layersBefore)
@@ -319,13 +392,23 @@ struct Writer {
         {
             Vec3f low{}, high{};
             chunk(kPnts, [&] {
-                for (size_t i = 0; i < layer.points.size(); ++i) {
-                    const Vec3f &p = scene().point(layer.points[i]).position;
-                    const float xyz[3] = {p.x, p.y, p.z};
-                    out.floats(xyz, 3);
-                    if (i == 0) low = high = p;
-                    low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
-                    high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+                if constexpr (Out::kCounts) {
+                    out.add(12 * uint64_t(layer.points.size()));
+                } else {
+                    if (!layer.points.empty()) low = high = scene().point(layer.points[0]).position;
+                    constexpr size_t kStretch = 4096;
+                    for (size_t first = 0; first < layer.points.size(); first += kStretch) {
+                        const size_t last = std::min(first + kStretch, layer.points.size());
+                        uint8_t *at = out.reserve(12 * kStretch);
+                        for (size_t i = first; i < last; ++i) {
+                            const Vec3f &p = scene().point(layer.points[i]).position;
+                            const float xyz[3] = {p.x, p.y, p.z};
+                            at = Emit::putFloats(at, xyz, 3);
+                            low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+                            high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+                        }
+                        out.commit(at);
+                    }
                 }
                 return true;
             });
@@ -515,6 +598,9 @@ struct Writer {
 
         static bool anyPointValue(const VMap &map, const Layer &layer)
         {
+            if (consecutive(layer.points))
+                return !layer.points.empty() &&
+                       presentIn(map.points(), layer.points.front(), layer.points.back() + 1) > 0;
             for (uint32_t i = 0, end = pointsReached(map.points(), layer); i < end; ++i)
                 if (map.points().find(layer.points[i])) return true;
             return false;
@@ -522,6 +608,7 @@ struct Writer {
 
         bool anyCornerValue(const VMap &map, const Layer &layer, const Places::Run &run) const
         {
+            if (run.consecutive) return presentIn(map.corners(), run.firstCorner, run.cornerEnd) > 0;
             for (uint32_t i = run.begin, end = polygonsReached(map.corners(), layer, run); i < end; ++i) {
                 const PolygonData &data = scene().polygon(layer.polygons[i]);
                 for (uint32_t c = 0; c < data.cornerCount; ++c)
@@ -558,6 +645,35 @@ struct Writer {
         bool pointValues(const VMap &map, const Layer &layer, Stretch<PointEntry> sparse, uint32_t from, uint32_t to)
         {
             const uint32_t dimension = static_cast<uint32_t>(map.dimension);
+            if (map.points().isDense() && consecutive(layer.points) && !layer.points.empty()) {
+                const uint32_t base = layer.points.front();
+                const uint32_t end = std::min(to, static_cast<uint32_t>(layer.points.size()));
+                if (end <= from) return true;
+                if constexpr (Out::kCounts) {
+                    // a value past the reach of an index is told by the walk below
+                    if (end <= kMaxIndex + 1 || !presentIn(map.points(), base + kMaxIndex + 1, base + end)) {
+                        const uint64_t count = presentIn(map.points(), base + from, base + end);
+                        const uint64_t longForm =
+                            presentIn(map.points(), base + std::max(from, kLongIndexFrom), base + end);
+                        out.add(count * (2 + 4 * uint64_t(dimension)) + 2 * longForm);
+                        return true;
+                    }
+                } else {
+                    byDimension(dimension, [&](auto width) {
+                        forBlocksIn(map.points(), base + from, base + end, [&](uint32_t block, uint64_t bits) {
+                            const float *values = map.points().valuesOf(block >> 6);
+                            uint8_t *at = out.reserve(64 * (4 + 4 * size_t(width)));
+                            for (; bits; bits &= bits - 1) {
+                                const uint32_t offset = static_cast<uint32_t>(std::countr_zero(bits));
+                                at = Emit::putVx(at, block + offset - base);
+                                at = Emit::putFloats(at, values + size_t(offset) * width, width);
+                            }
+                            out.commit(at);
+                        });
+                    });
+                    return true;
+                }
+            }
             if (map.points().isDense()) {
                 for (uint32_t i = from, end = std::min(pointsReached(map.points(), layer), to); i < end; ++i)
                     if (const float *value = map.points().find(layer.points[i])) {
@@ -583,20 +699,119 @@ struct Writer {
             return true;
         }
 
+        // The points of a layer at the scene's corners, found with what it takes held in locals, so
+        // that the writes into the buffer between two corners make nothing be loaded again. A
+        // layer's points that are consecutive are numbered by subtraction, and known as the
+        // layer's without reading them.
+        struct CornerPoints {
+            CornerPoints(const Writer &writer, uint32_t layerIndex)
+                : scene(writer.scene), handles(writer.scene.cornerHandles().data()),
+                  localPoint(writer.places.localPoint.data()), order(writer.scene.handleOrder()),
+                  pointCount(writer.scene.pointCount()), object(writer.objectIndex), layer(layerIndex)
+            {
+                const std::vector<PointIndex> &points = writer.object.layers[layerIndex].points;
+                consecutivePoints = consecutive(points);
+                first = points.empty() ? 0 : points.front();
+                count = static_cast<uint32_t>(points.size());
+            }
+            [[gnu::always_inline]] PointIndex pointAt(uint32_t corner) const
+            {
+                return handles::decode(order, handles::kPointDomain, reinterpret_cast<uintptr_t>(handles[corner]),
+                                       pointCount);
+            }
+            // the point's index in the layer, kNone for a point of another layer or none
+            [[gnu::always_inline]] uint32_t localOf(PointIndex point) const
+            {
+                if (consecutivePoints) return point - first < count ? point - first : kNone;
+                if (point == kNone || scene.point(point).object != object || scene.point(point).layer != layer)
+                    return kNone;
+                return localPoint[point];
+            }
+            // of a corner the counting pass found on a point of the layer
+            [[gnu::always_inline]] uint32_t of(uint32_t corner) const
+            {
+                const PointIndex point = pointAt(corner);
+                return consecutivePoints ? point - first : localPoint[point];
+            }
+            const Scene &scene;
+            const LWPntID *handles;
+            const uint32_t *localPoint;
+            HandleOrder order;
+            uint32_t pointCount, object, layer;
+            bool consecutivePoints;
+            uint32_t first, count;
+        };
+
+        // A dense map with no values off the corners, on a run of consecutive polygons: its values
+        // are walked by the blocks of the run's corners, the polygon of each followed alongside.
+        void consecutiveCornerValues(const VMap &map, const Layer &layer, const Places::Run &run)
+        {
+            const CornerPoints cornerPoints(w, run.layer);
+            const PolygonData *polygons = &scene().polygon(layer.polygons[run.begin]);
+            uint32_t polygon = 0, polygonEnd = run.firstCorner + polygons[0].cornerCount;
+            byDimension(static_cast<uint32_t>(map.dimension), [&](auto width) {
+                forBlocksIn(map.corners(), run.firstCorner, run.cornerEnd, [&](uint32_t block, uint64_t bits) {
+                    const float *values = map.corners().valuesOf(block >> 6);
+                    uint8_t *at = out.reserve(64 * (8 + 4 * size_t(width)));
+                    for (; bits; bits &= bits - 1) {
+                        const uint32_t offset = static_cast<uint32_t>(std::countr_zero(bits)), corner = block + offset;
+                        while (corner >= polygonEnd)
+                            polygonEnd += polygons[++polygon].cornerCount;
+                        at = Emit::putVx(at, cornerPoints.of(corner));
+                        at = Emit::putVx(at, polygon);
+                        at = Emit::putFloats(at, values + size_t(offset) * width, width);
+                    }
+                    out.commit(at);
+                });
+            });
+        }
+
         // ordered as the modeller writes them: by polygon, then by corner; values off the corners last
         bool cornerValues(const VMap &map, const Layer &layer, const Places::Run &run, Stretch<CornerEntry> sparse)
         {
             const uint32_t dimension = static_cast<uint32_t>(map.dimension);
             const CornerEntry *entry = sparse.begin;
+            if constexpr (Out::kCounts) {
+                // a value on every corner of the run: the indices are those the run's POLS counted
+                if (map.corners().isDense() && run.consecutive && run.end - run.begin <= kMaxIndex + 1 &&
+                    presentIn(map.corners(), run.firstCorner, run.cornerEnd) == runCorners.corners) {
+                    out.add(runCorners.corners * (4 + 4 * uint64_t(dimension)) +
+                            2 * (runCorners.longPoints + runCorners.longPolygons));
+                    for (; entry != sparse.end; ++entry)
+                        if (!cornerEntry(entry->point, entry->polygon - run.begin, entry->value, dimension))
+                            return false;
+                    return true;
+                }
+            }
+            if constexpr (!Out::kCounts) {
+                if (map.corners().isDense() && run.consecutive && sparse.empty()) {
+                    consecutiveCornerValues(map, layer, run);
+                    return true;
+                }
+            }
             if (map.corners().isDense()) {
+                // the run's POLS found every corner on a point of the layer
+                const CornerPoints cornerPoints(w, run.layer);
                 for (uint32_t i = run.begin, end = polygonsReached(map.corners(), layer, run); i < end; ++i) {
                     const PolygonData &data = scene().polygon(layer.polygons[i]);
-                    for (uint32_t c = 0; c < data.cornerCount; ++c)
-                        if (const float *value = map.corners().find(data.firstCorner + c))
-                            if (!cornerEntry(
-                                    w.places.localPoint[scene().pointIndex(scene().cornerHandle(data.firstCorner + c))],
-                                    i - run.begin, value, dimension))
-                                return false;
+                    if constexpr (Out::kCounts) {
+                        for (uint32_t c = 0; c < data.cornerCount; ++c)
+                            if (const float *value = map.corners().find(data.firstCorner + c))
+                                if (!cornerEntry(cornerPoints.of(data.firstCorner + c), i - run.begin, value,
+                                                 dimension))
+                                    return false;
+                    } else {
+                        // the counting pass found the polygon's corners and indices within bounds
+                        static_assert(kMaxCorners * (8 + 4 * kMaxDimension) <= Emit::kBufferSize);
+                        uint8_t *at = out.reserve(size_t(data.cornerCount) * (8 + 4 * size_t(dimension)));
+                        for (uint32_t c = 0; c < data.cornerCount; ++c)
+                            if (const float *value = map.corners().find(data.firstCorner + c)) {
+                                at = Emit::putVx(at, cornerPoints.of(data.firstCorner + c));
+                                at = Emit::putVx(at, i - run.begin);
+                                at = Emit::putFloats(at, value, dimension);
+                            }
+                        out.commit(at);
+                    }
                     for (; entry != sparse.end && entry->polygon == i; ++entry)
                         if (!cornerEntry(entry->point, i - run.begin, entry->value, dimension)) return false;
                 }
@@ -612,26 +827,54 @@ struct Writer {
         {
             return chunk(kPols, [&] {
                 out.u4(scene().polygon(layer.polygons[run.begin]).type);
-                for (uint32_t i = run.begin; i < run.end; ++i) {
-                    PolygonIndex polygon = layer.polygons[i];
-                    const PolygonData &data = scene().polygon(polygon);
-                    if (data.cornerCount > kMaxCorners)
-                        return w.refuse("polygon " + std::to_string(i) + " has " + std::to_string(data.cornerCount) +
-                                        " corners; LWO2 holds at most 1023");
-                    if (data.flags > kMaxPolygonFlags)
-                        return w.refuse("polygon " + std::to_string(i) + " has flags " + std::to_string(data.flags) +
-                                        "; LWO2 holds six flag bits");
-                    out.u2(data.cornerCount | uint32_t(data.flags) << 10);
-                    for (uint32_t c = 0; c < data.cornerCount; ++c) {
-                        PointIndex point = scene().pointIndex(scene().cornerHandle(data.firstCorner + c));
-                        if (point == kNone || scene().point(point).object != w.objectIndex ||
-                            scene().point(point).layer != layerIndex)
-                            return w.refuse("polygon " + std::to_string(i) + " has a corner outside its layer");
-                        if (!vx(w.places.localPoint[point], "point")) return false;
+                if constexpr (Out::kCounts) {
+                    return checkPolygons(layer, layerIndex, run);
+                } else {
+                    // the counting pass checked every polygon and index
+                    const CornerPoints cornerPoints(w, layerIndex);
+                    const PolygonIndex *polygons = layer.polygons.data();
+                    for (uint32_t i = run.begin; i < run.end; ++i) {
+                        const PolygonData &data = scene().polygon(polygons[i]);
+                        uint8_t *at = out.reserve(4 + 4 * size_t(data.cornerCount));
+                        at = Emit::putU2(at, data.cornerCount | uint32_t(data.flags) << 10);
+                        for (uint32_t c = 0; c < data.cornerCount; ++c)
+                            at = Emit::putVx(at, cornerPoints.of(data.firstCorner + c));
+                        out.commit(at);
                     }
+                    return true;
                 }
-                return true;
             });
+        }
+
+        // What LWO2 cannot hold in a run's polygons is refused; counts the run's corners.
+        bool checkPolygons(const Layer &layer, uint32_t layerIndex, const Places::Run &run)
+        {
+            // counted in locals, which the compiler keeps in registers
+            RunCorners counted;
+            const CornerPoints cornerPoints(w, layerIndex);
+            for (uint32_t i = run.begin; i < run.end; ++i) {
+                PolygonIndex polygon = layer.polygons[i];
+                const PolygonData &data = scene().polygon(polygon);
+                if (data.cornerCount > kMaxCorners)
+                    return w.refuse("polygon " + std::to_string(i) + " has " + std::to_string(data.cornerCount) +
+                                    " corners; LWO2 holds at most 1023");
+                if (data.flags > kMaxPolygonFlags)
+                    return w.refuse("polygon " + std::to_string(i) + " has flags " + std::to_string(data.flags) +
+                                    "; LWO2 holds six flag bits");
+                for (uint32_t c = 0; c < data.cornerCount; ++c) {
+                    const uint32_t point = cornerPoints.localOf(cornerPoints.pointAt(data.firstCorner + c));
+                    if (point == kNone)
+                        return w.refuse("polygon " + std::to_string(i) + " has a corner outside its layer");
+                    if (point > kMaxIndex) return refuseIndex(point, "point");
+                    counted.longPoints += point >= kLongIndexFrom;
+                }
+                counted.corners += data.cornerCount;
+                if (i - run.begin >= kLongIndexFrom) counted.longPolygons += data.cornerCount;
+            }
+            // a U2 of count and flags per polygon, then an index per corner
+            out.add(2 * uint64_t(run.end - run.begin) + 2 * counted.corners + 2 * counted.longPoints);
+            runCorners = counted;
+            return true;
         }
 
         bool tagValue(const TagColumn &column, uint32_t polygon, uint32_t value, uint32_t runBegin)
@@ -654,6 +897,40 @@ struct Writer {
                 layer.polygons.begin());
         }
 
+        // A dense tag type's values on a run of consecutive polygons, by the blocks that hold them.
+        bool consecutiveTags(const TagColumn &column, const Layer &layer, const Places::Run &run)
+        {
+            const uint32_t first = layer.polygons[run.begin];
+            const uint32_t limit =
+                column.numeric ? 0x10000 : uint32_t(std::min<size_t>(object().texts.size(), 0x10000));
+            bool fits = true;
+            uint64_t bytes = 0;  // counted in a local, which the compiler keeps in a register
+            forBlocksIn(column.values, first, first + (run.end - run.begin), [&](uint32_t block, uint64_t bits) {
+                const uint32_t *values = column.values.valuesOf(block >> 6);
+                if constexpr (Out::kCounts) {
+                    for (; fits && bits; bits &= bits - 1) {
+                        const uint32_t offset = static_cast<uint32_t>(std::countr_zero(bits)),
+                                       polygon = block + offset - first;
+                        // the first value LWO2 cannot hold is told by the check of one value
+                        if (values[offset] >= limit || polygon > kMaxIndex)
+                            fits = tagValue(column, run.begin + polygon, values[offset], run.begin);
+                        else
+                            bytes += 2 + vxSize(polygon);
+                    }
+                } else {
+                    uint8_t *at = out.reserve(64 * 8);
+                    for (; bits; bits &= bits - 1) {
+                        const uint32_t offset = static_cast<uint32_t>(std::countr_zero(bits));
+                        at = Emit::putVx(at, block + offset - first);
+                        at = Emit::putU2(at, values[offset]);
+                    }
+                    out.commit(at);
+                }
+            });
+            if constexpr (Out::kCounts) out.add(bytes);
+            return fits;
+        }
+
         // the tag types with values in the run, dense ones by walking the run, in the writer's order
         bool tags(const Layer &layer, uint32_t runNumber, const Places::Run &run)
         {
@@ -662,17 +939,25 @@ struct Writer {
             std::vector<uint32_t> stores;
             for (const TagEntry *entry = group.begin; entry != group.end; ++entry)
                 if (stores.empty() || stores.back() != entry->store) stores.push_back(entry->store);
-            for (uint32_t store : w.denseTagStores)
+            for (uint32_t store : w.denseTagStores) {
+                if (run.consecutive) {
+                    const uint32_t first = layer.polygons[run.begin];
+                    if (presentIn(w.columns[store]->values, first, first + (run.end - run.begin)))
+                        stores.push_back(store);
+                    continue;
+                }
                 for (uint32_t i = run.begin, end = tagsReached(w.columns[store]->values, layer, run); i < end; ++i)
                     if (w.columns[store]->values.find(layer.polygons[i])) {
                         stores.push_back(store);
                         break;
                     }
+            }
             std::sort(stores.begin(), stores.end());
             for (uint32_t store : stores) {
                 const TagColumn &column = *w.columns[store];
                 if (!chunk(kPtag, [&] {
                         out.u4(column.type);
+                        if (column.values.isDense() && run.consecutive) return consecutiveTags(column, layer, run);
                         if (column.values.isDense()) {
                             for (uint32_t i = run.begin, end = tagsReached(column.values, layer, run); i < end; ++i)
                                 if (const uint32_t *value = column.values.find(layer.polygons[i]))

@@ -218,19 +218,38 @@ int MeshEdit::evaluate(LWPntID pnt, LWPolID pol, float *values) const
     return readCornerValue(pnt, pol, values) || readPointValue(pnt, values);
 }
 
-// Commands write one map many times in a row, so the map last written is tried first.
+namespace {
+
+// The name as a map holds it: compared in place, as it runs once per value written.
+bool isNamed(const VMap &map, LWID type, const char *name)
+{
+    if (map.type != type) return false;
+    const size_t length = map.name.size();
+    for (size_t i = 0; i < length; ++i)
+        if (name[i] != map.name[i] || name[i] == '\0') return false;
+    return name[length] == '\0';
+}
+
+}  // namespace
+
+// Commands write one map many times in a row, so the map last written is tried first. Maps
+// stay where they are while the edit is open (the object's maps are a deque, only added to).
 VMap *MeshEdit::writtenMap(LWID type, const char *name, int dim, bool create)
 {
     if (!name || (create && (dim < 0 || dim > kMaxDimension))) return nullptr;
+    if (lastWritten_ && isNamed(*lastWritten_, type, name)) return lastWritten_;
     Object &owner = scene_.object(object_);
-    if (written_ < owner.vmaps.size() && owner.vmaps[written_].type == type && owner.vmaps[written_].name == name)
-        return &owner.vmaps[written_];
     for (written_ = 0; written_ < owner.vmaps.size(); ++written_)
-        if (owner.vmaps[written_].type == type && owner.vmaps[written_].name == name) return &owner.vmaps[written_];
+        if (isNamed(owner.vmaps[written_], type, name)) {
+            lastWritten_ = &owner.vmaps[written_];
+            writtenIsNew_ = record_.isMapCreated(written_);
+            return lastWritten_;
+        }
     if (!create) return nullptr;
-    scene_.addVMap(object_, type, name, dim);
+    lastWritten_ = &scene_.addVMap(object_, type, name, dim);
     record_.noteMapCreated(written_);
-    return &owner.vmaps[written_];
+    writtenIsNew_ = true;
+    return lastWritten_;
 }
 
 EDError MeshEdit::writePointValue(LWPntID pnt, LWID type, const char *name, int dim, const float *values)
@@ -242,7 +261,7 @@ EDError MeshEdit::writePointValue(LWPntID pnt, LWID type, const char *name, int 
     if (values && dim < map->dimension) return EDERR_BADARGS;
     const float *old = map->pointValue(point);
     if (!old && !values) return EDERR_NONE;
-    record_.noteValue(written_, false, map->points(), point, scene_.pointCount());
+    if (!writtenIsNew_) record_.noteValue(written_, false, map->points(), point, scene_.pointCount());
     if (values)
         map->points().set(point, values, scene_.pointCount());
     else
@@ -262,7 +281,7 @@ EDError MeshEdit::writeCornerValue(LWPntID pnt, LWPolID pol, LWID type, const ch
     if (values && dim < map->dimension) return EDERR_BADARGS;
     const float *old = map->corners().find(corner);
     if (!old && !values) return EDERR_NONE;
-    record_.noteValue(written_, true, map->corners(), corner, scene_.cornerCount());
+    if (!writtenIsNew_) record_.noteValue(written_, true, map->corners(), corner, scene_.cornerCount());
     if (values)
         map->corners().set(corner, values, scene_.cornerCount());
     else

@@ -55,7 +55,7 @@ private:
     bool inEditPolygon(PolygonIndex polygon) const;
     PointIndex editPoint(LWPntID pnt) const;
     PolygonIndex editPolygon(LWPolID pol) const;
-    // the map a write names, made when `create` and missing; written_ is then its index
+    // the map a write names, made when `create` and missing; lastWritten_ is then the map
     VMap *writtenMap(LWID type, const char *name, int dim, bool create);
 
     Host &host_;
@@ -70,7 +70,10 @@ private:
     EDPointInfo pointInfo_{};
     EDPolygonInfo polygonInfo_{};
     EditRecord record_;
+    // the map last written, its index and whether this edit made it (so that it keeps no old values)
+    VMap *lastWritten_ = nullptr;
     uint32_t written_ = 0;
+    bool writtenIsNew_ = false;
 };
 
 }  // namespace modeller

@@ -150,18 +150,22 @@ public:
         const PolygonData &data = polygons_[polygon];
         const LWPntID handle = pointHandle(point);
         const LWPntID *corners = corners_.data() + data.firstCorner;
-        // a quad, the usual polygon, is looked through without a branch per corner: a reader
-        // asks for each of its corners in turn, where the branches would be mispredicted
+        // the corner asked for changes from call to call, so a search that stops where it finds
+        // it mispredicts its end nearly every time: a quad, the usual polygon, is looked through
+        // at once, and others from the last corner back with no early exit
         if (data.cornerCount == 4) {
             unsigned on = unsigned(corners[0] == handle) | unsigned(corners[1] == handle) << 1 |
                           unsigned(corners[2] == handle) << 2 | unsigned(corners[3] == handle) << 3;
             return on ? data.firstCorner + static_cast<uint32_t>(std::countr_zero(on)) : kNone;
         }
-        for (uint32_t corner = 0; corner < data.cornerCount; ++corner)
-            if (corners[corner] == handle) return data.firstCorner + corner;
-        return kNone;
+        uint32_t found = kNone;
+        for (uint32_t corner = data.cornerCount; corner-- > 0;)
+            found = corners[corner] == handle ? data.firstCorner + corner : found;
+        return found;
     }
     LWPntID cornerHandle(uint32_t corner) const { return corners_[corner]; }
+    // Every corner's handle by corner index, for a walk over many.
+    std::span<const LWPntID> cornerHandles() const { return corners_; }
     PolygonIndex cornerPolygon(uint32_t corner) const;  // the polygon that holds the corner
 
     // handles

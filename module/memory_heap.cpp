@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "memory.h"
+#include "memory/huge_pages.h"
 
 #ifdef _WIN32
 #include <malloc.h>
@@ -9,9 +10,13 @@
 
 namespace tessivane {
 
+// A command's tables for a large mesh are blocks of tens of megabytes, fresh on every run: they
+// ask for huge pages before they are first touched.
 void *heapAllocate(size_t bytes)
 {
-    return std::malloc(bytes ? bytes : 1);
+    void *block = std::malloc(bytes ? bytes : 1);
+    if (block) memory::adviseHugePages(block, bytes);
+    return block;
 }
 
 void heapRelease(void *block)
@@ -25,10 +30,12 @@ void *heapAllocateAligned(size_t bytes)
     size_t rounded = (bytes + 15) & ~static_cast<size_t>(15);
     if (rounded < bytes) return nullptr;
 #ifdef _WIN32
-    return _aligned_malloc(rounded ? rounded : 16, 16);
+    void *block = _aligned_malloc(rounded ? rounded : 16, 16);
 #else
-    return std::aligned_alloc(16, rounded ? rounded : 16);
+    void *block = std::aligned_alloc(16, rounded ? rounded : 16);
 #endif
+    if (block) memory::adviseHugePages(block, rounded);
+    return block;
 }
 
 void heapReleaseAligned(void *block)

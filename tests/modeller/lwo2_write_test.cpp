@@ -323,6 +323,126 @@ TEST(Lwo2Write, GridPastTheShortIndexForm)
     EXPECT_EQ(write(scene, back), bytes);
 }
 
+// Two objects hold the same values of every map and tag at each layer's points, corners and
+// polygons, and the same off-corner value at one place: compared directly, where describe() would
+// take long on many elements. Tags are compared as text.
+void expectSameValues(Scene &a, uint32_t objectA, Scene &b, uint32_t objectB, PointIndex offPoint,
+                      PolygonIndex offPolygon)
+{
+    const Object &first = a.object(objectA), &second = b.object(objectB);
+    ASSERT_EQ(first.layers.size(), second.layers.size());
+    ASSERT_EQ(first.vmaps.size(), second.vmaps.size());
+    size_t differences = 0;
+    std::string firstDifference;
+    auto check = [&](bool same, const std::string &where) {
+        if (!same && differences++ == 0) firstDifference = where;
+    };
+    auto sameValues = [](const float *x, const float *y, int dimension) {
+        return x == nullptr ? y == nullptr : y != nullptr && std::equal(x, x + dimension, y);
+    };
+    for (const VMap &map : first.vmaps) {
+        const VMap *other = b.findVMap(objectB, map.type, map.name);
+        ASSERT_NE(other, nullptr) << map.name;
+        check(map.pointValueCount() == other->pointValueCount() && map.cornerValueCount() == other->cornerValueCount(),
+              map.name + " counts");
+        for (size_t l = 0; l < first.layers.size(); ++l) {
+            const Layer &x = first.layers[l], &y = second.layers[l];
+            ASSERT_EQ(x.points.size(), y.points.size());
+            ASSERT_EQ(x.polygons.size(), y.polygons.size());
+            for (size_t i = 0; i < x.points.size(); ++i)
+                check(sameValues(map.pointValue(x.points[i]), other->pointValue(y.points[i]), map.dimension),
+                      map.name + " point " + std::to_string(i));
+            for (size_t i = 0; i < x.polygons.size(); ++i)
+                for (uint32_t c = 0; c < a.polygon(x.polygons[i]).cornerCount; ++c)
+                    check(sameValues(map.cornerValue(a.cornerPoint(x.polygons[i], c), x.polygons[i]),
+                                     other->cornerValue(b.cornerPoint(y.polygons[i], c), y.polygons[i]), map.dimension),
+                          map.name + " polygon " + std::to_string(i) + " corner " + std::to_string(c));
+        }
+    }
+    // the first layer is the first of both scenes, so its elements have the same indices in both
+    const VMap *normals = b.findVMap(objectB, NORM, "Normals");
+    check(sameValues(a.findVMap(objectA, NORM, "Normals")->cornerValue(offPoint, offPolygon),
+                     normals->cornerValue(offPoint, offPolygon), 3),
+          "the value off the corners");
+    for (size_t l = 0; l < first.layers.size(); ++l)
+        for (size_t i = 0; i < first.layers[l].polygons.size(); ++i)
+            for (const TagColumn &column : a.tagColumns()) {
+                const char *x = a.tagText(first.layers[l].polygons[i], column.type),
+                           *y = b.tagText(second.layers[l].polygons[i], column.type);
+                check(x == nullptr ? y == nullptr : y != nullptr && std::strcmp(x, y) == 0,
+                      lwidText(column.type) + " polygon " + std::to_string(i));
+            }
+    EXPECT_EQ(differences, 0u) << "first at " << firstDifference;
+}
+
+// Maps and tags stored densely, the way a read file holds them, on a layer and polygons past the
+// short index form, with holes, a value off a polygon's corners, and a dimension past the common
+// ones; and two layers whose points and polygons alternate in the scene, so that neither is one
+// stretch of it.
+TEST(Lwo2Write, DenseStoresPastTheShortIndexFormAndOnAlternatingLayers)
+{
+    Scene grid;
+    uint32_t object = grid.addObject("dense.lwo");
+    uint32_t big = grid.addLayer(object, 0);
+    const uint32_t side = 258;  // 66564 points and 66049 quads: both above 0xFF00
+    for (uint32_t y = 0; y < side; ++y)
+        for (uint32_t x = 0; x < side; ++x)
+            grid.addPoint(object, big, {float(x), float(y), float((x * y) % 5)});
+    for (uint32_t y = 0; y + 1 < side; ++y)
+        for (uint32_t x = 0; x + 1 < side; ++x) {
+            PointIndex corner = y * side + x;
+            grid.addPolygon(object, big, FACE,
+                            std::vector<PointIndex>{corner, corner + 1, corner + side + 1, corner + side});
+        }
+    uint32_t left = grid.addLayer(object, 1), right = grid.addLayer(object, 2);
+    std::vector<PointIndex> ring[2];
+    for (int i = 0; i < 12; ++i)
+        for (int half = 0; half < 2; ++half)
+            ring[half].push_back(grid.addPoint(object, half ? right : left, {float(i), float(half), 1}));
+    for (int i = 0; i < 10; ++i)
+        for (int half = 0; half < 2; ++half)
+            grid.addPolygon(object, half ? right : left, FACE,
+                            std::vector<PointIndex>{ring[half][i], ring[half][i + 1], ring[half][i + 2]});
+
+    // values on every point and corner but for holes, and a numeric tag on every polygon
+    grid.ensureTagColumn(SMGP, true);
+    VMap &paint = grid.addVMap(object, RGB, "Paint", 3);
+    VMap &weight = grid.addVMap(object, WGHT, "Weight", 1);
+    VMap &uv = grid.addVMap(object, TXUV, "UV", 2);
+    VMap &normals = grid.addVMap(object, NORM, "Normals", 3);
+    VMap &wide = grid.addVMap(object, lwid("XTRA"), "Wide", 5);
+    for (PointIndex point = 0; point < grid.pointCount(); ++point) {
+        const float rgb[3] = {float(point), 0.5f, -1}, w = float(point % 9);
+        paint.setPointValue(point, rgb);
+        if (point % 7 != 3) weight.setPointValue(point, &w);
+    }
+    for (PolygonIndex polygon = 0; polygon < grid.polygonCount(); ++polygon) {
+        for (uint32_t c = 0; c < grid.polygon(polygon).cornerCount; ++c) {
+            PointIndex point = grid.cornerPoint(polygon, c);
+            const float value[5] = {float(polygon), float(c), 0.25f, -2, float(point)};
+            if ((polygon + c) % 5 != 0) uv.setCornerValue(point, polygon, value);
+            normals.setCornerValue(point, polygon, value);
+            wide.setCornerValue(point, polygon, value);
+        }
+        if (polygon % 3 != 1) grid.setTagText(polygon, SURF, polygon % 2 ? "Dark" : "Light");
+        grid.setTagValue(polygon, SMGP, polygon % 65536);
+    }
+    const float off[3] = {9, 8, 7};
+    const PolygonIndex offPolygon = side * 4;
+    const PointIndex offPoint = grid.cornerPoint(offPolygon, 0) + 2 * side;
+    normals.setCornerValue(offPoint, offPolygon, off);
+    for (const VMap *map : {&paint, &weight, &uv, &normals, &wide})
+        ASSERT_TRUE(map->points().isDense() || map->corners().isDense()) << map->name;
+    ASSERT_TRUE(grid.tagColumn(SURF)->values.isDense());
+
+    std::vector<uint8_t> bytes = write(grid, object);
+    Scene scene;
+    uint32_t back = read(scene, bytes);
+    ASSERT_NE(back, kNone);
+    expectSameValues(grid, object, scene, back, offPoint, offPolygon);
+    EXPECT_EQ(write(scene, back), bytes);
+}
+
 // The whole file of a small object, byte for byte.
 TEST(Lwo2Write, SmallObjectHasTheExactLayout)
 {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "modeller/host.h"
@@ -220,6 +221,50 @@ TEST_P(MeshEditTest, MapReadsFollowTheSelectedMap)
     EXPECT_EQ(edit->pointVEval(edit->state, pc, pol, value), 0);
     EXPECT_EQ(edit->pointVPGet(edit->state, pb, pol, value), 0);
     edit->done(edit->state, EDERR_NONE, 0);
+}
+
+// Commands may hand every write the same buffer with another name in it: a write goes to the map
+// its text names, whatever map the buffer named before, and a map the edit made goes on an abort
+// while one it only wrote to gets its old values back.
+TEST_P(MeshEditTest, WritesGoToTheMapTheirTextNamesWhereverTheTextLies)
+{
+    Host host(GetParam());
+    SceneBuilder scene(host);
+    auto a = scene.point(0, 0, 0), b = scene.point(1, 0, 0), c = scene.point(0, 1, 0);
+    auto face = scene.face({a, b, c}, true);
+    modeller::VMap &smooth = scene.vmap(NORM, "smooth", 3);
+    scene.cornerValue(smooth, a, face, {0, 0, 1});
+
+    struct Write {
+        const char *name;
+        LWPntID pnt;
+        float z;
+    };
+    LWPntID pa = host.scene.pointHandle(a), pb = host.scene.pointHandle(b);
+    const Write writes[] = {{"smoo", pa, 2}, {"smooth", pa, 3}, {"smooth2", pb, 4}, {"smooth", pb, 5}, {"smoo", pb, 6}};
+    MeshEditOp *edit = host.beginEdit(2);
+    LWPolID pol = host.scene.polygonHandle(face);
+    char name[16];
+    for (const Write &write : writes) {
+        std::snprintf(name, sizeof name, "%s", write.name);
+        const float value[3] = {0, 0, write.z};
+        edit->pntVPMap(edit->state, write.pnt, pol, NORM, name, 3, value);
+    }
+    const auto &maps = host.scene.object(0).vmaps;
+    ASSERT_EQ(maps.size(), 3u);
+    EXPECT_EQ(maps[1].name, "smoo");
+    EXPECT_EQ(maps[2].name, "smooth2");
+    EXPECT_EQ(support::values(smooth.cornerValue(a, face), 3), (std::vector<float>{0, 0, 3}));
+    EXPECT_EQ(support::values(smooth.cornerValue(b, face), 3), (std::vector<float>{0, 0, 5}));
+    EXPECT_EQ(support::values(maps[1].cornerValue(a, face), 3), (std::vector<float>{0, 0, 2}));
+    EXPECT_EQ(support::values(maps[1].cornerValue(b, face), 3), (std::vector<float>{0, 0, 6}));
+    EXPECT_EQ(support::values(maps[2].cornerValue(b, face), 3), (std::vector<float>{0, 0, 4}));
+    EXPECT_EQ(smooth.cornerValue(c, face), nullptr);
+
+    edit->done(edit->state, EDERR_USERABORT, 0);
+    ASSERT_EQ(maps.size(), 1u);
+    EXPECT_EQ(support::values(smooth.cornerValue(a, face), 3), (std::vector<float>{0, 0, 1}));
+    EXPECT_EQ(smooth.cornerValue(b, face), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Handles, MeshEditTest, testing::Values(HandleOrder::Storage, HandleOrder::Scrambled),
