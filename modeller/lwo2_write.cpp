@@ -1018,7 +1018,7 @@ bool writeLwo2(const Scene &scene, uint32_t object, ByteSink &sink, Lwo2Error &e
     Measure measure;
     Writer::Pass<Measure> counting(writer, measure);
     if (!counting.form()) return false;
-    Emit emit{sink, measure.chunkSizes};
+    Emit emit{sink, measure.chunkSizes, measure.size};
     Writer::Pass<Emit> writing(writer, emit);
     writing.form();
     emit.flush();

@@ -57,11 +57,13 @@ struct Measure {
     bool ok() const { return true; }
 };
 
-// The second pass: the bytes, through a buffer that goes to the sink in large writes.
+// The second pass: the bytes, through a buffer that goes to the sink in large writes; the sink may
+// give another buffer back for each it takes.
 struct Emit {
     static constexpr bool kCounts = false;
     ByteSink &sink;
     const std::vector<uint32_t> &chunkSizes;
+    uint64_t size;  // of the whole output, as the counting pass found
     size_t nextChunk = 0;
     std::vector<uint32_t> open = {};  // the sizes of the chunks begun and not ended
     static constexpr size_t kBufferSize = size_t(1) << 20;
@@ -72,7 +74,7 @@ struct Emit {
 
     void flush()
     {
-        if (!failed && used > 0 && !sink.write(buffer.data(), used)) failed = true;
+        if (!failed && used > 0 && !sink.writeBuffer(buffer, used, size - position())) failed = true;
         written += used;
         used = 0;
     }

@@ -17,8 +17,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace modeller {
 
@@ -228,10 +232,46 @@ extern "C" void removeTemporaryAndEnd(int signal)
 
 #endif
 
+// Below this many bytes still to come after a buffer, the output stays on the writer's thread.
+constexpr uint64_t kBackgroundFrom = uint64_t(1) << 20;
+
 }  // namespace
+
+// One thread that writes the buffers handed to it, one at a time, while the next is filled. It
+// holds the guarded signals all its life, so that they reach the thread that holds them only over
+// the temporary file's coming and going; writeAll holds SIGPIPE on it as on any writing thread.
+struct OutputFile::BackgroundWrites {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<uint8_t> buffer;  // the one being written, or last written
+    size_t size = 0;
+    bool full = false;   // buffer has bytes to write
+    bool ended = false;  // no more buffers come
+    int failure = 0;     // errno of the write that failed; nothing more is written after it
+    std::thread thread;
+
+    void writeEach(int file)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            changed.wait(lock, [this] { return full || ended; });
+            if (!full) return;
+            lock.unlock();
+            bool written = failure != 0 || writeAll(file, reinterpret_cast<const char *>(buffer.data()), size);
+            int reason = errno;
+            lock.lock();
+            if (!written) failure = reason;
+            full = false;
+            changed.notify_all();
+        }
+    }
+};
+
+OutputFile::OutputFile() = default;
 
 OutputFile::~OutputFile()
 {
+    endBackground();
     if (file_ >= 0) close(file_);
     discardTemporary();
 }
@@ -274,11 +314,72 @@ bool OutputFile::open(const std::string &path, Lwo2Error &error)
 
 bool OutputFile::write(const uint8_t *bytes, size_t size)
 {
-    return writeAll(file_, reinterpret_cast<const char *>(bytes), size) || fail("cannot write it");
+    return (awaitBackground() && writeAll(file_, reinterpret_cast<const char *>(bytes), size)) ||
+           fail("cannot write it");
+}
+
+bool OutputFile::writeBuffer(std::vector<uint8_t> &buffer, size_t size, uint64_t remaining)
+{
+    if (!background_) {
+        // the first piece is written here, so a file that takes nothing fails before a thread starts
+        if (!write(buffer.data(), size)) return false;
+        if (remaining >= kBackgroundFrom) {
+            auto writes = std::make_unique<BackgroundWrites>();
+            SignalsHeld held;  // which the thread takes as its own
+            try {
+                writes->thread = std::thread([background = writes.get(), file = file_] { background->writeEach(file); });
+                background_ = std::move(writes);
+            } catch (const std::system_error &) {
+                // no thread to be had: the writes stay on this one
+            }
+        }
+        return true;
+    }
+    if (!awaitBackground()) return fail("cannot write it");
+    {
+        std::lock_guard<std::mutex> lock(background_->mutex);
+        std::swap(background_->buffer, buffer);
+        background_->size = size;
+        background_->full = true;
+    }
+    background_->changed.notify_all();
+    buffer.resize(background_->buffer.size());  // the first exchange gives back an empty one
+    return true;
+}
+
+// Waits until the background thread has written what it was given; false, with the reason in
+// errno, when a write there failed.
+bool OutputFile::awaitBackground()
+{
+    if (!background_) return true;
+    int failure;
+    {
+        std::unique_lock<std::mutex> lock(background_->mutex);
+        background_->changed.wait(lock, [this] { return !background_->full; });
+        failure = background_->failure;
+    }
+    if (failure != 0) errno = failure;
+    return failure == 0;
+}
+
+// Ends the background thread once it has written everything; false as awaitBackground.
+bool OutputFile::endBackground()
+{
+    if (!background_) return true;
+    bool written = awaitBackground();
+    {
+        std::lock_guard<std::mutex> lock(background_->mutex);
+        background_->ended = true;
+    }
+    background_->changed.notify_all();
+    background_->thread.join();
+    background_.reset();
+    return written;
 }
 
 bool OutputFile::commit()
 {
+    if (!endBackground()) return fail("cannot write it");
     // a file that was there gives way only to one that is on the disk, lest a power cut after the
     // rename take both; a new file puts nothing at stake and is left to the system's writeback, as
     // a copy would be. A device or a FIFO has nothing to flush and takes no rename.

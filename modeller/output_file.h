@@ -6,8 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "lwo2.h"
 
@@ -15,7 +17,7 @@ namespace modeller {
 
 class OutputFile : public ByteSink {
 public:
-    OutputFile() = default;
+    OutputFile();
     OutputFile(const OutputFile &) = delete;
     OutputFile &operator=(const OutputFile &) = delete;
     // removes the temporary file unless it was committed
@@ -25,11 +27,18 @@ public:
     // as an I/O error with the system's reason.
     bool open(const std::string &path, Lwo2Error &error);
     bool write(const uint8_t *data, size_t size) override;
+    // A large output's buffers after the first are written by a thread of the file's while the
+    // writer fills the next; a failure there is told by the next call or by commit.
+    bool writeBuffer(std::vector<uint8_t> &buffer, size_t size, uint64_t remaining) override;
     // Puts the file in place of the target, flushed to the disk first when it replaces a file.
     bool commit();
 
 private:
+    struct BackgroundWrites;
+
     bool fail(const char *what);
+    bool awaitBackground();
+    bool endBackground();
     void discardTemporary();
 
     Lwo2Error *error_ = nullptr;
@@ -37,6 +46,7 @@ private:
     std::string temporary_;  // empty when writing to the target directly
     bool replacesFile_ = false;
     int file_ = -1;
+    std::unique_ptr<BackgroundWrites> background_;  // none until an output proves large
 };
 
 // Writes bytes to path as one OutputFile: other files the program writes go the same way.
