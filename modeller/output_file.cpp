@@ -232,7 +232,9 @@ extern "C" void removeTemporaryAndEnd(int signal)
 
 #endif
 
-// Below this many bytes still to come after a buffer, the output stays on the writer's thread.
+// Below this many bytes still to come after the first buffer, the output stays on the writer's
+// thread: a thread costs about 50 us to start and end, and the system takes about 350 us to copy
+// a megabyte into its cache, so one more full buffer already pays for it.
 constexpr uint64_t kBackgroundFrom = uint64_t(1) << 20;
 
 }  // namespace
