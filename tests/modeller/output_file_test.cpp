@@ -1,12 +1,14 @@
 // What `tessivane run ... -o OUT` does to the file system, through the built program: devices and
 // FIFOs are written to, symlinks stay and their files are replaced with owner and mode, any name
 // the file system takes works, a failure says the system's reason, and a signal during the write
-// leaves OUT as it was and no temporary file behind.
+// leaves OUT as it was and no temporary file behind. A large output, written in the background,
+// is also written here by the library itself, to a program that does not ignore SIGPIPE.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -22,11 +24,13 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/grid.h"
 #include "cli/exit_status.h"
 #include "modeller/lwo2.h"
+#include "modeller/output_file.h"
 #include "support/test_files.h"
 
 namespace {
@@ -55,6 +59,7 @@ struct Launch {
     bool traced = false;    // stops before exec for the parent to trace
     int ignored = 0;        // a signal the program starts with ignored, as under nohup
     int descriptor3 = -1;   // a descriptor the program gets as 3, as a shell's process substitution gives it
+    rlim_t fileSizeLimit = RLIM_INFINITY;  // beyond which a write fails with EFBIG (SIGXFSZ ignored)
 };
 
 // Starts the program with stdout and stderr in report.
@@ -79,6 +84,10 @@ pid_t start(const std::vector<std::string> &args, const fs::path &report, Launch
     for (int signal : {SIGINT, SIGTERM, SIGHUP})
         std::signal(signal, SIG_DFL);
     if (launch.ignored) std::signal(launch.ignored, SIG_IGN);
+    rlimit fileSize = {launch.fileSizeLimit, launch.fileSizeLimit};
+    if (launch.fileSizeLimit != RLIM_INFINITY &&
+        (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &fileSize) != 0))
+        _exit(kLaunchFailed);
     if (launch.asNobody && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
         _exit(kLaunchFailed);
     if (launch.traced && (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0 || raise(SIGSTOP) != 0)) _exit(kCannotTrace);
@@ -180,6 +189,19 @@ protected:
         for (const fs::directory_entry &entry : fs::recursive_directory_iterator(work))
             names.insert(entry.path().lexically_relative(work).string());
         return names;
+    }
+
+    // A large object's file in the work folder, as the program writes it: its run without steps
+    // gives the same bytes back.
+    std::string writeGrid(std::string &bytes)
+    {
+        auto host = bench::gridHost(500, true);
+        std::string grid = (work / "grid.lwo").string();
+        modeller::Lwo2Error error;
+        EXPECT_TRUE(modeller::writeLwo2File(host->scene, 0, grid, error)) << error.message();
+        bytes = fileBytes(grid);
+        EXPECT_GT(bytes.size(), 6u << 20);
+        return grid;
     }
 
     // Makes a device node in the work folder, or says why the test cannot.
@@ -473,12 +495,9 @@ TEST_F(OutputFileTest, FailureSaysTheSystemsReasonAndLeavesEverythingAsItWas)
 TEST_F(OutputFileTest, SignalDuringTheWriteLeavesTheOutputAsItWasAndEndsTheProgramAsTheSignalDoes)
 {
     // a large object written over itself
-    auto host = bench::gridHost(500, true);
-    std::string grid = (work / "grid.lwo").string();
-    modeller::Lwo2Error error;
-    ASSERT_TRUE(modeller::writeLwo2File(host->scene, 0, grid, error)) << error.message();
-    const std::string before = fileBytes(grid);
-    ASSERT_GT(before.size(), 4u << 20);
+    std::string before;
+    const std::string grid = writeGrid(before);
+    ASSERT_FALSE(HasFailure());
 
     struct Case {
         int signal;
@@ -512,6 +531,144 @@ TEST_F(OutputFileTest, SignalDuringTheWriteLeavesTheOutputAsItWasAndEndsTheProgr
         EXPECT_EQ(after.st_ino == original.st_ino, !test.ignoredAtStart);
         EXPECT_TRUE(sameBytes(fileBytes(grid), before));
     }
+}
+
+// A large output is written while the next of its bytes are made: it comes out whole, and a write
+// that fails on the way says why, ends the run with an error, and leaves OUT as it was.
+TEST_F(OutputFileTest, LargeOutputComesOutWholeOrFailsWithTheSystemsReason)
+{
+    enum class Out { NewFile, FileOverLimit, Pipe, PipeReaderLeaves };
+    struct Case {
+        const char *name;
+        Out out;
+        int exit;
+        const char *reason;  // the failure shown, if any
+    };
+    const Case cases[] = {
+        {"new file", Out::NewFile, cli::kExitOk, nullptr},
+        {"file over the size limit", Out::FileOverLimit, cli::kExitFile, "cannot write it: File too large"},
+        {"pipe read to its end", Out::Pipe, cli::kExitOk, nullptr},
+        {"pipe whose reader leaves midway", Out::PipeReaderLeaves, cli::kExitFile, "cannot write it: Broken pipe"},
+    };
+    constexpr size_t kReadBeforeLeaving = 3u << 20;  // past the first pieces, far from the end
+    std::string expected;
+    const std::string grid = writeGrid(expected);
+    ASSERT_FALSE(HasFailure());
+    const fs::path kept = work / "kept.lwo";
+    std::ofstream(kept, std::ios::binary) << inputBytes;
+    const fs::path fresh = work / "new.lwo";
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        fs::remove(fresh);
+        std::set<std::string> tree = workTree();
+        Launch launch;
+        std::string out = fresh.string();
+        if (test.out == Out::FileOverLimit) {
+            out = kept.string();
+            launch.fileSizeLimit = 4u << 20;
+        }
+        std::string received;
+        std::thread reader;
+        if (test.out == Out::Pipe || test.out == Out::PipeReaderLeaves) {
+            // the program has the only write end, so the reader sees the end of the output
+            int ends[2];
+            ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0) << std::strerror(errno);
+            out = "/dev/fd/3";
+            launch.descriptor3 = ends[1];
+            size_t until = test.out == Out::Pipe ? SIZE_MAX : kReadBeforeLeaving;
+            reader = std::thread([end = ends[0], until, &received] {
+                std::vector<char> block(1 << 16);
+                ssize_t count;
+                while (received.size() < until && (count = read(end, block.data(), block.size())) > 0)
+                    received.append(block.data(), static_cast<size_t>(count));
+                close(end);
+            });
+        }
+        pid_t child = start({"run", grid, "-o", out}, root / "report.txt", launch);
+        if (launch.descriptor3 >= 0) close(launch.descriptor3);
+        int status = waitFor(child);
+        if (reader.joinable()) reader.join();
+        report = fileBytes(root / "report.txt");
+
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == test.exit) << status << "\n" << report;
+        if (test.reason) {
+            EXPECT_NE(report.find("tessivane: " + out + ": " + test.reason + "\n"), std::string::npos) << report;
+        }
+        switch (test.out) {
+        case Out::NewFile:
+            EXPECT_TRUE(sameBytes(fileBytes(fresh), expected));
+            tree.insert("new.lwo");
+            break;
+        case Out::FileOverLimit:
+            EXPECT_TRUE(sameBytes(fileBytes(kept), inputBytes));
+            break;
+        case Out::Pipe:
+            EXPECT_TRUE(sameBytes(received, expected));
+            break;
+        case Out::PipeReaderLeaves:
+            ASSERT_GE(received.size(), kReadBeforeLeaving);
+            EXPECT_TRUE(sameBytes(received.substr(0, kReadBeforeLeaving), expected.substr(0, kReadBeforeLeaving)));
+            break;
+        }
+        EXPECT_EQ(workTree(), tree);
+    }
+}
+
+// The library's own write of a large object to a pipe, with SIGPIPE as a fresh program has it: the
+// bytes are the writer's to the last, and a reader that leaves is a write error, not the end of
+// the program, whichever thread made the write.
+TEST_F(OutputFileTest, LargeOutputToAPipeIsTheWritersBytesAndAReaderGoneIsAWriteError)
+{
+    struct Case {
+        const char *name;
+        size_t readerLeavesAfter;
+        bool written;
+    };
+    const Case cases[] = {
+        {"read to its end", SIZE_MAX, true},
+        {"reader leaves midway", 3u << 20, false},
+    };
+    auto host = bench::gridHost(500, true);
+    modeller::Lwo2Error error;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(modeller::writeLwo2(host->scene, 0, bytes, error)) << error.message();
+    ASSERT_GT(bytes.size(), 6u << 20);
+    const std::string expected(bytes.begin(), bytes.end());
+    auto previous = std::signal(SIGPIPE, SIG_DFL);
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        int ends[2];
+        ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0) << std::strerror(errno);
+        std::string received;
+        std::thread reader([end = ends[0], until = test.readerLeavesAfter, &received] {
+            std::vector<char> block(1 << 16);
+            ssize_t count;
+            while (received.size() < until && (count = read(end, block.data(), block.size())) > 0)
+                received.append(block.data(), static_cast<size_t>(count));
+            close(end);
+        });
+        modeller::Lwo2Error fileError;
+        bool opened = false, written = false;
+        {
+            modeller::OutputFile file;
+            opened = file.open("/dev/fd/" + std::to_string(ends[1]), fileError);
+            close(ends[1]);  // the file's own descriptor is the only write end left
+            written = opened && modeller::writeLwo2File(host->scene, 0, file, fileError);
+        }  // which is closed by now, so the reader sees the end whatever happened
+        reader.join();
+
+        EXPECT_TRUE(opened) << fileError.message();
+        EXPECT_EQ(written, test.written) << fileError.message();
+        if (test.written) {
+            EXPECT_TRUE(sameBytes(received, expected));
+        } else {
+            EXPECT_NE(fileError.message().find("cannot write it: Broken pipe"), std::string::npos)
+                << fileError.message();
+            ASSERT_GE(received.size(), test.readerLeavesAfter);
+            EXPECT_TRUE(sameBytes(received.substr(0, test.readerLeavesAfter), expected.substr(0, test.readerLeavesAfter)));
+        }
+    }
+    std::signal(SIGPIPE, previous);
 }
 
 }  // namespace
