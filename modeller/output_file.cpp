@@ -342,7 +342,8 @@ bool OutputFile::writeBuffer(std::vector<uint8_t> &buffer, size_t size, uint64_t
             auto writes = std::make_unique<BackgroundWrites>();
             SignalsHeld held;  // which the thread takes as its own
             try {
-                writes->thread = std::thread([background = writes.get(), file = file_] { background->writeEach(file); });
+                writes->thread =
+                    std::thread([background = writes.get(), file = file_] { background->writeEach(file); });
                 background_ = std::move(writes);
             } catch (const std::system_error &) {
                 // no thread to be had: the writes stay on this one

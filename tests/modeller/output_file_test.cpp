@@ -145,6 +145,19 @@ std::string atFirstWrite(pid_t child, const std::function<bool(const std::string
     }
 }
 
+// A reader of a pipe's end on a thread of its own: it takes what comes until the writer closes
+// or `until` bytes have come, then closes the end.
+std::thread readPipe(int end, size_t until, std::string &received)
+{
+    return std::thread([end, until, &received] {
+        std::vector<char> block(1 << 16);
+        ssize_t count;
+        while (received.size() < until && (count = read(end, block.data(), block.size())) > 0)
+            received.append(block.data(), static_cast<size_t>(count));
+        close(end);
+    });
+}
+
 class OutputFileTest : public testing::Test {
 protected:
     void SetUp() override
@@ -576,13 +589,7 @@ TEST_F(OutputFileTest, LargeOutputComesOutWholeOrFailsWithTheSystemsReason)
             out = "/dev/fd/3";
             launch.descriptor3 = ends[1];
             size_t until = test.out == Out::Pipe ? SIZE_MAX : kReadBeforeLeaving;
-            reader = std::thread([end = ends[0], until, &received] {
-                std::vector<char> block(1 << 16);
-                ssize_t count;
-                while (received.size() < until && (count = read(end, block.data(), block.size())) > 0)
-                    received.append(block.data(), static_cast<size_t>(count));
-                close(end);
-            });
+            reader = readPipe(ends[0], until, received);
         }
         pid_t child = start({"run", grid, "-o", out}, root / "report.txt", launch);
         if (launch.descriptor3 >= 0) close(launch.descriptor3);
@@ -599,12 +606,8 @@ TEST_F(OutputFileTest, LargeOutputComesOutWholeOrFailsWithTheSystemsReason)
             EXPECT_TRUE(sameBytes(fileBytes(fresh), expected));
             tree.insert("new.lwo");
             break;
-        case Out::FileOverLimit:
-            EXPECT_TRUE(sameBytes(fileBytes(kept), inputBytes));
-            break;
-        case Out::Pipe:
-            EXPECT_TRUE(sameBytes(received, expected));
-            break;
+        case Out::FileOverLimit: EXPECT_TRUE(sameBytes(fileBytes(kept), inputBytes)); break;
+        case Out::Pipe: EXPECT_TRUE(sameBytes(received, expected)); break;
         case Out::PipeReaderLeaves:
             ASSERT_GE(received.size(), kReadBeforeLeaving);
             EXPECT_TRUE(sameBytes(received.substr(0, kReadBeforeLeaving), expected.substr(0, kReadBeforeLeaving)));
@@ -640,13 +643,7 @@ TEST_F(OutputFileTest, LargeOutputToAPipeIsTheWritersBytesAndAReaderGoneIsAWrite
         int ends[2];
         ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0) << std::strerror(errno);
         std::string received;
-        std::thread reader([end = ends[0], until = test.readerLeavesAfter, &received] {
-            std::vector<char> block(1 << 16);
-            ssize_t count;
-            while (received.size() < until && (count = read(end, block.data(), block.size())) > 0)
-                received.append(block.data(), static_cast<size_t>(count));
-            close(end);
-        });
+        std::thread reader = readPipe(ends[0], test.readerLeavesAfter, received);
         modeller::Lwo2Error fileError;
         bool opened = false, written = false;
         {
@@ -665,7 +662,8 @@ TEST_F(OutputFileTest, LargeOutputToAPipeIsTheWritersBytesAndAReaderGoneIsAWrite
             EXPECT_NE(fileError.message().find("cannot write it: Broken pipe"), std::string::npos)
                 << fileError.message();
             ASSERT_GE(received.size(), test.readerLeavesAfter);
-            EXPECT_TRUE(sameBytes(received.substr(0, test.readerLeavesAfter), expected.substr(0, test.readerLeavesAfter)));
+            EXPECT_TRUE(
+                sameBytes(received.substr(0, test.readerLeavesAfter), expected.substr(0, test.readerLeavesAfter)));
         }
     }
     std::signal(SIGPIPE, previous);
