@@ -9,6 +9,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -138,6 +139,18 @@ void Lwo2Input::consumed(uint64_t offset)
     released_ = upTo;
 #else
     (void)offset;
+#endif
+}
+
+void Lwo2Input::consumedPart(uint64_t from, uint64_t to) const
+{
+#ifndef _WIN32
+    static const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+    uint64_t start = (from + page - 1) / page * page, end = std::min<uint64_t>(to, size_) / page * page;
+    if (mapped_ && end > start) madvise(const_cast<uint8_t *>(data_) + start, end - start, MADV_DONTNEED);
+#else
+    (void)from;
+    (void)to;
 #endif
 }
 

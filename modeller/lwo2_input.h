@@ -31,6 +31,10 @@ public:
     // The bytes before `offset` are read for good: a mapping gives their memory back, so that a
     // large file does not stay in memory beside the scene read from it.
     void consumed(uint64_t offset);
+    // The same for the bytes in [from, to) alone, as one of several readers of parts of the file at
+    // once: only the pages wholly inside are given back, and a page given back that is read again
+    // comes back from the file.
+    void consumedPart(uint64_t from, uint64_t to) const;
 
 private:
     const uint8_t *data_ = nullptr;

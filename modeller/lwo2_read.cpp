@@ -301,9 +301,16 @@ struct Reader {
         float numbers[kMaxDimension];
         ElementValues<float>::Run<Shared> run(values);
         size_t storedHere = 0;  // counted here, so that pieces do not share the line of their counts
+        uint64_t givenBack = body.position;  // a piece gives back the pages it has read, as progress does
         while (body.position < stop) {
             const uint64_t entry = body.position;
             if constexpr (!Shared) progress(entry);
+            if constexpr (Shared) {
+                if (input && entry - givenBack >= kGiveBackStep) {
+                    input->consumedPart(givenBack, entry);
+                    givenBack = entry;
+                }
+            }
             uint32_t point, polygon = 0;
             if (body.remaining() >= largestEntry) {
                 point = body.checkedVx();
@@ -382,6 +389,8 @@ struct Reader {
                                                            layerPointBase, error, stored, added) == Entries::Read;
     }
 
+    // How far a piece reads before it gives back the pages behind it.
+    static constexpr uint64_t kGiveBackStep = uint64_t(4) << 20;
     // Below this many bytes a VMAD is read in one pass: starting threads would cost more.
     static constexpr uint64_t kPiecesFrom = uint64_t(8) << 20;
     // At most this many threads read a chunk: past it the memory, not the decoding, sets the pace.
