@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "compare.h"
-#include "modeller/lwo2.h"
+#include "modeller/lwo2/lwo2.h"
 #include "reference_benchmarks.h"
 
 namespace bench {

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "modeller/host.h"
-#include "modeller/module_loader.h"
+#include "modeller/hosting/host.h"
+#include "modeller/loader/module_loader.h"
 
 namespace bench {
 

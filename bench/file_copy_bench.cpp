@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "compare.h"
-#include "modeller/lwo2.h"
+#include "modeller/lwo2/lwo2.h"
 #include "reference_benchmarks.h"
 
 namespace bench {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "modeller/host.h"
+#include "modeller/hosting/host.h"
 
 namespace bench {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "grid.h"
-#include "modeller/lwo2.h"
+#include "modeller/lwo2/lwo2.h"
 
 int main(int argc, char **argv)
 {

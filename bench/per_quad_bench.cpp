@@ -9,7 +9,7 @@
 
 #include "commands.h"
 #include "compare.h"
-#include "modeller/lwo2.h"
+#include "modeller/lwo2/lwo2.h"
 #include "reference_benchmarks.h"
 
 namespace bench {

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "grid.h"
-#include "modeller/lwo2.h"
+#include "modeller/lwo2/lwo2.h"
 
 namespace bench {
 

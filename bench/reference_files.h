@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "modeller/host.h"
+#include "modeller/hosting/host.h"
 
 namespace bench {
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "grid.h"
-#include "modeller/lwo2.h"
+#include "modeller/lwo2/lwo2.h"
 #include "viewer/view_page.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "modeller/host.h"
+#include "modeller/hosting/host.h"
 
 namespace cli {
 

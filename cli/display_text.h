@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "modeller/file_text.h"
+#include "modeller/io/file_text.h"
 
 namespace cli {
 

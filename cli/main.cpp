@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "modeller/output_file.h"
+#include "modeller/io/output_file.h"
 #include "program.h"
 #include "windows_arguments.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "json.h"
-#include "modeller/scene.h"
+#include "modeller/scene/scene.h"
 
 namespace cli {
 

@@ -1,7 +1,7 @@
 #include "program_help.h"
 
 #include "command_help.h"
-#include "modeller/host.h"
+#include "modeller/hosting/host.h"
 #include "view_command.h"
 
 namespace cli {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "modeller/host.h"
+#include "modeller/hosting/host.h"
 #include "worked_on.h"
 
 namespace cli {

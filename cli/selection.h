@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "modeller/scene.h"
+#include "modeller/scene/scene.h"
 
 namespace cli {
 

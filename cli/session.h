@@ -6,8 +6,8 @@
 #include <istream>
 #include <ostream>
 
-#include "modeller/host.h"
-#include "modeller/module_loader.h"
+#include "modeller/hosting/host.h"
+#include "modeller/loader/module_loader.h"
 #include "progress.h"
 #include "report.h"
 #include "steps.h"

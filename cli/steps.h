@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "modeller/host.h"
+#include "modeller/hosting/host.h"
 #include "selection.h"
 
 namespace cli {

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "modeller/host.h"
+#include "modeller/hosting/host.h"
 
 namespace cli {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "modeller/host.h"
+#include "modeller/hosting/host.h"
 #include "report.h"
 
 namespace cli {

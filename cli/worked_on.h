@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "modeller/host.h"
+#include "modeller/hosting/host.h"
 
 namespace cli {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "modeller/lwo2.h"
-#include "modeller/scene.h"
+#include "modeller/lwo2/lwo2.h"
+#include "modeller/scene/scene.h"
 
 namespace {
 

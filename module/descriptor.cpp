@@ -2,7 +2,7 @@
 // commands.
 #include "host/module.h"
 #include "servers.h"
-#include "tools/vcolor/vert_color_map_choice.h"
+#include "commands/vcolor/vert_color_map_choice.h"
 
 #ifdef _WIN32
 #define TESSIVANE_EXPORT __declspec(dllexport)

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base64.h"
-#include "modeller/file_text.h"
-#include "modeller/output_file.h"
+#include "modeller/io/file_text.h"
+#include "modeller/io/output_file.h"
 #include "page_text.h"
 
 namespace viewer {

@@ -9,8 +9,8 @@
 #include <span>
 #include <string>
 
-#include "modeller/host.h"
-#include "modeller/lwo2.h"
+#include "modeller/hosting/host.h"
+#include "modeller/lwo2/lwo2.h"
 
 namespace viewer {
 

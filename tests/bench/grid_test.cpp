@@ -6,7 +6,7 @@
 
 #include "bench/grid.h"
 #include "cli/object_info.h"
-#include "modeller/lwo2.h"
+#include "modeller/lwo2/lwo2.h"
 
 namespace {
 

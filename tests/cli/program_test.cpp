@@ -13,7 +13,7 @@
 
 #include "cli/exit_status.h"
 #include "cli/program.h"
-#include "modeller/lwo2.h"
+#include "modeller/lwo2/lwo2.h"
 #include "support/program_run.h"
 #include "support/test_files.h"
 

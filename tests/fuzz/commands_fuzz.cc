@@ -18,9 +18,9 @@
 #include <string>
 
 #include "fuzz_checks.h"
-#include "modeller/host.h"
-#include "modeller/lwo2.h"
-#include "modeller/module_loader.h"
+#include "modeller/hosting/host.h"
+#include "modeller/lwo2/lwo2.h"
+#include "modeller/loader/module_loader.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "modeller/lwo2.h"
-#include "modeller/lwo2_chunks.h"
+#include "modeller/lwo2/lwo2.h"
+#include "modeller/lwo2/lwo2_chunks.h"
 #include "support/scene_checks.h"
 
 namespace fuzz {

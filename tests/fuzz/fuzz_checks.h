@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <span>
 
-#include "modeller/host.h"
-#include "modeller/scene.h"
+#include "modeller/hosting/host.h"
+#include "modeller/scene/scene.h"
 #include "support/scene_checks.h"
 
 namespace fuzz {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "fuzz_checks.h"
-#include "modeller/lwo2.h"
+#include "modeller/lwo2/lwo2.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "modeller/module_loader.h"
+#include "modeller/loader/module_loader.h"
 #include "support/module_test.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "modeller/host.h"
-#include "modeller/module_loader.h"
+#include "modeller/hosting/host.h"
+#include "modeller/loader/module_loader.h"
 #include "support/fault_injector.h"
 #include "support/scene_builder.h"
 

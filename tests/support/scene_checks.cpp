@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "modeller/lwo2_chunks.h"
+#include "modeller/lwo2/lwo2_chunks.h"
 
 namespace support {
 

@@ -8,8 +8,8 @@
 #include <tuple>
 #include <vector>
 
-#include "modeller/host.h"
-#include "modeller/scene.h"
+#include "modeller/hosting/host.h"
+#include "modeller/scene/scene.h"
 
 namespace support {
 

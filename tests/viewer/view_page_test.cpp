@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "modeller/host.h"
+#include "modeller/hosting/host.h"
 #include "support/scene_builder.h"
 #include "viewer/base64.h"
 #include "viewer/view_page.h"

@@ -1,0 +1,61 @@
+// A file being written by the program, so that writing it never loses what was there: a regular
+// file (or none) is replaced only when the new one is complete, by a temporary file beside it that
+// is renamed into place; a device or a FIFO is written to directly, as it cannot be replaced. A
+// symlink is followed and the file it names is the one replaced, so the link stays.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "modeller/lwo2/lwo2.h"
+
+namespace modeller {
+
+class OutputFile : public ByteSink {
+public:
+    OutputFile();
+    OutputFile(const OutputFile &) = delete;
+    OutputFile &operator=(const OutputFile &) = delete;
+    // removes the temporary file unless it was committed
+    ~OutputFile();
+
+    // Opens path for writing. error is kept: a failure of open, write or commit is described there
+    // as an I/O error with the system's reason.
+    bool open(const std::string &path, Lwo2Error &error);
+    bool write(const uint8_t *data, size_t size) override;
+    // A large output's buffers after the first are written by a thread of the file's while the
+    // writer fills the next; a failure there is told by the next call or by commit.
+    bool writeBuffer(std::vector<uint8_t> &buffer, size_t size, uint64_t remaining) override;
+    // Puts the file in place of the target, flushed to the disk first when it replaces a file.
+    bool commit();
+
+private:
+    struct BackgroundWrites;
+
+    bool fail(const char *what);
+    bool awaitBackground();
+    bool endBackground();
+    void discardTemporary();
+
+    Lwo2Error *error_ = nullptr;
+    std::string target_;     // the file replaced: path, or what its symlinks name
+    std::string temporary_;  // empty when writing to the target directly
+    bool replacesFile_ = false;
+    int file_ = -1;
+    std::unique_ptr<BackgroundWrites> background_;  // none until an output proves large
+};
+
+// Writes bytes to path as one OutputFile: other files the program writes go the same way.
+bool writeWholeFile(const std::string &path, std::span<const uint8_t> bytes, Lwo2Error &error);
+
+// Makes SIGINT, SIGTERM and SIGHUP remove the temporary file of the output being written before
+// they end the program as they would have; a signal the program was started ignoring stays ignored.
+// Up to four outputs open at once are guarded: a run holds its object's output open while it
+// writes a page.
+void removeOutputTemporaryOnSignals();
+
+}  // namespace modeller

@@ -1,0 +1,225 @@
+#include "modeller/lwo2/lwo2_input.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "modeller/lwo2/lwo2_chunks.h"
+
+namespace modeller {
+
+namespace {
+
+using namespace lwo2;
+
+constexpr LWID kLwob = lwid("LWOB"), kLwlo = lwid("LWLO"), kLwo3 = lwid("LWO3");
+
+bool fail(Lwo2Error &error, Lwo2Status status, uint64_t offset, std::string what)
+{
+    error.status = status;
+    error.offset = offset;
+    error.what = std::move(what);
+    return false;
+}
+
+bool systemError(Lwo2Error &error, const char *what, int code)
+{
+    return fail(error, Lwo2Status::IoError, 0, std::string(what) + ": " + std::strerror(code));
+}
+
+#ifdef _WIN32
+// the 64-bit form, so that a file past 2 GiB tells its size
+using FileStatus = struct _stat64;
+int statusOf(int file, FileStatus &status)
+{
+    return _fstat64(file, &status);
+}
+int openForReading(const char *path)
+{
+    return _open(path, _O_RDONLY | _O_BINARY);
+}
+int64_t readSome(int file, uint8_t *to, size_t size)
+{
+    return _read(file, to, static_cast<unsigned>(std::min<size_t>(size, 1u << 30)));
+}
+int64_t positionOf(int file)
+{
+    return _lseeki64(file, 0, SEEK_CUR);
+}
+#else
+using FileStatus = struct stat;
+int statusOf(int file, FileStatus &status)
+{
+    return fstat(file, &status);
+}
+int openForReading(const char *path)
+{
+    return ::open(path, O_RDONLY | O_CLOEXEC);
+}
+int64_t readSome(int file, uint8_t *to, size_t size)
+{
+    return ::read(file, to, std::min<size_t>(size, size_t(1) << 30));
+}
+int64_t positionOf(int file)
+{
+    return lseek(file, 0, SEEK_CUR);
+}
+#endif
+
+// Reads until `size` bytes are in or the input ends; the count read, or -1 with errno set.
+int64_t readFully(int file, uint8_t *to, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        int64_t count = readSome(file, to + done, size - done);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return -1;
+        if (count == 0) break;
+        done += static_cast<size_t>(count);
+    }
+    return static_cast<int64_t>(done);
+}
+
+struct ClosedOnExit {
+    int file;
+    ~ClosedOnExit()
+    {
+        if (file >= 0) close(file);
+    }
+};
+
+}  // namespace
+
+bool checkFormHeader(std::span<const uint8_t> header, uint64_t length, Lwo2Error &error)
+{
+    // the IFF header: FORM, its size, and the type that tells LWO2 from its relatives
+    Cursor cursor{header, 0, header.size()};
+    uint32_t form = 0, size = 0, type = 0;
+    bool complete = cursor.u4(form) && cursor.u4(size) && cursor.u4(type);
+    if (header.size() >= 4 && form != kForm) return fail(error, Lwo2Status::NotLwo2, 0, "not LWO2: no IFF FORM header");
+    if (!complete) return fail(error, Lwo2Status::Corrupt, length, "file ends inside the FORM header");
+    if (type == kLwob || type == kLwlo)
+        return fail(error, Lwo2Status::NotLwo2, 8, "not LWO2: an LWOB file (the older object format)");
+    if (type == kLwo3) return fail(error, Lwo2Status::NotLwo2, 8, "not LWO2: an LWO3 file (the newer object format)");
+    if (type != kLwo2) return fail(error, Lwo2Status::NotLwo2, 8, "not LWO2: a FORM of type " + lwidText(type));
+    if (size < 4) return fail(error, Lwo2Status::Corrupt, 4, "FORM size " + std::to_string(size) + " is below 4");
+    uint64_t end = 8 + uint64_t(size);
+    if (end > length)
+        return fail(error, Lwo2Status::Corrupt, 4,
+                    "FORM size " + std::to_string(size) + " runs past the end of the file (" + std::to_string(length) +
+                        " bytes)");
+    if (end < length)
+        return fail(error, Lwo2Status::Corrupt, end, std::to_string(length - end) + " bytes after the end of the FORM");
+    return true;
+}
+
+Lwo2Input::~Lwo2Input()
+{
+#ifndef _WIN32
+    if (mapped_) munmap(const_cast<uint8_t *>(data_), size_);
+#endif
+}
+
+void Lwo2Input::consumed(uint64_t offset)
+{
+#ifndef _WIN32
+    constexpr size_t kStep = size_t(8) << 20;  // few calls, each on whole pages
+    if (!mapped_ || offset < released_ + kStep) return;
+    size_t upTo = static_cast<size_t>(offset) / kStep * kStep;
+    madvise(const_cast<uint8_t *>(data_) + released_, upTo - released_, MADV_DONTNEED);
+    released_ = upTo;
+#else
+    (void)offset;
+#endif
+}
+
+void Lwo2Input::consumedPart(uint64_t from, uint64_t to) const
+{
+#ifndef _WIN32
+    static const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+    uint64_t start = (from + page - 1) / page * page, end = std::min<uint64_t>(to, size_) / page * page;
+    if (mapped_ && end > start) madvise(const_cast<uint8_t *>(data_) + start, end - start, MADV_DONTNEED);
+#else
+    (void)from;
+    (void)to;
+#endif
+}
+
+bool Lwo2Input::open(const std::string &path, Lwo2Error &error)
+{
+    ClosedOnExit file{openForReading(path.c_str())};
+    if (file.file < 0) return systemError(error, "cannot open the file", errno);
+    return read(file.file, error);
+}
+
+bool Lwo2Input::read(int file, Lwo2Error &error)
+{
+    FileStatus status;
+    if (statusOf(file, status) != 0) return systemError(error, "cannot read the file", errno);
+    if (S_ISDIR(status.st_mode)) return systemError(error, "cannot open the file", EISDIR);
+    // a file handed over part read (standard input after another reader) is read as a stream from
+    // where it stands
+    bool wholeFile = S_ISREG(status.st_mode) && positionOf(file) == 0;
+
+    uint8_t header[12];
+    int64_t got = readFully(file, header, sizeof header);
+    if (got < 0) return systemError(error, "cannot read the file", errno);
+    std::span<const uint8_t> start(header, static_cast<size_t>(got));
+    if (wholeFile) {
+        // a file's length is known: everything about its size is checked before the rest is read
+        uint64_t length = static_cast<uint64_t>(status.st_size);
+        if (!checkFormHeader(start, length, error)) return false;
+        size_ = static_cast<size_t>(length);
+#ifndef _WIN32
+        void *map = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, file, 0);
+        if (map != MAP_FAILED) {
+            madvise(map, size_, MADV_SEQUENTIAL);
+            data_ = static_cast<const uint8_t *>(map);
+            mapped_ = true;
+            return true;
+        }
+#endif
+        read_.resize(size_);
+        std::memcpy(read_.data(), header, sizeof header);
+        int64_t rest = readFully(file, read_.data() + sizeof header, size_ - sizeof header);
+        if (rest < 0) return systemError(error, "cannot read the file", errno);
+        if (static_cast<size_t>(rest) != size_ - sizeof header)
+            return fail(error, Lwo2Status::IoError, 0, "cannot read the file: it shrank while being read");
+        data_ = read_.data();
+        return true;
+    }
+
+    // a pipe, a device or the rest of a file: the FORM's size bounds the read, and the buffer grows with what arrives
+    if (start.size() < sizeof header) return checkFormHeader(start, start.size(), error);
+    uint64_t formEnd =
+        8 + (uint64_t(header[4]) << 24 | uint64_t(header[5]) << 16 | uint64_t(header[6]) << 8 | header[7]);
+    if (!checkFormHeader(start, formEnd, error)) return false;
+    read_.assign(header, header + sizeof header);
+    while (read_.size() <= formEnd) {
+        size_t before = read_.size();
+        size_t step = static_cast<size_t>(std::min<uint64_t>(formEnd + 1 - before, std::max<size_t>(before, 1 << 16)));
+        read_.resize(before + step);
+        int64_t count = readFully(file, read_.data() + before, step);
+        if (count < 0) return systemError(error, "cannot read the file", errno);
+        read_.resize(before + static_cast<size_t>(count));
+        if (static_cast<size_t>(count) < step) break;
+    }
+    // one byte past the FORM tells that more follows
+    if (read_.size() > formEnd)
+        return fail(error, Lwo2Status::Corrupt, formEnd, "more bytes after the end of the FORM");
+    if (!checkFormHeader(start, read_.size(), error)) return false;
+    data_ = read_.data();
+    size_ = read_.size();
+    return true;
+}
+
+}  // namespace modeller

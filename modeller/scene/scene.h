@@ -1,0 +1,227 @@
+// The headless modeller's scene: objects with numbered layers, their points and polygons,
+// polygon tags, vertex maps and the selection. Points and polygons are stored scene-wide and
+// reached by index in constant time; the handles the module sees are encodings of those indices.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "modeller/scene/element_index.h"
+#include "modeller/scene/handles.h"
+#include "host/types.h"
+#include "modeller/scene/tag_column.h"
+#include "modeller/scene/vertex_map.h"
+
+namespace modeller {
+
+struct Vec3f {
+    float x = 0, y = 0, z = 0;
+    bool operator==(const Vec3f &) const = default;
+};
+
+struct PointData {
+    Vec3f position;
+    uint32_t object;
+    uint32_t layer;  // index into the object's layers
+    bool selected = false;
+};
+
+struct PolygonData {
+    LWID type;
+    uint16_t flags;  // the six flag bits of a file's polygon, kept as read
+    uint32_t firstCorner;
+    uint32_t cornerCount;
+    uint32_t object;
+    uint32_t layer;
+    bool selected = false;
+};
+
+// A vertex map as one layer of a file held it, so that its options and an empty map survive a
+// round trip.
+struct LayerMapRecord {
+    LWID chunk = 0;  // VMAP or VMAD
+    LWID type = 0;
+    std::string name;
+    bool hasOptions = false;
+    std::vector<uint8_t> options;  // the VMPA body that came right before the map
+    // A VMAP of a map the layer lists already, with options of its own in front of it. The scene
+    // holds one set of values per map, so such a chunk is kept as the point where the values are
+    // split again: the layer's points from `firstPoint` up to the next part's go after `options`.
+    // That keeps each VMPA in front of a VMAP of its map, as the file had it.
+    struct LaterPart {
+        uint32_t firstPoint = 0;  // in the layer; parts come by ascending firstPoint
+        std::vector<uint8_t> options;
+    };
+    std::vector<LaterPart> laterParts;
+};
+
+struct Layer {
+    int number = 0;  // the file's layer number; the modeller shows number + 1
+    std::string name;
+    uint16_t flags = 0;
+    Vec3f pivot;
+    int parent = -1;  // parent layer number, -1 for none
+    std::vector<PointIndex> points;
+    std::vector<PolygonIndex> polygons;
+    std::vector<uint8_t> extraHeader;      // LAYR bytes after the parent field, kept as read
+    std::vector<LayerMapRecord> fileMaps;  // the maps the file had on this layer, in its order
+};
+
+// A chunk of a file that the scene does not model, kept byte for byte with its place.
+struct KeptChunk {
+    LWID id = 0;
+    std::vector<uint8_t> body;
+    uint32_t layersBefore = 0;  // how many layers the file had opened before it
+};
+
+struct Object {
+    std::string filename;  // empty while the object has no file
+    std::string altName;   // the second name
+    std::deque<Layer> layers;
+    std::vector<uint32_t> foreground;  // layer indices; foregroundInHostOrder gives them as the host visits them
+    // Tag texts in the order of the object's tag list; a tag value is an index into it. Texts are
+    // only ever appended, so a text handed out stays valid for the scene's life.
+    std::deque<std::string> texts;
+    std::unordered_map<std::string, uint32_t> textIndex;  // first index of each text
+    std::deque<VMap> vmaps;                               // in the host's index order
+    std::vector<KeptChunk> keptChunks;                    // what the file held beyond the mesh, in file order
+    std::vector<LWID> tagOrder;                           // polygon tag types in the order the file first used them
+
+    uint32_t internText(std::string_view text);
+    int layerIndex(int number) const;  // -1 when the object has no such layer
+    // The foreground layers by layer number: the order of the host's scans and layer lists.
+    std::vector<uint32_t> foregroundInHostOrder() const;
+};
+
+class Scene {
+public:
+    explicit Scene(HandleOrder order = HandleOrder::Storage) : order_(order) {}
+    // maps point back at their scene
+    Scene(const Scene &) = delete;
+    Scene &operator=(const Scene &) = delete;
+
+    // building
+    uint32_t addObject(std::string filename, std::string altName = {});
+    uint32_t addLayer(uint32_t object, int number);
+    PointIndex addPoint(uint32_t object, uint32_t layer, Vec3f position);
+    PolygonIndex addPolygon(uint32_t object, uint32_t layer, LWID type, std::span<const PointIndex> corners,
+                            uint16_t flags = 0);
+
+    // Room for this many more elements, so that a reader that knows its counts allocates once.
+    void reserve(size_t points, size_t polygons, size_t corners);
+    // What the scene holds, to go back to when a read fails halfway: a later rollBack removes
+    // every object, element and tag type added since, and every tag set on a polygon added since.
+    struct Extent {
+        uint32_t objects, points, polygons, corners, tagColumns;
+    };
+    Extent extent() const;
+    void rollBack(const Extent &extent);
+
+    uint32_t objectCount() const { return static_cast<uint32_t>(objects_.size()); }
+    Object &object(uint32_t index) { return objects_[index]; }
+    const Object &object(uint32_t index) const { return objects_[index]; }
+    uint32_t pointCount() const { return static_cast<uint32_t>(points_.size()); }
+    uint32_t polygonCount() const { return static_cast<uint32_t>(polygons_.size()); }
+    PointData &point(PointIndex index) { return points_[index]; }
+    const PointData &point(PointIndex index) const { return points_[index]; }
+    PolygonData &polygon(PolygonIndex index) { return polygons_[index]; }
+    const PolygonData &polygon(PolygonIndex index) const { return polygons_[index]; }
+
+    // The corner handles of a polygon, in corner order.
+    std::span<const LWPntID> corners(PolygonIndex polygon) const;
+    PointIndex cornerPoint(PolygonIndex polygon, uint32_t corner) const;
+    uint32_t cornerCount() const { return static_cast<uint32_t>(corners_.size()); }
+    // The index of the polygon's first corner on the point, kNone when the point is none of them.
+    uint32_t cornerIndex(PolygonIndex polygon, PointIndex point) const
+    {
+        if (polygon >= polygons_.size() || point >= points_.size()) return kNone;
+        return cornerIndexInRange(polygon, point);
+    }
+    // The same for a polygon and a point that the caller knows the scene holds.
+    [[gnu::always_inline]] uint32_t cornerIndexInRange(PolygonIndex polygon, PointIndex point) const
+    {
+        const PolygonData &data = polygons_[polygon];
+        const LWPntID handle = pointHandle(point);
+        const LWPntID *corners = corners_.data() + data.firstCorner;
+        // the corner asked for changes from call to call, so a search that stops where it finds
+        // it mispredicts its end nearly every time: a quad, the usual polygon, is looked through
+        // at once, and others from the last corner back with no early exit
+        if (data.cornerCount == 4) {
+            unsigned on = unsigned(corners[0] == handle) | unsigned(corners[1] == handle) << 1 |
+                          unsigned(corners[2] == handle) << 2 | unsigned(corners[3] == handle) << 3;
+            return on ? data.firstCorner + static_cast<uint32_t>(std::countr_zero(on)) : kNone;
+        }
+        uint32_t found = kNone;
+        for (uint32_t corner = data.cornerCount; corner-- > 0;)
+            found = corners[corner] == handle ? data.firstCorner + corner : found;
+        return found;
+    }
+    LWPntID cornerHandle(uint32_t corner) const { return corners_[corner]; }
+    // Every corner's handle by corner index, for a walk over many.
+    std::span<const LWPntID> cornerHandles() const { return corners_; }
+    PolygonIndex cornerPolygon(uint32_t corner) const;  // the polygon that holds the corner
+
+    // handles
+    HandleOrder handleOrder() const { return order_; }
+    LWPntID pointHandle(PointIndex index) const
+    {
+        return reinterpret_cast<LWPntID>(static_cast<uintptr_t>(handles::encode(order_, handles::kPointDomain, index)));
+    }
+    LWPolID polygonHandle(PolygonIndex index) const
+    {
+        return reinterpret_cast<LWPolID>(
+            static_cast<uintptr_t>(handles::encode(order_, handles::kPolygonDomain, index)));
+    }
+    // kNone when not a point of this scene
+    PointIndex pointIndex(LWPntID handle) const
+    {
+        return handles::decode(order_, handles::kPointDomain, reinterpret_cast<uintptr_t>(handle), pointCount());
+    }
+    // kNone when not a polygon of this scene
+    PolygonIndex polygonIndex(LWPolID handle) const
+    {
+        return handles::decode(order_, handles::kPolygonDomain, reinterpret_cast<uintptr_t>(handle), polygonCount());
+    }
+
+    // tags
+    TagColumn *tagColumn(LWID type);
+    const TagColumn *tagColumn(LWID type) const;
+    TagColumn &ensureTagColumn(LWID type, bool numeric = false);
+    const std::deque<TagColumn> &tagColumns() const { return columns_; }
+    uint32_t tagValue(PolygonIndex polygon, LWID type) const;  // kNone when absent
+    void setTagValue(PolygonIndex polygon, LWID type, uint32_t value);
+    // The tag as text (numbers in decimal), or null; the text stays valid for the scene's life.
+    const char *tagText(PolygonIndex polygon, LWID type);
+    // Sets the tag from text (a numeric type parses it); null removes the tag.
+    void setTagText(PolygonIndex polygon, LWID type, const char *text);
+
+    // vertex maps of an object
+    VMap *findVMap(uint32_t object, LWID type, std::string_view name);
+    VMap &addVMap(uint32_t object, LWID type, std::string_view name, int dimension);
+
+    // selection
+    void clearSelection();
+
+private:
+    HandleOrder order_;
+    std::deque<Object> objects_;
+    std::vector<PointData> points_;
+    std::vector<PolygonData> polygons_;
+    std::vector<LWPntID> corners_;
+    std::deque<TagColumn> columns_;
+    std::unordered_map<LWID, uint32_t> columnIndex_;  // of each tag type in columns_
+    std::deque<std::string> numberTexts_;
+    std::unordered_map<uint32_t, const char *> numberTextIndex_;
+};
+
+// Writes a code as its four letters, for messages and reports.
+std::string lwidText(LWID code);
+
+}  // namespace modeller

@@ -1,0 +1,81 @@
+#include "modeller/scene/vertex_map.h"
+
+#include <algorithm>
+
+#include "modeller/scene/scene.h"
+
+namespace modeller {
+
+namespace {
+
+// A map of dimension 0 still holds values, each of no numbers: its look-ups give this, never null.
+constexpr float kNoNumbers[1] = {};
+
+const float *numbersOf(const std::vector<float> &value)
+{
+    return value.empty() ? kNoNumbers : value.data();
+}
+
+}  // namespace
+
+VMap::VMap(const Scene &scene, LWID mapType, std::string mapName, int mapDimension)
+    : type(mapType), name(std::move(mapName)), dimension(mapDimension), scene_(&scene),
+      points_(static_cast<uint32_t>(std::max(mapDimension, 0))),
+      corners_(static_cast<uint32_t>(std::max(mapDimension, 0)))
+{
+}
+
+const float *VMap::cornerValue(PointIndex point, PolygonIndex polygon) const
+{
+    uint32_t corner = scene_->cornerIndex(polygon, point);
+    if (corner != kNone) return corners_.find(corner);
+    if (offCorner_.empty()) return nullptr;
+    auto found = offCorner_.find(offCornerKey(point, polygon));
+    return found == offCorner_.end() ? nullptr : numbersOf(found->second);
+}
+
+float *VMap::cornerValue(PointIndex point, PolygonIndex polygon)
+{
+    return const_cast<float *>(std::as_const(*this).cornerValue(point, polygon));
+}
+
+void VMap::setPointValue(PointIndex point, const float *value)
+{
+    points_.set(point, value, scene_->pointCount());
+}
+
+void VMap::setCornerValue(PointIndex point, PolygonIndex polygon, const float *value)
+{
+    uint32_t corner = scene_->cornerIndex(polygon, point);
+    if (corner != kNone)
+        corners_.set(corner, value, scene_->cornerCount());
+    else
+        offCorner_[offCornerKey(point, polygon)].assign(value, value + corners_.width());
+}
+
+void VMap::removePointValue(PointIndex point)
+{
+    points_.remove(point);
+}
+
+void VMap::removeCornerValue(PointIndex point, PolygonIndex polygon)
+{
+    uint32_t corner = scene_->cornerIndex(polygon, point);
+    if (corner != kNone)
+        corners_.remove(corner);
+    else
+        offCorner_.erase(offCornerKey(point, polygon));
+}
+
+std::vector<VMap::OffCornerValue> VMap::offCornerValues() const
+{
+    std::vector<OffCornerValue> values;
+    for (const auto &[key, value] : offCorner_)
+        values.push_back({static_cast<PointIndex>(key), static_cast<PolygonIndex>(key >> 32), numbersOf(value)});
+    std::sort(values.begin(), values.end(), [](const OffCornerValue &a, const OffCornerValue &b) {
+        return a.polygon != b.polygon ? a.polygon < b.polygon : a.point < b.point;
+    });
+    return values;
+}
+
+}  // namespace modeller

@@ -1,0 +1,63 @@
+// A vertex map of an object: a run of `dimension` floats per point, and per polygon corner the
+// value the corner's point takes on that polygon. A point that stands at several corners of one
+// polygon has one value there, kept at the first of those corners.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "modeller/scene/element_index.h"
+#include "modeller/scene/element_values.h"
+#include "host/types.h"
+
+namespace modeller {
+
+class Scene;
+
+class VMap {
+public:
+    VMap(const Scene &scene, LWID mapType, std::string mapName, int mapDimension);
+
+    LWID type = 0;
+    std::string name;
+    int dimension = 0;
+
+    const float *pointValue(PointIndex point) const { return points_.find(point); }
+    float *pointValue(PointIndex point) { return points_.find(point); }
+    const float *cornerValue(PointIndex point, PolygonIndex polygon) const;
+    float *cornerValue(PointIndex point, PolygonIndex polygon);
+    void setPointValue(PointIndex point, const float *value);
+    void setCornerValue(PointIndex point, PolygonIndex polygon, const float *value);
+    void removePointValue(PointIndex point);
+    void removeCornerValue(PointIndex point, PolygonIndex polygon);
+
+    size_t pointValueCount() const { return points_.count(); }
+    size_t cornerValueCount() const { return corners_.count() + offCorner_.size(); }
+
+    // The per-polygon values by corner index (the polygon's first corner plus the corner's place).
+    const ElementValues<float> &points() const { return points_; }
+    ElementValues<float> &points() { return points_; }
+    const ElementValues<float> &corners() const { return corners_; }
+    ElementValues<float> &corners() { return corners_; }
+
+    // A file may give a polygon a value for a point that is none of its corners; such values are
+    // kept apart, by point and polygon, so that they are written back.
+    struct OffCornerValue {
+        PointIndex point;
+        PolygonIndex polygon;
+        const float *value;
+    };
+    std::vector<OffCornerValue> offCornerValues() const;  // by polygon, then point
+
+private:
+    static uint64_t offCornerKey(PointIndex point, PolygonIndex polygon) { return uint64_t(polygon) << 32 | point; }
+
+    const Scene *scene_;
+    ElementValues<float> points_;
+    ElementValues<float> corners_;
+    std::unordered_map<uint64_t, std::vector<float>> offCorner_;
+};
+
+}  // namespace modeller

@@ -1,0 +1,105 @@
+// Reading, counting and writing cost in proportion to the file: files made of many tag types or
+// maps that each only a few polygons carry, the kind that once took memory and time by the
+// square, keep the scene's storage and the program's peak memory within a small multiple of
+// their size.
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "modeller/lwo2/lwo2.h"
+#include "support/module_test.h"
+#include "support/sparse_file.h"
+
+namespace {
+
+using namespace modeller;
+using support::sparseFile;
+namespace fs = std::filesystem;
+
+TEST(Lwo2Cost, StorageOfFewCarriedTypesAndMapsFollowsTheFile)
+{
+    // 64,000 polygons; 4,000 tag types and 4,000 maps that one polygon each carries
+    std::vector<uint8_t> bytes = sparseFile(64000, 4000, 4000);
+    Scene scene;
+    uint32_t object;
+    Lwo2Error error;
+    ASSERT_TRUE(readLwo2(scene, bytes, "sparse.lwo", object, error)) << error.message();
+    size_t storage = 0;
+    for (const TagColumn &column : scene.tagColumns())
+        storage += column.values.bytes();
+    for (const VMap &map : scene.object(object).vmaps)
+        storage += map.points().bytes() + map.corners().bytes();
+    EXPECT_EQ(scene.tagColumns().size(), 4000u);
+    EXPECT_EQ(scene.object(object).vmaps.size(), 4000u);
+    // one value per type or map; a column or map per polygon would be gigabytes
+    EXPECT_LT(storage, 8 * bytes.size()) << storage << " bytes of values for a file of " << bytes.size();
+
+    std::vector<uint8_t> written;
+    ASSERT_TRUE(writeLwo2(scene, object, written, error)) << error.message();
+    EXPECT_EQ(written.size(), bytes.size() + 26 + 32);  // the same chunks, a LAYR for the implied layer and a BBOX
+}
+
+#ifndef _WIN32
+// The program's own peak memory, as the system counts it for a finished child. The child is
+// spawned, not forked: a forked child counts the pages it shares with this test program, however
+// briefly, in its peak.
+long peakKilobytes(const std::vector<std::string> &arguments)
+{
+    std::vector<char *> argv;
+    for (const std::string &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&quiet, 1, 2);
+    pid_t child = 0;
+    int spawned = posix_spawn(&child, argv[0], &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0) return -1;
+    int status = 0;
+    struct rusage usage {};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return usage.ru_maxrss;
+}
+
+TEST(Lwo2Cost, ProgramPeakMemoryFollowsTheFile)
+{
+    fs::path folder = fs::temp_directory_path() / ("lwo2_cost_" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    std::string input = (folder / "sparse.lwo").string(), output = (folder / "out.lwo").string();
+    std::vector<uint8_t> bytes = sparseFile(64000, 8000, 2000);
+    std::ofstream(input, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), long(bytes.size()));
+    std::string program = (fs::path(support::modulePath()).parent_path() / "tessivane").string();
+    // the program's own memory, as this build makes it (sanitizers add much), from a file of a few bytes
+    std::string small = (folder / "small.lwo").string();
+    std::vector<uint8_t> tiny = sparseFile(1, 0, 0);
+    std::ofstream(small, std::ios::binary).write(reinterpret_cast<const char *>(tiny.data()), long(tiny.size()));
+    long baseline = peakKilobytes({program, "info", small});
+    ASSERT_GT(baseline, 0) << "the program failed";
+    const long allowance = baseline + long(bytes.size() / 1024) * 64;  // kilobytes
+    for (const std::vector<std::string> &arguments :
+         {std::vector<std::string>{program, "info", input}, {program, "run", input, "-o", output}}) {
+        SCOPED_TRACE(arguments[1]);
+        long peak = peakKilobytes(arguments);
+        ASSERT_GT(peak, 0) << "the program failed";
+        EXPECT_LT(peak, allowance) << peak << " KB for a file of " << bytes.size() << " bytes; " << baseline
+                                   << " KB for a file of " << tiny.size();
+    }
+    fs::remove_all(folder);
+}
+#endif
+
+}  // namespace
