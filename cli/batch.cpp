@@ -95,7 +95,7 @@ int runBatch(const BatchPlan &plan, ProgramIo &io)
     }
     progress.finish();
     if (plan.json)
-        io.out << jsonDocument(plan.subcommand, worst, {}, [&](JsonWriter &json) {
+        io.out << jsonDocument(plan.subcommand, worst, {}, [&](modeller::JsonWriter &json) {
             json.key("files");
             json.beginArray();
             for (const std::string &report : reports)

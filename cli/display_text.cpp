@@ -70,15 +70,4 @@ bool namesText(std::string_view typed, std::string_view bytes)
     return text.decoded && text.utf8 == typed;
 }
 
-std::string hexBytes(std::string_view bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (char c : bytes) {
-        hex += digits[static_cast<unsigned char>(c) >> 4];
-        hex += digits[static_cast<unsigned char>(c) & 0xF];
-    }
-    return hex;
-}
-
 }  // namespace cli

@@ -7,11 +7,13 @@
 #include <string_view>
 
 #include "modeller/io/file_text.h"
+#include "modeller/io/json_writer.h"
 
 namespace cli {
 
 using modeller::DecodedText;
 using modeller::decodeText;
+using modeller::hexBytes;  // the original bytes of a decoded text, as JSON gives them
 using modeller::isUtf8;
 
 // The decoded text with every control character (C0, DEL, C1) written as an escape: \n, \t, \r,
@@ -21,8 +23,5 @@ std::string displayText(std::string_view bytes);
 
 // Whether a text typed in UTF-8 names the file's bytes: the same bytes, or bytes that decode to it.
 bool namesText(std::string_view typed, std::string_view bytes);
-
-// The bytes as lower-case hex pairs, as JSON gives the original of a decoded text.
-std::string hexBytes(std::string_view bytes);
 
 }  // namespace cli

@@ -49,7 +49,7 @@ std::string pointListText(const modeller::Scene &scene, uint32_t object)
     return text;
 }
 
-void polygonListJson(JsonWriter &json, modeller::Scene &scene, uint32_t object)
+void polygonListJson(modeller::JsonWriter &json, modeller::Scene &scene, uint32_t object)
 {
     const modeller::Object &owner = scene.object(object);
     json.key("polygonList");
@@ -81,7 +81,7 @@ void polygonListJson(JsonWriter &json, modeller::Scene &scene, uint32_t object)
     json.endArray();
 }
 
-void pointListJson(JsonWriter &json, const modeller::Scene &scene, uint32_t object)
+void pointListJson(modeller::JsonWriter &json, const modeller::Scene &scene, uint32_t object)
 {
     const modeller::Object &owner = scene.object(object);
     json.key("pointList");

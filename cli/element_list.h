@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "json.h"
+#include "modeller/io/json_writer.h"
 #include "modeller/scene/scene.h"
 
 namespace cli {
@@ -15,7 +15,7 @@ std::string polygonListText(modeller::Scene &scene, uint32_t object);
 std::string pointListText(const modeller::Scene &scene, uint32_t object);
 
 // "polygonList" and "pointList" members of the file's object
-void polygonListJson(JsonWriter &json, modeller::Scene &scene, uint32_t object);
-void pointListJson(JsonWriter &json, const modeller::Scene &scene, uint32_t object);
+void polygonListJson(modeller::JsonWriter &json, modeller::Scene &scene, uint32_t object);
+void pointListJson(modeller::JsonWriter &json, const modeller::Scene &scene, uint32_t object);
 
 }  // namespace cli

@@ -3,9 +3,9 @@
 namespace cli {
 
 std::string jsonDocument(const std::string &subcommand, int status, const std::string &error,
-                         const std::function<void(JsonWriter &)> &members)
+                         const std::function<void(modeller::JsonWriter &)> &members)
 {
-    JsonWriter json;
+    modeller::JsonWriter json;
     json.beginObject();
     json.key("formatVersion");
     json.value(int64_t(kJsonFormatVersion));
@@ -25,7 +25,7 @@ std::string jsonDocument(const std::string &subcommand, int status, const std::s
 
 std::string jsonFailure(const std::string &subcommand, int status, const std::string &error)
 {
-    return jsonDocument(subcommand, status, error, [&](JsonWriter &json) {
+    return jsonDocument(subcommand, status, error, [&](modeller::JsonWriter &json) {
         json.key(subcommand == "list" ? "commands" : "files");
         json.beginArray();
         json.endArray();
@@ -35,7 +35,7 @@ std::string jsonFailure(const std::string &subcommand, int status, const std::st
 std::string jsonFileFailure(const std::string &subcommand, const std::string &input, int status,
                             const std::string &error)
 {
-    JsonWriter json;
+    modeller::JsonWriter json;
     json.beginObject();
     json.text("input", input);
     if (subcommand == "run") {

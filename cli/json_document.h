@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "json.h"
+#include "modeller/io/json_writer.h"
 
 namespace cli {
 
@@ -14,7 +14,7 @@ constexpr int kJsonFormatVersion = 1;
 
 // members writes the subcommand's own members into the open object; the text ends in a newline.
 std::string jsonDocument(const std::string &subcommand, int status, const std::string &error,
-                         const std::function<void(JsonWriter &)> &members);
+                         const std::function<void(modeller::JsonWriter &)> &members);
 
 // A failure before any file was worked on: the document with no files (or commands).
 std::string jsonFailure(const std::string &subcommand, int status, const std::string &error);

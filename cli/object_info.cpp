@@ -150,7 +150,7 @@ std::string objectInfo(modeller::Scene &scene, uint32_t object)
     return text;
 }
 
-void objectInfoJson(JsonWriter &json, modeller::Scene &scene, uint32_t object)
+void objectInfoJson(modeller::JsonWriter &json, modeller::Scene &scene, uint32_t object)
 {
     const modeller::Object &owner = scene.object(object);
     ObjectSummary summary = summarise(scene, object);

@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "json.h"
+#include "modeller/io/json_writer.h"
 #include "modeller/scene/scene.h"
 
 namespace cli {
 
 std::string objectInfo(modeller::Scene &scene, uint32_t object);
-void objectInfoJson(JsonWriter &json, modeller::Scene &scene, uint32_t object);
+void objectInfoJson(modeller::JsonWriter &json, modeller::Scene &scene, uint32_t object);
 
 }  // namespace cli

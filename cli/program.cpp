@@ -12,10 +12,10 @@
 #include "exit_status.h"
 #include "json_document.h"
 #include "modeller/hosting/host.h"
-#include "modeller/lwo2/lwo2.h"
+#include "modeller/io/output_file.h"
 #include "modeller/loader/module_loader.h"
 #include "modeller/loader/module_version.h"
-#include "modeller/io/output_file.h"
+#include "modeller/lwo2/lwo2.h"
 #include "object_info.h"
 #include "program_help.h"
 #include "progress.h"
@@ -177,7 +177,7 @@ int listCommands(ProgramIo &io, const std::vector<std::string> &args, const std:
     auto module = loadModule(modulePath, error);
     if (!module) return failing.fail(kExitFile, error);
     if (failing.json) {
-        io.out << jsonDocument("list", kExitOk, {}, [&](JsonWriter &json) {
+        io.out << jsonDocument("list", kExitOk, {}, [&](modeller::JsonWriter &json) {
             json.key("module");
             json.value(module->path());
             json.key("commands");
@@ -295,7 +295,7 @@ int showInfo(ProgramIo &io, const std::vector<std::string> &args, const std::str
         if (plan.points) io.out << pointListText(host.scene, host.currentObject);
         return kExitOk;
     }
-    JsonWriter file;
+    modeller::JsonWriter file;
     file.beginObject();
     file.text("input", input);
     file.key("error");
@@ -314,12 +314,13 @@ int showInfo(ProgramIo &io, const std::vector<std::string> &args, const std::str
     if (plan.batchChild) {
         io.out << file.text() << "\n";
     } else {
-        io.out << jsonDocument("info", status, status == kExitOk ? std::string() : error, [&](JsonWriter &json) {
-            json.key("files");
-            json.beginArray();
-            json.raw(file.text());
-            json.endArray();
-        });
+        io.out << jsonDocument("info", status, status == kExitOk ? std::string() : error,
+                               [&](modeller::JsonWriter &json) {
+                                   json.key("files");
+                                   json.beginArray();
+                                   json.raw(file.text());
+                                   json.endArray();
+                               });
     }
     return status;
 }
@@ -449,7 +450,7 @@ int runObject(ProgramIo &io, std::vector<std::string> args, const std::string &m
     } else if (plan.batchChild) {
         reportOut << reportJson(report) << "\n";
     } else {
-        reportOut << jsonDocument("run", report.status, report.error, [&](JsonWriter &json) {
+        reportOut << jsonDocument("run", report.status, report.error, [&](modeller::JsonWriter &json) {
             json.key("files");
             json.beginArray();
             json.raw(reportJson(report));

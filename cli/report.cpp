@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "display_text.h"
-#include "json.h"
+#include "modeller/io/json_writer.h"
 
 namespace cli {
 
@@ -101,7 +101,7 @@ std::string reportText(const RunReport &report)
 
 std::string reportJson(const RunReport &report)
 {
-    JsonWriter json;
+    modeller::JsonWriter json;
     json.beginObject();
     json.text("input", report.input);
     json.key("output");

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base64.h"
-#include "modeller/io/file_text.h"
+#include "modeller/io/json_writer.h"
 #include "modeller/io/output_file.h"
 #include "page_text.h"
 
@@ -20,30 +20,6 @@ using modeller::PointIndex;
 using modeller::PolygonIndex;
 using modeller::Scene;
 
-// A JSON string of a text of the object, decoded as the report decodes it, so that the page (in
-// UTF-8) shows a name in code page 932 as its characters. '<' is written as an escape so that no
-// text of the object can end the element that holds the data.
-void appendJsonString(std::string &json, std::string_view bytes)
-{
-    static constexpr char kHex[] = "0123456789abcdef";
-    const std::string text = modeller::decodeText(bytes).utf8;
-    json += '"';
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            json += '\\';
-            json += c;
-        } else if (byte < 0x20 || c == '<') {
-            json += "\\u00";
-            json += kHex[byte >> 4];
-            json += kHex[byte & 15];
-        } else {
-            json += c;
-        }
-    }
-    json += '"';
-}
-
 // The page's data, streamed to a sink: each binary array in an element of its own, as base64, and
 // a JSON header after them that names the arrays by number. Only the header and a buffer of the
 // page's text are held in memory, so a large object costs no copy of its page.
@@ -51,38 +27,9 @@ class PageData {
 public:
     explicit PageData(modeller::ByteSink &sink) : sink_(sink) { buffer_.reserve(kBufferSize + 4096); }
 
-    std::string json;
-
-    void key(std::string_view name)
-    {
-        if (!json.empty() && json.back() != '{' && json.back() != '[') json += ',';
-        appendJsonString(json, name);
-        json += ':';
-    }
-    void text(std::string_view name, std::string_view value)
-    {
-        key(name);
-        appendJsonString(json, value);
-    }
-    void number(std::string_view name, uint64_t value)
-    {
-        key(name);
-        json += std::to_string(value);
-    }
-    void flag(std::string_view name, bool value)
-    {
-        key(name);
-        json += value ? "true" : "false";
-    }
-    void open(std::string_view name, char bracket)
-    {
-        if (!name.empty())
-            key(name);
-        else if (!json.empty() && json.back() != '{' && json.back() != '[')
-            json += ',';
-        json += bracket;
-    }
-    void close(char bracket) { json += bracket; }
+    // the header, in the page's script element; texts of the object are decoded as the report
+    // decodes them, so that the page (in UTF-8) shows a name in code page 932 as its characters
+    modeller::JsonWriter json{modeller::JsonWriter::Place::PageScript};
 
     // Collects the raw bytes of one array and encodes them in whole groups of three.
     template <class Value> class Array {
@@ -118,7 +65,8 @@ public:
     // An array named in the header: fill puts its values, in order, into the Array it is given.
     template <class Value, class Fill> void array(std::string_view name, Fill fill)
     {
-        number(name, blocks_);
+        json.key(name);
+        json.value(uint64_t(blocks_));
         page("<script type=\"text/plain\" id=\"b" + std::to_string(blocks_++) + "\">");
         Array<Value> values(*this);
         fill(values);
@@ -217,27 +165,34 @@ struct Numbering {
 
 void writeLayers(PageData &data, const Object &owner, const Scene &scene, const Numbering &numbering)
 {
+    modeller::JsonWriter &json = data.json;
     std::vector<uint32_t> points(owner.layers.size()), polygons(owner.layers.size());
     for (PointIndex point : numbering.points)
         ++points[scene.point(point).layer];
     for (PolygonIndex polygon : numbering.polygons)
         ++polygons[scene.polygon(polygon).layer];
-    data.open("layers", '[');
+    json.key("layers");
+    json.beginArray();
     for (size_t i = 0; i < owner.layers.size(); ++i) {
-        data.open({}, '{');
-        data.number("number", static_cast<uint64_t>(owner.layers[i].number + 1));
-        data.text("name", owner.layers[i].name);
-        data.number("points", points[i]);
-        data.number("polygons", polygons[i]);
-        data.close('}');
+        json.beginObject();
+        json.key("number");
+        json.value(static_cast<uint64_t>(owner.layers[i].number + 1));
+        json.key("name");
+        json.value(owner.layers[i].name);
+        json.key("points");
+        json.value(uint64_t(points[i]));
+        json.key("polygons");
+        json.value(uint64_t(polygons[i]));
+        json.endObject();
     }
-    data.close(']');
+    json.endArray();
 }
 
 template <class Value> using Out = PageData::Array<Value>;
 
 void writeGeometry(PageData &data, const Scene &scene, const Numbering &numbering)
 {
+    modeller::JsonWriter &json = data.json;
     // an object uses a handful of polygon types: a short list, searched in place
     std::vector<LWID> typeNames;
     auto typeOf = [&](LWID type) {
@@ -269,12 +224,12 @@ void writeGeometry(PageData &data, const Scene &scene, const Numbering &numberin
         for (PolygonIndex polygon : numbering.polygons)
             out.put(typeOf(scene.polygon(polygon).type));
     });
-    data.open("polygonTypeNames", '[');
+    json.key("polygonTypeNames");
+    json.beginArray();
     for (LWID type : typeNames) {
-        if (data.json.back() != '[') data.json += ',';
-        appendJsonString(data.json, modeller::lwidText(type));
+        json.value(modeller::lwidText(type));
     }
-    data.close(']');
+    json.endArray();
 }
 
 // The tag types the object holds or a step changed. A type most of the object's polygons carry is a
@@ -283,13 +238,15 @@ void writeGeometry(PageData &data, const Scene &scene, const Numbering &numberin
 void writeTags(PageData &data, const Scene &scene, const Object &owner, const Numbering &numbering,
                std::span<const PageStep> steps)
 {
-    data.open("texts", '[');
+    modeller::JsonWriter &json = data.json;
+    json.key("texts");
+    json.beginArray();
     for (const std::string &text : owner.texts) {
-        if (data.json.back() != '[') data.json += ',';
-        appendJsonString(data.json, text);
+        json.value(text);
     }
-    data.close(']');
-    data.open("tags", '[');
+    json.endArray();
+    json.key("tags");
+    json.beginArray();
     for (const modeller::TagColumn &column : scene.tagColumns()) {
         // the column's polygons of this object, by page polygon
         auto eachTag = [&](auto take) {
@@ -305,9 +262,11 @@ void writeTags(PageData &data, const Scene &scene, const Object &owner, const Nu
             for (const EditChange &change : step.changes)
                 shown = shown || (change.isTag && change.type == column.type);
         if (!shown) continue;
-        data.open({}, '{');
-        data.text("type", modeller::lwidText(column.type));
-        data.flag("numeric", column.numeric);
+        json.beginObject();
+        json.key("type");
+        json.value(modeller::lwidText(column.type));
+        json.key("numeric");
+        json.value(column.numeric);
         if (held * 2 >= numbering.polygons.size() && held > 0) {
             data.array<uint32_t>("values", [&](Out<uint32_t> &out) {
                 for (PolygonIndex polygon : numbering.polygons)
@@ -319,9 +278,9 @@ void writeTags(PageData &data, const Scene &scene, const Object &owner, const Nu
             data.array<uint32_t>(
                 "values", [&](Out<uint32_t> &out) { eachTag([&](uint32_t, uint32_t value) { out.put(value); }); });
         }
-        data.close('}');
+        json.endObject();
     }
-    data.close(']');
+    json.endArray();
 }
 
 // Every map of the object: its per-point values, and its per-polygon values by corner, each with
@@ -329,7 +288,9 @@ void writeTags(PageData &data, const Scene &scene, const Object &owner, const Nu
 // Each array is a pass of its own over the map, so that nothing but the page's buffer is held.
 void writeMaps(PageData &data, const Object &owner, const Numbering &numbering)
 {
-    data.open("maps", '[');
+    modeller::JsonWriter &json = data.json;
+    json.key("maps");
+    json.beginArray();
     for (const modeller::VMap &map : owner.vmaps) {
         const size_t dimension = static_cast<size_t>(map.dimension);
         auto eachPointValue = [&](auto take) {
@@ -350,10 +311,13 @@ void writeMaps(PageData &data, const Object &owner, const Numbering &numbering)
                     take(repeat->second, value);
             });
         };
-        data.open({}, '{');
-        data.text("type", modeller::lwidText(map.type));
-        data.text("name", map.name);
-        data.number("dimension", dimension);
+        json.beginObject();
+        json.key("type");
+        json.value(modeller::lwidText(map.type));
+        json.key("name");
+        json.value(map.name);
+        json.key("dimension");
+        json.value(uint64_t(dimension));
         data.array<uint32_t>("points", [&](Out<uint32_t> &out) {
             eachPointValue([&](uint32_t point, const float *) { out.put(point); });
         });
@@ -366,9 +330,9 @@ void writeMaps(PageData &data, const Object &owner, const Numbering &numbering)
         data.array<float>("cornerValues", [&](Out<float> &out) {
             eachCornerValue([&](uint32_t, const float *value) { out.put(value, dimension); });
         });
-        data.close('}');
+        json.endObject();
     }
-    data.close(']');
+    json.endArray();
 }
 
 // What every step changed, element by element: for a tag the polygon with its raw values before and
@@ -376,17 +340,25 @@ void writeMaps(PageData &data, const Object &owner, const Numbering &numbering)
 // which of the two were there.
 void writeSteps(PageData &data, const Object &owner, const Numbering &numbering, std::span<const PageStep> steps)
 {
-    data.open("steps", '[');
+    modeller::JsonWriter &json = data.json;
+    json.key("steps");
+    json.beginArray();
     for (const PageStep &step : steps) {
-        data.open({}, '{');
-        data.text("step", step.step);
-        data.open("changes", '[');
+        json.beginObject();
+        json.key("step");
+        json.value(step.step);
+        json.key("changes");
+        json.beginArray();
         for (const EditChange &change : step.changes) {
-            data.open({}, '{');
-            data.text("what", change.isTag ? "tag" : "map");
-            data.text("type", modeller::lwidText(change.type));
-            data.number("set", change.set);
-            data.number("removed", change.removed);
+            json.beginObject();
+            json.key("what");
+            json.value(change.isTag ? "tag" : "map");
+            json.key("type");
+            json.value(modeller::lwidText(change.type));
+            json.key("set");
+            json.value(uint64_t(change.set));
+            json.key("removed");
+            json.value(uint64_t(change.removed));
             std::vector<uint32_t> points, polygons, before, after;
             for (const modeller::ChangedElement &element : change.elements) {
                 points.push_back(numbering.pointOf(element.point));
@@ -398,7 +370,7 @@ void writeSteps(PageData &data, const Object &owner, const Numbering &numbering,
             if (change.isTag) {
                 data.array("before", before);
                 data.array("after", after);
-                data.close('}');
+                json.endObject();
                 continue;
             }
             auto map = std::find_if(owner.vmaps.begin(), owner.vmaps.end(), [&](const modeller::VMap &candidate) {
@@ -419,19 +391,22 @@ void writeSteps(PageData &data, const Object &owner, const Numbering &numbering,
                 take(element.after, afterValues);
                 present.push_back(uint8_t((element.before != kNone ? 1 : 0) | (element.after != kNone ? 2 : 0)));
             }
-            data.text("map", change.map);
-            data.number("index", static_cast<uint64_t>(map - owner.vmaps.begin()));
-            data.flag("created", change.mapCreated);
+            json.key("map");
+            json.value(change.map);
+            json.key("index");
+            json.value(static_cast<uint64_t>(map - owner.vmaps.begin()));
+            json.key("created");
+            json.value(change.mapCreated);
             data.array("points", points);
             data.array("present", present);
             data.array("before", beforeValues);
             data.array("after", afterValues);
-            data.close('}');
+            json.endObject();
         }
-        data.close(']');
-        data.close('}');
+        json.endArray();
+        json.endObject();
     }
-    data.close(']');
+    json.endArray();
 }
 
 }  // namespace
@@ -441,23 +416,30 @@ bool writeViewPage(const Scene &scene, uint32_t object, std::span<const PageStep
     const Object &owner = scene.object(object);
     Numbering numbering(scene, object);
     PageData data(sink);
+    modeller::JsonWriter &json = data.json;
     data.page(kPageBeforeData);
-    data.open({}, '{');
-    data.text("file", owner.filename);
-    data.open("counts", '{');
-    data.number("layers", owner.layers.size());
-    data.number("points", numbering.points.size());
-    data.number("polygons", numbering.polygons.size());
-    data.number("corners", numbering.polygonStart.back());
-    data.close('}');
+    json.beginObject();
+    json.key("file");
+    json.value(owner.filename);
+    json.key("counts");
+    json.beginObject();
+    json.key("layers");
+    json.value(uint64_t(owner.layers.size()));
+    json.key("points");
+    json.value(uint64_t(numbering.points.size()));
+    json.key("polygons");
+    json.value(uint64_t(numbering.polygons.size()));
+    json.key("corners");
+    json.value(uint64_t(numbering.polygonStart.back()));
+    json.endObject();
     writeLayers(data, owner, scene, numbering);
     writeGeometry(data, scene, numbering);
     writeTags(data, scene, owner, numbering, steps);
     writeMaps(data, owner, numbering);
     writeSteps(data, owner, numbering, steps);
-    data.close('}');
+    json.endObject();
     data.page("<script type=\"application/json\" id=\"header\">");
-    data.page(data.json);
+    data.page(json.text());
     data.page("</script>\n");
     data.page(kPageAfterData);
     return data.finish();

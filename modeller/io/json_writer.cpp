@@ -1,11 +1,17 @@
-#include "json.h"
+#include "json_writer.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "display_text.h"
+#include "file_text.h"
 
-namespace cli {
+namespace modeller {
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+}  // namespace
 
 void JsonWriter::beforeValue()
 {
@@ -65,6 +71,12 @@ void JsonWriter::value(int64_t number)
     out_ += std::to_string(number);
 }
 
+void JsonWriter::value(uint64_t number)
+{
+    beforeValue();
+    out_ += std::to_string(number);
+}
+
 void JsonWriter::value(double number)
 {
     beforeValue();
@@ -89,22 +101,22 @@ void JsonWriter::null()
     out_ += "null";
 }
 
-// Names in object files need not be UTF-8: what is not is decoded from code page 932, so that the
-// report is always valid Unicode.
 void JsonWriter::writeString(std::string_view bytes)
 {
-    std::string text = decodeText(bytes).utf8;
+    const bool inPage = place_ == Place::PageScript;
+    const std::string text = decodeText(bytes).utf8;
     out_ += '"';
     for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
             out_ += '\\';
             out_ += c;
-        } else if (c == '\n') {
+        } else if (c == '\n' && !inPage) {
             out_ += "\\n";
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
-            out_ += escape;
+        } else if (byte < 0x20 || (c == '<' && inPage)) {
+            out_ += "\\u00";
+            out_ += kHexDigits[byte >> 4];
+            out_ += kHexDigits[byte & 15];
         } else {
             out_ += c;
         }
@@ -149,4 +161,14 @@ void JsonWriter::raw(std::string_view json)
     out_.append(json);
 }
 
-}  // namespace cli
+std::string hexBytes(std::string_view bytes)
+{
+    std::string hex;
+    for (char c : bytes) {
+        hex += kHexDigits[static_cast<unsigned char>(c) >> 4];
+        hex += kHexDigits[static_cast<unsigned char>(c) & 0xF];
+    }
+    return hex;
+}
+
+}  // namespace modeller

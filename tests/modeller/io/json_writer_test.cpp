@@ -1,13 +1,13 @@
-// The JSON writer of the reports.
+// The JSON writer of the reports and of the view page's data.
 #include <gtest/gtest.h>
 
-#include "cli/json.h"
+#include "modeller/io/json_writer.h"
 
 namespace {
 
 TEST(Json, NestingAndSeparators)
 {
-    cli::JsonWriter json;
+    modeller::JsonWriter json;
     json.beginObject();
     json.key("steps");
     json.beginArray();
@@ -52,7 +52,29 @@ TEST(Json, TextsAreEscaped)
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.written);
-        cli::JsonWriter json;
+        modeller::JsonWriter json;
+        json.value(test.text);
+        EXPECT_EQ(json.text(), test.written);
+    }
+}
+
+// Inside the page's script element every control is an escape, and so is '<', so that no text
+// of the object can end the element.
+TEST(Json, PageTextsCannotEndTheirScriptElement)
+{
+    struct Case {
+        std::string text;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"a</script><b>", R"("a\u003c/script>\u003cb>")"},
+        {"two\nlines\ttab", R"("two\u000alines\u0009tab")"},
+        {"say \"hi\"\\", R"("say \"hi\"\\")"},
+        {"\x82\xA0", "\"\u3042\""},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.written);
+        modeller::JsonWriter json(modeller::JsonWriter::Place::PageScript);
         json.value(test.text);
         EXPECT_EQ(json.text(), test.written);
     }
