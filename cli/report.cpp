@@ -25,8 +25,8 @@ std::string panelText(const PanelReport &panel)
     text += ")";
     for (const AnswerReport &answer : panel.answers)
         text += ", " + answer.answer + " from the " + answer.source;
-    text += ", " + panel.outcome;
-    if (panel.outcome == "accepted") text += " with " + quote(panel.result);
+    text += ", " + std::string(panelOutcomeName(panel.outcome));
+    if (panel.outcome == PanelOutcome::Accepted) text += " with " + quote(panel.result);
     return text + "\n";
 }
 
@@ -50,6 +50,18 @@ std::string workedOnText(const WorkedOn &worked)
 }
 
 }  // namespace
+
+const char *panelOutcomeName(PanelOutcome outcome)
+{
+    switch (outcome) {
+    case PanelOutcome::Accepted: return "accepted";
+    case PanelOutcome::Cancelled: return "cancelled";
+    case PanelOutcome::Refused: return "refused";
+    case PanelOutcome::Unanswered: return "unanswered";
+    case PanelOutcome::NotShown: break;
+    }
+    return "not shown";
+}
 
 std::string changeText(const modeller::EditChange &change)
 {
@@ -182,8 +194,8 @@ std::string reportJson(const RunReport &report)
             }
             json.endArray();
             json.key("outcome");
-            json.value(panel.outcome);
-            if (panel.outcome == "accepted") {
+            json.value(panelOutcomeName(panel.outcome));
+            if (panel.outcome == PanelOutcome::Accepted) {
                 json.text("value", panel.result);
             } else {
                 json.key("value");

@@ -17,6 +17,19 @@ struct AnswerReport {
     std::string source;  // "script" (--answer) or "terminal"
 };
 
+// What became of a panel a command made.
+enum class PanelOutcome {
+    Accepted,
+    Cancelled,
+    Refused,     // its scripted answer did not fit
+    Unanswered,  // no answer was given and there was no terminal to ask
+    NotShown,    // created but never opened
+};
+
+// The outcome as the report and its JSON name it: "accepted", "cancelled", "refused", "unanswered"
+// or "not shown".
+const char *panelOutcomeName(PanelOutcome outcome);
+
 struct PanelReport {
     std::string title;
     std::string control;  // "field" for a text field with presets, "list" for a popup list
@@ -24,9 +37,7 @@ struct PanelReport {
     std::vector<std::string> entries;
     std::string initial;  // the field's first text, or the list entry first shown
     std::vector<AnswerReport> answers;
-    // "accepted", "cancelled", "refused" (its scripted answer did not fit), "unanswered", or "not shown"
-    // when created but never opened
-    std::string outcome;
+    PanelOutcome outcome = PanelOutcome::NotShown;
     std::string result;  // the text or entry handed back when accepted
 };
 

@@ -10,7 +10,7 @@
 #include "modeller/loader/module_loader.h"
 #include "progress.h"
 #include "report.h"
-#include "steps.h"
+#include "run_arguments.h"
 
 namespace cli {
 

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "cli/exit_status.h"
-#include "cli/session.h"
+#include "cli/step_runner.h"
 #include "module/codes.h"
 #include "support/module_test.h"
 
@@ -14,7 +14,7 @@ namespace {
 using namespace tessivane;
 using support::SceneBuilder;
 
-class SessionTest : public support::ModuleTest {
+class StepRunnerTest : public support::ModuleTest {
 protected:
     // Takes the steps as `tessivane run scene.lwo ARGS` would, with `typed` as the terminal's
     // input when there is a terminal.
@@ -61,7 +61,7 @@ protected:
     std::vector<modeller::PolygonIndex> faces;
 };
 
-TEST_F(SessionTest, ColourMapChosenInOneStepIsCopiedByALaterStep)
+TEST_F(StepRunnerTest, ColourMapChosenInOneStepIsCopiedByALaterStep)
 {
     buildMesh();
     ASSERT_EQ(steps({"--answer", "#1", "CpyVC_RGBMap", "--mode", "points", "--select", "pnt:1,3", "Copy_VertCol"}),
@@ -78,7 +78,7 @@ TEST_F(SessionTest, ColourMapChosenInOneStepIsCopiedByALaterStep)
     ASSERT_EQ(pick.panels[0].answers.size(), 1u);
     EXPECT_EQ(pick.panels[0].answers[0].answer, "entry #1");
     EXPECT_EQ(pick.panels[0].answers[0].source, "script");
-    EXPECT_EQ(pick.panels[0].outcome, "accepted");
+    EXPECT_STREQ(cli::panelOutcomeName(pick.panels[0].outcome), "accepted");
     EXPECT_EQ(pick.panels[0].result, "Paint");
     EXPECT_TRUE(pick.changes.empty());
 
@@ -96,7 +96,7 @@ TEST_F(SessionTest, ColourMapChosenInOneStepIsCopiedByALaterStep)
               support::values(map(RGB_, "Paint").pointValue(points[3]), 3));
 }
 
-TEST_F(SessionTest, ScriptedAnswersToTheMapPicker)
+TEST_F(StepRunnerTest, ScriptedAnswersToTheMapPicker)
 {
     struct Case {
         std::string answer;
@@ -122,7 +122,7 @@ TEST_F(SessionTest, ScriptedAnswersToTheMapPicker)
         EXPECT_EQ(panel.label, "vmap");
         EXPECT_EQ(panel.entries, (std::vector<std::string>{"normals", "smooth"}));
         EXPECT_EQ(panel.initial, "normals");
-        EXPECT_EQ(panel.outcome, test.outcome);
+        EXPECT_EQ(cli::panelOutcomeName(panel.outcome), test.outcome);
         if (test.erased.empty()) {
             EXPECT_TRUE(report.steps[0].changes.empty());
             continue;
@@ -134,20 +134,20 @@ TEST_F(SessionTest, ScriptedAnswersToTheMapPicker)
     }
 }
 
-TEST_F(SessionTest, PanelWithoutAnAnswerOrATerminalStopsTheRun)
+TEST_F(StepRunnerTest, PanelWithoutAnAnswerOrATerminalStopsTheRun)
 {
     buildMesh();
     EXPECT_EQ(steps({"--select", "pol:0", "Clear_NORM", "Clear_SketchCol"}), cli::kExitNoAnswer);
     ASSERT_EQ(report.steps.size(), 1u);  // the run stopped before Clear_SketchCol
     ASSERT_EQ(report.steps[0].panels.size(), 1u);
-    EXPECT_EQ(report.steps[0].panels[0].outcome, "unanswered");
+    EXPECT_STREQ(cli::panelOutcomeName(report.steps[0].panels[0].outcome), "unanswered");
     EXPECT_NE(report.error.find("panel \"Erase NORM\" of Clear_NORM needs an answer"), std::string::npos)
         << report.error;
     EXPECT_NE(report.error.find("--answer"), std::string::npos);
     EXPECT_TRUE(shown.empty());
 }
 
-TEST_F(SessionTest, AnswersAPanelCannotTakeStopTheRun)
+TEST_F(StepRunnerTest, AnswersAPanelCannotTakeStopTheRun)
 {
     struct Case {
         std::vector<std::string> args;
@@ -165,13 +165,13 @@ TEST_F(SessionTest, AnswersAPanelCannotTakeStopTheRun)
         EXPECT_EQ(report.error, test.error);
         // the panel tells that it refused the answer, not that it had none
         ASSERT_EQ(report.steps.back().panels.size(), 1u);
-        EXPECT_EQ(report.steps.back().panels[0].outcome, "refused");
+        EXPECT_STREQ(cli::panelOutcomeName(report.steps.back().panels[0].outcome), "refused");
         ASSERT_EQ(report.steps.back().panels[0].answers.size(), 1u);
         EXPECT_EQ(report.steps.back().panels[0].answers[0].source, "script");
     }
 }
 
-TEST_F(SessionTest, PanelsAskedInTheTerminal)
+TEST_F(StepRunnerTest, PanelsAskedInTheTerminal)
 {
     struct Case {
         const char *command;
@@ -203,7 +203,7 @@ TEST_F(SessionTest, PanelsAskedInTheTerminal)
         ASSERT_EQ(report.steps.size(), test.status == cli::kExitOk ? 3u : 2u);
         ASSERT_EQ(report.steps[1].panels.size(), 1u);
         const cli::PanelReport &panel = report.steps[1].panels[0];
-        EXPECT_EQ(panel.outcome, test.outcome);
+        EXPECT_EQ(cli::panelOutcomeName(panel.outcome), test.outcome);
         EXPECT_EQ(panel.result, test.result);
         ASSERT_EQ(panel.answers.size(), 1u);
         EXPECT_EQ(panel.answers[0].source, "terminal");
@@ -228,7 +228,7 @@ TEST_F(SessionTest, PanelsAskedInTheTerminal)
         EXPECT_LE(line.size(), 80u) << line;
 }
 
-TEST_F(SessionTest, TerminalFieldPanelMarksTheDefaultAndReasksPastThePresets)
+TEST_F(StepRunnerTest, TerminalFieldPanelMarksTheDefaultAndReasksPastThePresets)
 {
     buildMesh();
     ASSERT_EQ(steps({"Clear_NORM"}, true, "3\n1\n"), cli::kExitOk) << report.error;
@@ -239,7 +239,7 @@ TEST_F(SessionTest, TerminalFieldPanelMarksTheDefaultAndReasksPastThePresets)
         << shown;
 }
 
-TEST_F(SessionTest, CommandReturningNonZeroStopsTheRun)
+TEST_F(StepRunnerTest, CommandReturningNonZeroStopsTheRun)
 {
     buildMesh();
     host->refuse = [](std::string_view what) { return what == "editBegin"; };
@@ -250,7 +250,7 @@ TEST_F(SessionTest, CommandReturningNonZeroStopsTheRun)
     EXPECT_EQ(report.steps[0].status, cli::kExitCommandFailed);
 }
 
-TEST_F(SessionTest, StepThatWarnedOrGaveAnErrorFailsAndStopsTheRun)
+TEST_F(StepRunnerTest, StepThatWarnedOrGaveAnErrorFailsAndStopsTheRun)
 {
     struct Case {
         std::vector<std::string> args;
@@ -294,7 +294,7 @@ TEST_F(SessionTest, StepThatWarnedOrGaveAnErrorFailsAndStopsTheRun)
     }
 }
 
-TEST_F(SessionTest, InfoMessagesAndScriptedCancelsDoNotFail)
+TEST_F(StepRunnerTest, InfoMessagesAndScriptedCancelsDoNotFail)
 {
     buildMesh();
     EXPECT_EQ(steps({"--mode", "other", "Copy_VertCol", "--answer", "cancel", "Clear_NORM", "--select", "pol:all",
@@ -303,23 +303,23 @@ TEST_F(SessionTest, InfoMessagesAndScriptedCancelsDoNotFail)
         << report.error;
     ASSERT_EQ(report.steps.size(), 3u);
     EXPECT_EQ(report.steps[0].messages.at(0).line1, "need Pnt or Pol mode.");
-    EXPECT_EQ(report.steps[1].panels.at(0).outcome, "cancelled");
+    EXPECT_STREQ(cli::panelOutcomeName(report.steps[1].panels.at(0).outcome), "cancelled");
     for (const cli::StepReport &step : report.steps)
         EXPECT_TRUE(step.failure.empty()) << step.failure;
 }
 
-TEST_F(SessionTest, PanelMadeButNeverShownIsReportedSo)
+TEST_F(StepRunnerTest, PanelMadeButNeverShownIsReportedSo)
 {
     // no colour maps: the picker says so without opening its panel
     SceneBuilder scene(*host);
     scene.face({scene.point(0, 0, 0), scene.point(1, 0, 0), scene.point(1, 1, 0)});
     ASSERT_EQ(steps({"CpyVC_RGBMap"}), cli::kExitOk) << report.error;
     ASSERT_EQ(report.steps.at(0).panels.size(), 1u);
-    EXPECT_EQ(report.steps[0].panels[0].outcome, "not shown");
+    EXPECT_STREQ(cli::panelOutcomeName(report.steps[0].panels[0].outcome), "not shown");
     EXPECT_EQ(report.steps[0].messages.at(0).line1, "Not found entry");
 }
 
-TEST_F(SessionTest, AnswersBelongToTheCommandTheyPrecede)
+TEST_F(StepRunnerTest, AnswersBelongToTheCommandTheyPrecede)
 {
     struct Case {
         std::vector<std::string> args;
@@ -344,7 +344,7 @@ TEST_F(SessionTest, AnswersBelongToTheCommandTheyPrecede)
     EXPECT_EQ(report.steps.at(1).panels.at(0).result, "smooth");
 }
 
-TEST_F(SessionTest, ReportTellsWhatEachStepWasHanded)
+TEST_F(StepRunnerTest, ReportTellsWhatEachStepWasHanded)
 {
     // file layers 0 and 1, two faces each; the copying commands' source is the last selected
     SceneBuilder scene(*host);
@@ -448,7 +448,7 @@ TEST_F(SessionTest, ReportTellsWhatEachStepWasHanded)
 }
 
 // Copy_PTag scans fast from build 998 on, so its scan shows which build the host reports.
-TEST_F(SessionTest, BuildStepHoldsForTheCommandsAfterIt)
+TEST_F(StepRunnerTest, BuildStepHoldsForTheCommandsAfterIt)
 {
     const std::pair<std::vector<std::string>, bool> cases[] = {
         {{"--select", "pol:all", "Copy_PTag=7"}, true},  // the default build
@@ -467,7 +467,7 @@ TEST_F(SessionTest, BuildStepHoldsForTheCommandsAfterIt)
     }
 }
 
-TEST_F(SessionTest, LayersAreNumberedFromOne)
+TEST_F(StepRunnerTest, LayersAreNumberedFromOne)
 {
     // file layers 0 and 1, each with one coloured face; --layer 2 is file layer 1
     SceneBuilder scene(*host);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/answers.h"
-#include "cli/steps.h"
+#include "cli/run_arguments.h"
 
 namespace {
 

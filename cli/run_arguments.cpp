@@ -1,4 +1,4 @@
-#include "steps.h"
+#include "run_arguments.h"
 
 #include <algorithm>
 #include <charconv>

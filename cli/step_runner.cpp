@@ -1,4 +1,4 @@
-#include "session.h"
+#include "step_runner.h"
 
 #include <algorithm>
 #include <deque>
@@ -107,11 +107,11 @@ PanelReport panelReport(const PanelRecord &record, std::vector<AnswerReport> ans
     };
     panel.initial = list ? entry(record.initialIndex) : record.initialText;
     panel.answers = std::move(answers);
-    panel.outcome = record.accepted           ? "accepted"
-                    : refused                 ? "refused"
-                    : record.unanswered       ? "unanswered"
-                    : !record.answers.empty() ? "cancelled"
-                                              : "not shown";
+    panel.outcome = record.accepted           ? PanelOutcome::Accepted
+                    : refused                 ? PanelOutcome::Refused
+                    : record.unanswered       ? PanelOutcome::Unanswered
+                    : !record.answers.empty() ? PanelOutcome::Cancelled
+                                              : PanelOutcome::NotShown;
     if (record.accepted) panel.result = list ? entry(record.resultIndex) : record.resultText.value_or("");
     return panel;
 }
@@ -252,7 +252,7 @@ int takeSteps(modeller::Host &host, const modeller::ModuleLibrary &module, const
         done.changes = host.changes;
         judgeStep(done, answering.cancelled);
         size_t shown = std::count_if(done.panels.begin(), done.panels.end(),
-                                     [](const PanelReport &panel) { return panel.outcome != "not shown"; });
+                                     [](const PanelReport &panel) { return panel.outcome != PanelOutcome::NotShown; });
         std::string fault = scriptFault(answering, step, shown, done);
         report.steps.push_back(std::move(done));
         const StepReport &ran = report.steps.back();
