@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "exit_status.h"
+#include "subcommands.h"
 #include "system_reason.h"
 #include "viewer/view_page.h"
 
@@ -112,6 +114,19 @@ bool writeObjectPage(const modeller::Host &host, const RunReport *report, const 
     if (viewer::writeViewPage(host.scene, host.currentObject, steps, page, failure)) return true;
     error = failure.message();
     return false;
+}
+
+int viewCommand(ProgramIo &io, const std::vector<std::string> &args)
+{
+    ViewPlan plan;
+    std::string error;
+    Failing failing{io, "view", wantsJson(args), {}};
+    if (!parseViewArguments(args, plan, error)) return failing.fail(kExitUsage, error);
+    modeller::Host host;
+    io.outHoldsObject = plan.page == "-";
+    if (!loadObject(io, host, plan.input, error) || !writeObjectPage(host, nullptr, plan.page, io.out, error))
+        return failing.fail(kExitFile, error);
+    return kExitOk;
 }
 
 }  // namespace cli

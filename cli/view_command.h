@@ -1,5 +1,6 @@
 // `tessivane view FILE -o PAGE.html` and `tessivane run ... --view PAGE.html`: the arguments that
 // ask for a page and the page written from the host, for an object or for what a run did to it.
+// The view subcommand itself is in subcommands.h.
 #pragma once
 
 #include <ostream>
@@ -10,8 +11,6 @@
 #include "report.h"
 
 namespace cli {
-
-extern const char *const kViewHelp;
 
 struct ViewPlan {
     std::string input;

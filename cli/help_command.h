@@ -1,5 +1,5 @@
-// The help of the program and of its subcommands, each within 80 columns; the module's commands
-// have theirs in command_help.h.
+// `tessivane help`: the program's help and the help of every topic, the subcommands (each has its
+// own in its file, subcommands.h) and the module's commands (command_help.h).
 #pragma once
 
 #include <string>

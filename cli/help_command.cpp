@@ -1,0 +1,103 @@
+#include "help_command.h"
+
+#include <algorithm>
+
+#include "command_help.h"
+#include "exit_status.h"
+#include "subcommands.h"
+#include "suggest.h"
+
+namespace cli {
+
+namespace {
+
+const char *const kProgramHelp = R"(usage: tessivane [--module PATH] SUBCOMMAND ...
+
+Runs the commands of the Tessivane module on LWO2 object files in a headless
+modeller.
+
+subcommands:
+  list                  the module's commands, with a line on what each does
+  info FILE...          what objects hold: layers, polygons, tags, vertex maps
+  run FILE... STEP...   takes steps and commands on objects; -o writes
+  view FILE -o PAGE.html
+                        writes a page that shows the object in 3D in a browser
+  help [TOPIC]          this help, a subcommand's, or a command's
+                        ("tessivane help Set_NORM")
+  version               the program's version and the module's
+
+options:
+  --module PATH         the module to load (default: Tessivane.p beside this
+                        program, or ../lib/tessivane/Tessivane.p)
+  --json                list, info, run: the report as one JSON object
+  -h, --help            this help; "tessivane SUBCOMMAND --help" and
+                        "tessivane COMMAND --help" for one of them
+  --version             the same as "tessivane version"
+  --opt=VALUE is --opt VALUE; after -- every argument is a FILE; a FILE of -
+  is standard input, and -o - writes to standard output.
+
+exit status:
+  0  every step went through and the output, if asked for, was written
+  1  a command returned non-zero
+  2  bad arguments: an unknown option, command, layer or selection, or an
+     answer a panel cannot take or that its command left unused
+  3  the object or the module cannot be read, or the output cannot be written
+  4  a panel had no answer and standard input is no terminal, or it was
+     cancelled at the terminal
+  5  a command gave a warning or an error message
+  6  the report could not be written to standard output
+  The output is written only with status 0, with 6 after it was written, or
+  with --keep-going when the failed steps ran (1, 5, or 4 for a cancel).
+  With several files, the highest status of any file.
+)";
+
+}  // namespace
+
+const char *const kHelpHelp = R"(usage: tessivane help [SUBCOMMAND | COMMAND]
+
+Without a topic, the program's help. With a subcommand (list, info, run,
+help, version), its help; with one of the module's commands, what it does,
+its argument, its panel, its messages and an example.
+)";
+
+std::string programHelp()
+{
+    return kProgramHelp;
+}
+
+std::string topicHelp(const std::string &topic)
+{
+    if (topic == "list") return kListHelp;
+    if (topic == "info") return kInfoHelp;
+    if (topic == "run") return runHelp();
+    if (topic == "view") return kViewHelp;
+    if (topic == "help") return kHelpHelp;
+    if (topic == "version") return kVersionHelp;
+    if (const CommandHelp *help = commandHelp(topic)) return help->help;
+    return {};
+}
+
+std::vector<std::string> topics()
+{
+    std::vector<std::string> names = {"list", "info", "run", "view", "help", "version"};
+    for (const CommandHelp &help : commandHelps())
+        names.push_back(help.name);
+    return names;
+}
+
+int helpCommand(ProgramIo &io, const std::string &spelled, std::vector<std::string> args)
+{
+    Failing failing{io, spelled, wantsJson(args), {}};
+    // --json only shapes its failure
+    args.erase(std::remove(args.begin(), args.end(), "--json"), args.end());
+    if (args.size() > 1) return failing.fail(kExitUsage, "help takes one topic");
+    std::string topic = args.empty() ? std::string() : args.front();
+    std::string help = topic.empty() ? programHelp() : topicHelp(topic);
+    if (help.empty())
+        return failing.fail(kExitUsage, "no help on " + topic + didYouMean(topic, topics()) +
+                                            " (topics: the subcommands and the module's commands)");
+    io.out << help;
+    return kExitOk;
+}
+
+}  // namespace cli

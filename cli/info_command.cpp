@@ -1,0 +1,132 @@
+// `tessivane info`: what objects hold, as text or JSON, one file in-process and several as a batch.
+#include <algorithm>
+
+#include "batch.h"
+#include "display_text.h"
+#include "element_list.h"
+#include "exit_status.h"
+#include "json_document.h"
+#include "object_info.h"
+#include "run_arguments.h"
+#include "subcommands.h"
+#include "suggest.h"
+
+namespace cli {
+
+const char *const kInfoHelp = R"(usage: tessivane info FILE... [--polygons] [--points] [--json] [-j N]
+
+Tells what LWO2 objects hold: their layers (numbered from 1, as the modeller
+numbers them) with their point and polygon counts by polygon type, their
+polygon tag types with their distinct values (the first 8 of each type, in
+the order the polygons hold them, then how many more), and their vertex maps
+with type, dimension and the number of per-point and per-polygon values.
+
+  --polygons   lists every polygon: its layer, its index within the layer
+               (pol:N with that layer alone in the foreground), its type,
+               its number of corners and its tags
+  --points     lists every point: its layer, its index (pnt:N) and position
+  --json       the report as one JSON object
+  -j N         with several files, N at once (default: one per core)
+
+Names that are not UTF-8 are decoded from code page 932; control characters
+are shown escaped.
+)";
+
+namespace {
+
+struct InfoPlan {
+    std::vector<std::string> inputs;
+    std::vector<std::string> shared;
+    bool polygons = false, points = false, json = false, batchChild = false;
+    unsigned jobs = 0;
+};
+
+bool parseInfoArguments(const std::vector<std::string> &args, InfoPlan &plan, std::string &error)
+{
+    bool literal = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        bool option = !literal && arg.size() > 1 && arg[0] == '-';
+        if (!literal && arg == "--") {
+            literal = true;
+        } else if (!option) {
+            plan.inputs.push_back(arg);
+        } else if (arg == "--polygons" || arg == "--points" || arg == "--json") {
+            (arg == "--polygons" ? plan.polygons : arg == "--points" ? plan.points : plan.json) = true;
+            plan.shared.push_back(arg);
+        } else if (arg == "--batch-child") {
+            plan.batchChild = true;
+        } else if ((arg == "-j" || arg == "--jobs") && i + 1 < args.size()) {
+            if (!parseJobs(args[++i], plan.jobs)) {
+                error = arg + " takes the number of files to read at once (0 for one per core), not " + args[i];
+                return false;
+            }
+        } else {
+            error = "unknown option " + arg +
+                    didYouMean(arg, {"--polygons", "--points", "--json", "--jobs", "--module", "--help"});
+            return false;
+        }
+    }
+    if (plan.inputs.empty()) {
+        error = "info needs an object file";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int infoCommand(ProgramIo &io, const std::vector<std::string> &args, const std::string &modulePath)
+{
+    InfoPlan plan;
+    std::string error;
+    Failing failing{io, "info", wantsJson(args), {}};
+    if (!parseInfoArguments(args, plan, error)) return failing.fail(kExitUsage, error);
+    if (plan.inputs.size() > 1) {
+        if (std::find(plan.inputs.begin(), plan.inputs.end(), "-") != plan.inputs.end())
+            return failing.fail(kExitUsage, "standard input (-) can be read for one file only");
+        return runBatch({"info", plan.inputs, plan.shared, {}, plan.jobs, plan.json, modulePath}, io);
+    }
+
+    const std::string &input = plan.inputs.front();
+    modeller::Host host;
+    int status = loadObject(io, host, input, error) ? kExitOk : kExitFile;
+    if (status != kExitOk) io.err << "tessivane: " << displayText(error) << "\n";
+    if (!plan.json) {
+        if (status != kExitOk) return status;
+        io.out << objectInfo(host.scene, host.currentObject);
+        if (plan.polygons) io.out << polygonListText(host.scene, host.currentObject);
+        if (plan.points) io.out << pointListText(host.scene, host.currentObject);
+        return kExitOk;
+    }
+    modeller::JsonWriter file;
+    file.beginObject();
+    file.text("input", input);
+    file.key("error");
+    if (status == kExitOk)
+        file.null();
+    else
+        file.value(error);
+    file.key("status");
+    file.value(int64_t(status));
+    if (status == kExitOk) {
+        objectInfoJson(file, host.scene, host.currentObject);
+        if (plan.polygons) polygonListJson(file, host.scene, host.currentObject);
+        if (plan.points) pointListJson(file, host.scene, host.currentObject);
+    }
+    file.endObject();
+    if (plan.batchChild) {
+        io.out << file.text() << "\n";
+    } else {
+        io.out << jsonDocument("info", status, status == kExitOk ? std::string() : error,
+                               [&](modeller::JsonWriter &json) {
+                                   json.key("files");
+                                   json.beginArray();
+                                   json.raw(file.text());
+                                   json.endArray();
+                               });
+    }
+    return status;
+}
+
+}  // namespace cli

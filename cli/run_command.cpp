@@ -1,0 +1,248 @@
+// `tessivane run`: the steps on one object in-process, with its report as text or JSON, or on
+// several objects as a batch; its arguments are read by run_arguments.h.
+#include <algorithm>
+#include <cerrno>
+#include <set>
+
+#include "batch.h"
+#include "display_text.h"
+#include "exit_status.h"
+#include "json_document.h"
+#include "modeller/io/output_file.h"
+#include "modeller/lwo2/lwo2.h"
+#include "progress.h"
+#include "report.h"
+#include "run_arguments.h"
+#include "step_runner.h"
+#include "subcommands.h"
+#include "suggest.h"
+#include "system_reason.h"
+#include "view_command.h"
+
+namespace cli {
+
+namespace {
+
+const char *const kRunHelpStart = R"(usage: tessivane run FILE... [STEP ...] [-o OUT | --out-dir DIR] [-j N]
+           [--keep-going] [-q | -v] [--json] [--view PAGE.html]
+
+Loads the object, takes the steps from left to right and writes the result to
+OUT when given; without -o nothing is written and the report says what would
+have changed. The module is loaded once for the whole run: a colour map
+chosen by one step is there for Copy_VertCol in a later one.
+
+steps:
+  --layer N[,N...]     the foreground layers, numbered from 1 (default: the
+                       file's first layer)
+  --select SELECTOR    adds to the selection; --select none clears it
+  --deselect SELECTOR  removes from the selection
+                       SELECTOR: pol:all, pol:0,4-9 (indices over the
+                       foreground layers), pol:type=BONE, pol:surf=NAME,
+                       pol:part=NAME, pnt:all, pnt:0,4-9
+  --mode MODE          the selection mode: points, polygons (the default) or
+                       other
+  --answer TEXT        an answer for the panels of the next command, in
+                       order: a text for the field (or the name of a list
+                       entry), #N for entry N (from 1), cancel (in any
+                       case), or =TEXT for TEXT itself (=#2, =cancel); an
+                       answer its command leaves unused is an error
+  --build N            the host build "Product Info" reports from then on
+                       (default: )";
+
+const char *const kRunHelpEnd = R"()
+  NAME, NAME=ARG       runs a command, with its argument after '=':
+                       Copy_PTag=5, Set_PTagBoneUp=X ("tessivane help NAME")
+
+panels: the command's own --answer values are used first; otherwise, when
+standard input is a terminal, the panel is shown there; otherwise the run
+stops (exit status 4) and nothing is written.
+
+failures: a step whose command warned or gave an error message (status 5),
+returned non-zero (1) or whose panel was cancelled at the terminal (4) fails:
+the run stops there and nothing is written.
+  --keep-going         runs the remaining steps after a failed one and writes
+                       the output all the same; the exit status is still the
+                       first failure's
+  -q, --quiet          no progress line
+  -v, --verbose        each phase's time on standard error
+On a terminal, a run that takes longer than half a second shows on standard
+error what it is doing. Copy_PTag and Copy_VertCol copy from the last element
+the host delivers: the highest selected index of the last foreground layer
+that holds a selected one; the report names it as "source".
+
+output: -o OUT writes to a temporary file beside OUT and renames it into
+place when complete, so a failing step never leaves a partial file or harms
+the input, even when OUT names the input. -o - writes the object to standard
+output and the report to standard error. --view PAGE.html writes a page of
+the run (tessivane view --help); --view - writes it to standard output, and
+the report to standard error.
+
+many files: "run A.lwo B.lwo ... STEPS --out-dir DIR" takes the same steps on
+each file, each in a process of its own, and writes each to DIR under its own
+name. -j N runs N files at once (default: one per core); the reports come in
+the order given and the exit status is the highest of any file. After the
+first FILE, an argument is a file when it holds a dot or a slash, and after
+-- every argument is one.
+
+--json prints the report as JSON. Exit statuses as in "tessivane --help".
+)";
+
+// Writes the object to the output opened for it, or to the program's standard output for "-".
+// outputError is the one the output was opened with, where its failures are described.
+bool writeObject(ProgramIo &io, const modeller::Host &host, modeller::OutputFile &output,
+                 modeller::Lwo2Error &outputError, const std::string &path, std::string &error)
+{
+    if (path != "-") {
+        if (modeller::writeLwo2File(host.scene, host.currentObject, output, outputError)) return true;
+        outputError.path = path;
+        error = outputError.message();
+        return false;
+    }
+    // made whole first, so that standard output never takes a part of an object
+    std::vector<uint8_t> bytes;
+    modeller::Lwo2Error fault;
+    if (!modeller::writeLwo2(host.scene, host.currentObject, bytes, fault)) {
+        fault.path = path;
+        error = fault.message();
+        return false;
+    }
+    errno = 0;
+    io.out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    io.out.flush();
+    if (io.out) return true;
+    error = "cannot write the object to standard output" + systemReason(errno);
+    return false;
+}
+
+// Several files must not be written over each other, nor read from one standard input.
+bool checkBatchInputs(const RunPlan &plan, std::string &error)
+{
+    std::set<std::string> names;
+    for (const std::string &input : plan.inputs) {
+        if (input == "-") {
+            error = "standard input (-) can be read for one file only";
+            return false;
+        }
+        std::string output = outputInFolder(plan.outDir.empty() ? "." : plan.outDir, input);
+        if (!names.insert(output).second && !plan.outDir.empty()) {
+            error = "two inputs would both be written to " + output;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string runHelp()
+{
+    return kRunHelpStart + std::to_string(modeller::Host::kDefaultBuild) + kRunHelpEnd;
+}
+
+int runCommand(ProgramIo &io, std::vector<std::string> args, const std::string &modulePath)
+{
+    RunPlan plan;
+    std::string error, page;
+    Failing failing{io, "run", wantsJson(args), {}};
+    if (!takeViewOption(args, page, error) || !parseRunArguments(args, plan, error))
+        return failing.fail(kExitUsage, error);
+    if (!page.empty() && plan.inputs.size() > 1)
+        return failing.fail(kExitUsage, "--view writes the page of one file's run, not of several");
+    if (!page.empty() &&
+        (!pageNamesAnotherFile(page, plan.inputs.front(), error) || !pageNamesAnotherFile(page, plan.output, error)))
+        return failing.fail(kExitUsage, error);
+    if (page == "-" && plan.output == "-")
+        return failing.fail(kExitUsage, "the page and the object cannot both go to standard output (-)");
+    if (plan.batchChild) failing.batchInput = plan.inputs.front();
+    if (plan.inputs.size() > 1 && !checkBatchInputs(plan, error)) return failing.fail(kExitUsage, error);
+
+    // the output is opened before any work, so that a run that could not write it is refused at
+    // once; it is put in place only at the end, and removed if the run never gets there
+    const std::string outputPath = plan.inputs.size() > 1 ? std::string()
+                                   : plan.outDir.empty()  ? plan.output
+                                                          : outputInFolder(plan.outDir, plan.inputs.front());
+    modeller::OutputFile output;
+    modeller::Lwo2Error outputError;
+    if (!outputPath.empty() && outputPath != "-" && !output.open(outputPath, outputError))
+        return failing.fail(kExitFile, outputError.message());
+
+    auto module = loadModule(modulePath, error);
+    if (!module) return failing.fail(kExitFile, error);
+
+    // every command must be the module's before anything runs
+    std::vector<std::string> names;
+    for (const modeller::ServerInfo &server : module->servers())
+        names.push_back(server.name);
+    for (const Step &step : plan.steps)
+        if (step.kind == Step::Kind::Command && !module->server(step.command))
+            return failing.fail(kExitUsage, "the module has no command " + step.command +
+                                                didYouMean(step.command, names) +
+                                                " (tessivane list shows its commands)");
+
+    if (plan.inputs.size() > 1) {
+        module.reset();
+        return runBatch({"run", plan.inputs, plan.shared, plan.outDir, plan.jobs, plan.json, modulePath, plan.quiet},
+                        io);
+    }
+
+    RunReport report;
+    report.input = plan.inputs.front();
+    report.output = outputPath;
+    Progress progress(io.errTerminal && !plan.quiet ? &io.err : nullptr, plan.verbose ? &io.err : nullptr,
+                      io.progressDelay);
+    modeller::Host host;
+    host.journaling = false;
+    host.listChangedElements = !page.empty();
+    progress.phase("reading " + report.input);
+    bool pageWritten = false;
+    if (!loadObject(io, host, report.input, report.error)) {
+        report.status = kExitFile;
+        progress.finish();
+        if (!plan.json) return failing.fail(report.status, report.error);
+    } else {
+        // standard input that holds the object cannot answer panels
+        PanelTerminal terminal{&io.in, &io.err, io.terminal && report.input != "-", &progress};
+        report.status = runSteps(host, *module, plan, terminal, report);
+        if (report.error.empty() && !page.empty()) {
+            progress.phase("writing " + page);
+            pageWritten = writeObjectPage(host, &report, page, io.out, report.error);
+            if (!pageWritten) report.status = kExitFile;
+        }
+        if (report.error.empty() && !report.output.empty()) {
+            progress.phase("writing " + report.output);
+            report.written = writeObject(io, host, output, outputError, report.output, report.error);
+            if (!report.written) report.status = kExitFile;
+        }
+        progress.finish();
+    }
+    // with the object or the page on standard output, the report goes to standard error
+    io.outHoldsObject = report.output == "-" || page == "-";
+    std::ostream &reportOut = io.outHoldsObject ? io.err : io.out;
+    if (!plan.json) {
+        reportOut << reportText(report);
+        if (pageWritten) reportOut << "wrote page " << displayText(page) << "\n";
+    } else if (plan.batchChild) {
+        reportOut << reportJson(report) << "\n";
+    } else {
+        reportOut << jsonDocument("run", report.status, report.error, [&](modeller::JsonWriter &json) {
+            json.key("files");
+            json.beginArray();
+            json.raw(reportJson(report));
+            json.endArray();
+        });
+    }
+    flushReport(io);  // the report comes before the errors that end it
+
+    // the program's own errors and warnings go to standard error, after the report they end
+    if (!report.error.empty()) io.err << "tessivane: " << displayText(report.error) << "\n";
+    size_t failed = std::count_if(report.steps.begin(), report.steps.end(),
+                                  [](const StepReport &step) { return !step.failure.empty(); });
+    if (failed > 0 && report.error.empty())
+        io.err << "tessivane: warning: " << failed << (failed == 1 ? " step" : " steps") << " failed"
+               << (report.written ? "; " + displayText(report.output) + " was written all the same (--keep-going)"
+                                  : std::string())
+               << "\n";
+    return report.status;
+}
+
+}  // namespace cli
