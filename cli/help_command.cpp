@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "command_help.h"
+#include "command_table.h"
 #include "exit_status.h"
 #include "subcommands.h"
 #include "suggest.h"
@@ -73,15 +73,15 @@ std::string topicHelp(const std::string &topic)
     if (topic == "view") return kViewHelp;
     if (topic == "help") return kHelpHelp;
     if (topic == "version") return kVersionHelp;
-    if (const CommandHelp *help = commandHelp(topic)) return help->help;
+    if (const CommandEntry *entry = findCommand(topic)) return entry->help;
     return {};
 }
 
 std::vector<std::string> topics()
 {
     std::vector<std::string> names = {"list", "info", "run", "view", "help", "version"};
-    for (const CommandHelp &help : commandHelps())
-        names.push_back(help.name);
+    for (const CommandEntry &entry : commandTable())
+        names.push_back(entry.name);
     return names;
 }
 

@@ -1,5 +1,5 @@
 // `tessivane help`: the program's help and the help of every topic, the subcommands (each has its
-// own in its file, subcommands.h) and the module's commands (command_help.h).
+// own in its file, subcommands.h) and the module's commands (command_table.h).
 #pragma once
 
 #include <string>

@@ -1,7 +1,7 @@
 // `tessivane list`: the module's commands, with a line on what each does.
 #include <algorithm>
 
-#include "command_help.h"
+#include "command_table.h"
 #include "exit_status.h"
 #include "json_document.h"
 #include "subcommands.h"
@@ -34,7 +34,7 @@ int listCommand(ProgramIo &io, const std::vector<std::string> &args, const std::
             json.key("commands");
             json.beginArray();
             for (const modeller::ServerInfo &server : module->servers()) {
-                const CommandHelp *help = commandHelp(server.name);
+                const CommandEntry *entry = findCommand(server.name);
                 json.beginObject();
                 json.key("name");
                 json.value(server.name);
@@ -45,8 +45,8 @@ int listCommand(ProgramIo &io, const std::vector<std::string> &args, const std::
                 json.key("enabledBy");
                 json.value(server.enableCondition.empty() ? "always" : server.enableCondition);
                 json.key("summary");
-                if (help)
-                    json.value(help->summary);
+                if (entry)
+                    json.value(entry->summary);
                 else
                     json.null();
                 json.endObject();
@@ -61,10 +61,10 @@ int listCommand(ProgramIo &io, const std::vector<std::string> &args, const std::
     };
     io.out << "command          class           group   enabled what it does\n";
     for (const modeller::ServerInfo &server : module->servers()) {
-        const CommandHelp *help = commandHelp(server.name);
+        const CommandEntry *entry = findCommand(server.name);
         io.out << column(server.name, 16) << " " << column(server.className, 15) << " " << column(server.group, 7)
                << " " << column(server.enableCondition.empty() ? "always" : server.enableCondition, 7) << " "
-               << (help ? help->summary : "") << "\n";
+               << (entry ? entry->summary : "") << "\n";
     }
     return kExitOk;
 }

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "command_help.h"
+#include "command_table.h"
 #include "display_text.h"
 #include "exit_status.h"
 #include "help_command.h"
@@ -95,8 +95,8 @@ int dispatch(const std::vector<std::string> &given, ProgramIo &io)
         return runCommand(io, rest, modulePath);
     }
     // "tessivane Set_NORM --help"
-    if (const CommandHelp *help = commandHelp(command)) {
-        if (wantsHelp(rest)) return io.out << help->help, kExitOk;
+    if (const CommandEntry *entry = findCommand(command)) {
+        if (wantsHelp(rest)) return io.out << entry->help, kExitOk;
         return failing.fail(kExitUsage, command + " is a command of the module: run it with \"tessivane run FILE " +
                                             command + "\" (tessivane help " + command + ")");
     }

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "answers.h"
-#include "command_help.h"
+#include "command_table.h"
 #include "suggest.h"
 
 namespace cli {
@@ -169,8 +169,8 @@ bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std:
             size_t equals = arg.find('=');
             step.command = arg.substr(0, equals);
             if (equals != std::string::npos) step.argument = arg.substr(equals + 1);
-            const CommandHelp *help = commandHelp(step.command);
-            if (help && !checkCommandArgument(*help, step.argument, error)) return false;
+            const CommandEntry *entry = findCommand(step.command);
+            if (entry && !checkCommandArgument(*entry, step.argument, error)) return false;
             step.answers = std::move(pending);
             pending.clear();
         }

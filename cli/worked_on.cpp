@@ -1,17 +1,24 @@
 #include "worked_on.h"
 
+#include "command_table.h"
+
 namespace cli {
 
 namespace {
 
-// Which elements a command copies from one to the others: polygons, points, or none.
+// Which elements a command copies from one to the others in this mode: polygons, points, or none.
 enum class Copies { Nothing, Polygons, Points };
 
 Copies copies(std::string_view command, int mode)
 {
-    if (command == "Copy_PTag") return Copies::Polygons;
-    if (command != "Copy_VertCol") return Copies::Nothing;
-    return mode == LWM_MODE_POINT ? Copies::Points : mode == LWM_MODE_POLYGON ? Copies::Polygons : Copies::Nothing;
+    const CommandEntry *entry = findCommand(command);
+    switch (entry ? entry->source : CopySource::None) {
+    case CopySource::Polygon: return Copies::Polygons;
+    case CopySource::ModeElement:
+        return mode == LWM_MODE_POINT ? Copies::Points : mode == LWM_MODE_POLYGON ? Copies::Polygons : Copies::Nothing;
+    case CopySource::None: break;
+    }
+    return Copies::Nothing;
 }
 
 }  // namespace

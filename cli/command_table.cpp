@@ -1,4 +1,4 @@
-#include "command_help.h"
+#include "command_table.h"
 
 namespace cli {
 
@@ -329,32 +329,33 @@ example:
 
 }  // namespace
 
-const std::vector<CommandHelp> &commandHelps()
+// One row per command, in the module's order.
+const std::vector<CommandEntry> &commandTable()
 {
-    static const std::vector<CommandHelp> helps = {
-        {"Clear_APSL", "erases \"APS.Level\" values", kClearApsl, noArgument},
-        {"Clear_NORM", "erases a normal map's values", kClearNorm, noArgument},
-        {"Clear_SketchCol", "removes the sketch colour tag", kClearSketchCol, noArgument},
-        {"Copy_PTag", "copies surface/part/colour tags", kCopyPtag, copyMask},
-        {"Sel_BoneWGHT", "selects a skelegon's weight map", kSelBoneWght, noArgument},
-        {"Set_NORM", "writes smooth normals to a map", kSetNorm, noArgument},
-        {"Copy_VertCol", "copies a vertex colour", kCopyVertCol, noArgument},
-        {"CpyVC_RGBMap", "chooses an RGB colour map", kCpyVcRgbMap, noArgument},
-        {"CpyVC_RGBAMap", "chooses an RGBA colour map", kCpyVcRgbaMap, noArgument},
-        {"FixMirrorEdgeWgt", "repairs mirrored edge weights", kFixMirrorEdgeWgt, noArgument},
-        {"Set_PTagBoneUp", "sets skelegon bone-up vectors", kSetPtagBoneUp, worldAxis},
+    static const std::vector<CommandEntry> table = {
+        {"Clear_APSL", "erases \"APS.Level\" values", kClearApsl, noArgument, CopySource::None},
+        {"Clear_NORM", "erases a normal map's values", kClearNorm, noArgument, CopySource::None},
+        {"Clear_SketchCol", "removes the sketch colour tag", kClearSketchCol, noArgument, CopySource::None},
+        {"Copy_PTag", "copies surface/part/colour tags", kCopyPtag, copyMask, CopySource::Polygon},
+        {"Sel_BoneWGHT", "selects a skelegon's weight map", kSelBoneWght, noArgument, CopySource::None},
+        {"Set_NORM", "writes smooth normals to a map", kSetNorm, noArgument, CopySource::None},
+        {"Copy_VertCol", "copies a vertex colour", kCopyVertCol, noArgument, CopySource::ModeElement},
+        {"CpyVC_RGBMap", "chooses an RGB colour map", kCpyVcRgbMap, noArgument, CopySource::None},
+        {"CpyVC_RGBAMap", "chooses an RGBA colour map", kCpyVcRgbaMap, noArgument, CopySource::None},
+        {"FixMirrorEdgeWgt", "repairs mirrored edge weights", kFixMirrorEdgeWgt, noArgument, CopySource::None},
+        {"Set_PTagBoneUp", "sets skelegon bone-up vectors", kSetPtagBoneUp, worldAxis, CopySource::None},
     };
-    return helps;
+    return table;
 }
 
-const CommandHelp *commandHelp(std::string_view name)
+const CommandEntry *findCommand(std::string_view name)
 {
-    for (const CommandHelp &help : commandHelps())
-        if (name == help.name) return &help;
+    for (const CommandEntry &command : commandTable())
+        if (name == command.name) return &command;
     return nullptr;
 }
 
-bool checkCommandArgument(const CommandHelp &command, std::string_view argument, std::string &error)
+bool checkCommandArgument(const CommandEntry &command, std::string_view argument, std::string &error)
 {
     if (argument.empty() || command.acceptsArgument(argument, error)) return true;
     error = std::string(command.name) + " " + error + " (tessivane help " + command.name + ")";
