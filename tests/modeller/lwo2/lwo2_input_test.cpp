@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "modeller/lwo2/lwo2.h"
+#include "support/lwo2_bytes.h"
 
 namespace {
 
@@ -110,11 +111,8 @@ TEST_F(Lwo2InputFile, SizeIsCheckedBeforeTheFileIsRead)
         std::string path = (folder / "large.lwo").string();
         {
             std::ofstream out(path, std::ios::binary);
-            const uint32_t size = test.formSize;
-            const char header[12] = {
-                'F', 'O', 'R', 'M', char(size >> 24), char(size >> 16), char(size >> 8), char(size),
-                'L', 'W', 'O', '2'};
-            out.write(header, sizeof header);
+            const std::vector<uint8_t> header = support::lwo2bytes::formHeader(test.formSize);
+            out.write(reinterpret_cast<const char *>(header.data()), long(header.size()));
         }
         fs::resize_file(path, test.length);  // sparse: no disk, no time
         Lwo2Error error;

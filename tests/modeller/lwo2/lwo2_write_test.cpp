@@ -16,6 +16,7 @@
 
 #include "modeller/lwo2/lwo2.h"
 #include "modeller/lwo2/lwo2_chunks.h"
+#include "support/lwo2_bytes.h"
 
 namespace {
 
@@ -477,12 +478,8 @@ TEST(Lwo2Write, SmallObjectHasTheExactLayout)
 std::string chunkIds(const std::vector<uint8_t> &bytes)
 {
     std::string ids;
-    for (size_t at = 12; at + 8 <= bytes.size();) {
-        uint32_t size = uint32_t(bytes[at + 4]) << 24 | uint32_t(bytes[at + 5]) << 16 | uint32_t(bytes[at + 6]) << 8 |
-                        bytes[at + 7];
-        ids += (ids.empty() ? "" : " ") + std::string(bytes.begin() + long(at), bytes.begin() + long(at) + 4);
-        at += 8 + size + (size & 1);
-    }
+    for (const support::lwo2bytes::ChunkView &chunk : support::lwo2bytes::chunks(bytes))
+        ids += (ids.empty() ? "" : " ") + chunk.idText();
     return ids;
 }
 
