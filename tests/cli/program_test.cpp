@@ -21,20 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kExamples = TESSIVANE_EXAMPLES_DIR;
+using support::kExamples;
 
 using support::fileBytes;
 
 class ProgramTest : public support::ProgramRunTest {
 protected:
     ProgramTest() : ProgramRunTest("tessivane-cli") {}
-
-    // A copy of a sample in the test's own folder.
-    std::string sample(const std::string &name)
-    {
-        fs::copy_file(kExamples + "/" + name, folder / name);
-        return (folder / name).string();
-    }
 };
 
 TEST_F(ProgramTest, HelpVersionAndUsageErrors)

@@ -16,6 +16,11 @@ std::string fileBytes(const fs::path &path)
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
+void writeFileBytes(const fs::path &path, std::span<const uint8_t> bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), long(bytes.size()));
+}
+
 fs::path freshTestFolder(const std::string &prefix)
 {
     fs::path folder = fs::temp_directory_path() / (prefix + "-" + std::to_string(std::random_device()()) + "-" +

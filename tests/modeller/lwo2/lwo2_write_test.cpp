@@ -17,6 +17,7 @@
 #include "modeller/lwo2/lwo2.h"
 #include "modeller/lwo2/lwo2_chunks.h"
 #include "support/lwo2_bytes.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -796,15 +797,9 @@ TEST(Lwo2Write, IndexEncodingSwitchesFormAndStopsAtTwentyFourBits)
     EXPECT_EQ(lwo2::encodeVx(0x1000000, bytes), 0u);
 }
 
-class Lwo2WriteFile : public testing::Test {
+class Lwo2WriteFile : public support::FolderTest {
 protected:
-    void SetUp() override
-    {
-        folder = fs::temp_directory_path() / ("lwo2_write_" + std::to_string(getpid()) + "_" +
-                                              testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
+    Lwo2WriteFile() : FolderTest("lwo2-write") {}
     std::vector<std::string> folderFiles() const
     {
         std::vector<std::string> names;
@@ -813,7 +808,6 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    fs::path folder;
 };
 
 TEST_F(Lwo2WriteFile, OverwritesItsOwnInputCompletely)
