@@ -4,6 +4,7 @@
 // checks what it is given. The same file's chunks can be walked again, to see what a writer made.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <span>

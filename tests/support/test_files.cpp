@@ -10,6 +10,8 @@ namespace support {
 
 namespace fs = std::filesystem;
 
+const std::string kExamples = TESSIVANE_EXAMPLES_DIR;
+
 std::string fileBytes(const fs::path &path)
 {
     std::ifstream file(path, std::ios::binary);

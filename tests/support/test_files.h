@@ -13,7 +13,7 @@
 namespace support {
 
 // The folder of the sample objects, examples/.
-inline const std::string kExamples = TESSIVANE_EXAMPLES_DIR;
+extern const std::string kExamples;
 
 std::string fileBytes(const std::filesystem::path &path);
 
