@@ -20,7 +20,8 @@ std::string fileBytes(const fs::path &path)
 
 void writeFileBytes(const fs::path &path, std::span<const uint8_t> bytes)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), long(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 fs::path freshTestFolder(const std::string &prefix)
