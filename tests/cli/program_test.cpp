@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <bit>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -14,6 +13,7 @@
 #include "cli/exit_status.h"
 #include "cli/program.h"
 #include "modeller/lwo2/lwo2.h"
+#include "support/lwo2_bytes.h"
 #include "support/program_run.h"
 #include "support/test_files.h"
 
@@ -21,20 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kExamples = TESSIVANE_EXAMPLES_DIR;
+using support::kExamples;
 
 using support::fileBytes;
 
 class ProgramTest : public support::ProgramRunTest {
 protected:
     ProgramTest() : ProgramRunTest("tessivane-cli") {}
-
-    // A copy of a sample in the test's own folder.
-    std::string sample(const std::string &name)
-    {
-        fs::copy_file(kExamples + "/" + name, folder / name);
-        return (folder / name).string();
-    }
 };
 
 TEST_F(ProgramTest, HelpVersionAndUsageErrors)
@@ -203,53 +196,36 @@ TEST_F(ProgramTest, RunWritesTheResultOnlyWhenAskedTo)
 // A file with a colour map in two VMAP chunks, each behind options of its own.
 std::string optionsSplitFile()
 {
-    std::string body;
-    auto u2 = [&](uint32_t value) { body += {char(value >> 8), char(value)}; };
-    auto u4 = [&](uint32_t value) { u2(value >> 16), u2(value & 0xFFFF); };
-    auto f4 = [&](float value) { u4(std::bit_cast<uint32_t>(value)); };
-    auto chunk = [&](const char *id, auto fill) {
-        body += id;
-        const size_t size = body.size();
-        u4(0);
-        fill();
-        const uint32_t length = uint32_t(body.size() - size - 4);
-        for (int i = 0; i < 4; ++i)
-            body[size + i] = char(length >> (24 - 8 * i));
-        if (length % 2) body += '\0';
+    using support::lwo2bytes::Bytes;
+    using support::lwo2bytes::chunk;
+    auto colours = [](std::initializer_list<uint32_t> points) {
+        Bytes map = Bytes().id("RGB ").u2(3).s0("Paint");
+        for (uint32_t point : points)
+            map.u2(point).f4(0.5f).f4(0.25f).f4(float(point) / 4);
+        return chunk("VMAP", map);
     };
-    auto colours = [&](std::initializer_list<uint32_t> points) {
-        chunk("VMAP", [&] {
-            body += "RGB ";
-            u2(3);
-            body += std::string("Paint\0", 6);
-            for (uint32_t point : points)
-                u2(point), f4(0.5f), f4(0.25f), f4(float(point) / 4);
-        });
-    };
-    chunk("LAYR", [&] { u2(0), u2(0), f4(0), f4(0), f4(0), u2(0); });
-    chunk("PNTS", [&] {
-        for (int corner = 0; corner < 4; ++corner)
-            f4(float(corner == 1 || corner == 2)), f4(float(corner >= 2)), f4(0);
+    Bytes corners;
+    for (int corner = 0; corner < 4; ++corner)
+        corners.f4(float(corner == 1 || corner == 2)).f4(float(corner >= 2)).f4(0);
+    const std::vector<uint8_t> file = support::lwo2bytes::form({
+        chunk("LAYR", Bytes().u2(0).u2(0).f4(0).f4(0).f4(0).s0("")),
+        chunk("PNTS", corners),
+        chunk("VMPA", Bytes().u4(0).u4(0x11)),
+        colours({0, 1}),
+        chunk("VMPA", Bytes().u4(0).u4(0x22)),
+        colours({2, 3}),
+        chunk("POLS", Bytes().id("FACE").u2(4).u2(0).u2(1).u2(2).u2(3)),
     });
-    chunk("VMPA", [&] { u4(0), u4(0x11); });
-    colours({0, 1});
-    chunk("VMPA", [&] { u4(0), u4(0x22); });
-    colours({2, 3});
-    chunk("POLS", [&] { body += "FACE", u2(4), u2(0), u2(1), u2(2), u2(3); });
-    return "FORM" + std::string{char(0), char(0), char((body.size() + 4) >> 8), char(body.size() + 4)} + "LWO2" + body;
+    return std::string(file.begin(), file.end());
 }
 
 // The chunk ids of a file, each VMPA with the low digit of its options.
 std::string chunkIds(const std::string &file)
 {
     std::string ids;
-    auto u4 = [&](size_t at) {
-        return uint32_t(uint8_t(file[at])) << 24 | uint32_t(uint8_t(file[at + 1])) << 16 |
-               uint32_t(uint8_t(file[at + 2])) << 8 | uint8_t(file[at + 3]);
-    };
-    for (size_t at = 12; at + 8 <= file.size(); at += 8 + ((u4(at + 4) + 1) & ~1u)) {
-        ids += (ids.empty() ? "" : " ") + file.substr(at, 4);
-        if (file.compare(at, 4, "VMPA") == 0) ids += std::to_string(uint8_t(file[at + 15]) & 0xF);
+    for (const support::lwo2bytes::ChunkView &chunk : support::lwo2bytes::chunks(file)) {
+        ids += (ids.empty() ? "" : " ") + chunk.idText();
+        if (chunk.idText() == "VMPA") ids += std::to_string(chunk.body[7] & 0xF);
     }
     return ids;
 }

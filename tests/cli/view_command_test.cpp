@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 
@@ -18,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kExamples = TESSIVANE_EXAMPLES_DIR;
+using support::kExamples;
 
 using support::fileBytes;
 
@@ -29,8 +28,7 @@ protected:
     {
         ProgramRunTest::SetUp();
         page = (folder / "page.html").string();
-        copy = (folder / "tile.lwo").string();
-        fs::copy_file(tile, copy);
+        copy = sample("tile.lwo");
     }
     size_t filesInFolder() const { return size_t(std::distance(fs::directory_iterator(folder), {})); }
 
@@ -102,7 +100,7 @@ TEST_F(ViewCommandTest, APageCostsInProportionToItsFile)
 {
     auto writeFile = [&](const std::string &name, const std::vector<uint8_t> &bytes) {
         std::string path = (folder / name).string();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), long(bytes.size()));
+        support::writeFileBytes(path, bytes);
         return path;
     };
     const std::string tiny = writeFile("tiny.lwo", support::sparseFile(1, 0, 0));

@@ -10,6 +10,7 @@
 
 #include "modeller/lwo2/lwo2.h"
 #include "modeller/lwo2/lwo2_chunks.h"
+#include "support/lwo2_bytes.h"
 #include "support/scene_checks.h"
 
 namespace fuzz {
@@ -24,26 +25,17 @@ namespace {
 
 using Chunk = std::pair<LWID, std::vector<uint8_t>>;
 
-uint32_t u4(std::span<const uint8_t> bytes, size_t at)
-{
-    return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
-}
-
 // The chunks of a file that read that the scene does not model, sorted; the reader has checked
 // every size.
 std::vector<Chunk> unmodelledChunks(std::span<const uint8_t> file)
 {
     using namespace modeller::lwo2;
     std::vector<Chunk> chunks;
-    size_t end = 8 + size_t(u4(file, 4));
-    for (size_t at = 12; at + 8 <= end;) {
-        LWID id = u4(file, at);
-        size_t size = u4(file, at + 4);
+    for (const support::lwo2bytes::ChunkView &chunk : support::lwo2bytes::chunks(file)) {
+        LWID id = chunk.id;
         if (id != kTags && id != kLayr && id != kPnts && id != kBbox && id != kVmap && id != kVmad && id != kPols &&
             id != kPtag)
-            chunks.emplace_back(id,
-                                std::vector<uint8_t>(file.begin() + long(at + 8), file.begin() + long(at + 8 + size)));
-        at += 8 + size + (size & 1);
+            chunks.emplace_back(id, std::vector<uint8_t>(chunk.body.begin(), chunk.body.end()));
     }
     std::sort(chunks.begin(), chunks.end());
     return chunks;

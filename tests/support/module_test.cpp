@@ -63,6 +63,18 @@ void ModuleTest::loadModule()
     if (install) install(faults.allocator());
 }
 
+void ModuleTest::expectEditAbandonedAtFault(int result) const
+{
+    if (faults.firedAt() == "allocation") {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(messageTexts(*host), std::vector<std::string>{"error: err"});
+        EXPECT_EQ(doneDetail(), "4, 0");
+    } else {
+        EXPECT_EQ(result, 2);
+        EXPECT_TRUE(host->messages.empty());
+    }
+}
+
 void ModuleTest::unloadModule()
 {
     // unloading runs the module's shutdown, which must leave nothing behind

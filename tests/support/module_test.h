@@ -49,6 +49,10 @@ protected:
     std::string detailOf(std::string_view call) const;
     std::string doneDetail() const { return detailOf("done"); }
 
+    // Checks what a command returned that met the fault with its edit open: out of memory it says
+    // "err" once and abandons the edit, returning 0; refused by the host it returns 2, silent.
+    void expectEditAbandonedAtFault(int result) const;
+
     // Unloads the module, checking that it left nothing allocated, and loads it afresh: whatever
     // the module kept goes with the old load.
     void reloadModule();

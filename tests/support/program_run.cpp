@@ -19,6 +19,12 @@ void ProgramRunTest::TearDown()
     ModuleTest::TearDown();
 }
 
+std::string ProgramRunTest::sample(const std::string &name)
+{
+    std::filesystem::copy_file(kExamples + "/" + name, folder / name);
+    return (folder / name).string();
+}
+
 int ProgramRunTest::program(std::vector<std::string> args)
 {
     args.insert(args.begin(), {"--module", modulePath()});

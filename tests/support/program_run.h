@@ -20,6 +20,9 @@ protected:
     // its standard output lands in output and its standard error in errors.
     int program(std::vector<std::string> args);
 
+    // A copy of a sample object of examples/ in the test's folder, under the same name.
+    std::string sample(const std::string &name);
+
     std::filesystem::path folder;
     std::string output, errors;
 

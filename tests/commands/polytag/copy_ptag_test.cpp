@@ -236,14 +236,9 @@ TEST_F(CopyPTagTest, EveryFailureDiscardsTheEditAndLeaksNothing)
             SCOPED_TRACE(faults.firedAt());
             EXPECT_EQ(tags(polygons[0]), kTargetTags);
             EXPECT_EQ(tags(polygons[1]), kTargetTags);
+            expectEditAbandonedAtFault(result);
             if (faults.firedAt() == "allocation") {
-                EXPECT_EQ(result, 0);
-                EXPECT_EQ(support::messageTexts(*host), std::vector<std::string>{"error: err"});
                 EXPECT_LT(host->find("error"), host->find("done"));
-                EXPECT_EQ(doneDetail(), "4, 0");
-            } else {
-                EXPECT_EQ(result, 2);
-                EXPECT_TRUE(host->messages.empty());
             }
         },
         true);

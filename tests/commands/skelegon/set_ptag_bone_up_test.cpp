@@ -310,14 +310,9 @@ TEST_F(SetPTagBoneUpTest, EveryFailureAbandonsTheEditAndLeaksNothing)
             }
             SCOPED_TRACE(faults.firedAt());
             for (PolygonIndex bone : bones) EXPECT_EQ(boneUp(bone), "-");
+            expectEditAbandonedAtFault(result);
             if (faults.firedAt() == "allocation") {
-                EXPECT_EQ(result, 0);
-                EXPECT_EQ(support::messageTexts(*host), std::vector<std::string>{"error: err"});
                 EXPECT_LT(host->find("done"), host->find("error"));
-                EXPECT_EQ(doneDetail(), "4, 0");
-            } else {
-                EXPECT_EQ(result, 2);
-                EXPECT_TRUE(host->messages.empty());
             }
         },
         true);

@@ -37,7 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kExamples = TESSIVANE_EXAMPLES_DIR;
+using support::kExamples;
 const std::string kProgram = TESSIVANE_PROGRAM;
 constexpr uid_t kNobody = 65534;
 constexpr int kLaunchFailed = 126, kCannotTrace = 125;  // exit statuses of a child that never became the program

@@ -14,13 +14,13 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "modeller/lwo2/lwo2.h"
 #include "support/module_test.h"
 #include "support/sparse_file.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -81,12 +81,12 @@ TEST(Lwo2Cost, ProgramPeakMemoryFollowsTheFile)
     fs::create_directories(folder);
     std::string input = (folder / "sparse.lwo").string(), output = (folder / "out.lwo").string();
     std::vector<uint8_t> bytes = sparseFile(64000, 8000, 2000);
-    std::ofstream(input, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), long(bytes.size()));
+    support::writeFileBytes(input, bytes);
     std::string program = (fs::path(support::modulePath()).parent_path() / "tessivane").string();
     // the program's own memory, as this build makes it (sanitizers add much), from a file of a few bytes
     std::string small = (folder / "small.lwo").string();
     std::vector<uint8_t> tiny = sparseFile(1, 0, 0);
-    std::ofstream(small, std::ios::binary).write(reinterpret_cast<const char *>(tiny.data()), long(tiny.size()));
+    support::writeFileBytes(small, tiny);
     long baseline = peakKilobytes({program, "info", small});
     ASSERT_GT(baseline, 0) << "the program failed";
     const long allowance = baseline + long(bytes.size() / 1024) * 64;  // kilobytes

@@ -14,21 +14,17 @@
 #include <vector>
 
 #include "modeller/lwo2/lwo2.h"
+#include "support/lwo2_bytes.h"
+#include "support/test_files.h"
 
 namespace {
 
 using namespace modeller;
 namespace fs = std::filesystem;
 
-class Lwo2InputFile : public testing::Test {
+class Lwo2InputFile : public support::FolderTest {
 protected:
-    void SetUp() override
-    {
-        folder = fs::temp_directory_path() / ("lwo2_input_" + std::to_string(getpid()) + "_" +
-                                              testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
+    Lwo2InputFile() : FolderTest("lwo2-input") {}
 
     bool read(const std::string &path, Lwo2Error &error)
     {
@@ -50,8 +46,6 @@ protected:
         EXPECT_TRUE(writeLwo2(scene, object, bytes, error)) << error.message();
         return bytes;
     }
-
-    fs::path folder;
 };
 
 TEST_F(Lwo2InputFile, EndlessDeviceIsRefusedAtItsFirstBytes)
@@ -108,14 +102,7 @@ TEST_F(Lwo2InputFile, SizeIsCheckedBeforeTheFileIsRead)
     for (const Case &test : cases) {
         SCOPED_TRACE(test.what);
         std::string path = (folder / "large.lwo").string();
-        {
-            std::ofstream out(path, std::ios::binary);
-            const uint32_t size = test.formSize;
-            const char header[12] = {
-                'F', 'O', 'R', 'M', char(size >> 24), char(size >> 16), char(size >> 8), char(size),
-                'L', 'W', 'O', '2'};
-            out.write(header, sizeof header);
-        }
+        support::writeFileBytes(path, support::lwo2bytes::formHeader(test.formSize));
         fs::resize_file(path, test.length);  // sparse: no disk, no time
         Lwo2Error error;
         EXPECT_FALSE(read(path, error));

@@ -3,11 +3,11 @@
 // come out as one pass over the chunk gives them, wherever in the chunk they lie.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "modeller/lwo2/lwo2.h"
+#include "support/lwo2_bytes.h"
 
 namespace {
 
@@ -16,34 +16,7 @@ using namespace modeller;
 constexpr uint32_t kSide = 400;  // 160,000 quads: a VMAD of some 12 MB
 constexpr uint32_t kPoints = (kSide + 1) * (kSide + 1), kQuads = kSide * kSide;
 
-struct Bytes {
-    std::vector<uint8_t> data;
-    void u2(uint32_t value) { data.insert(data.end(), {uint8_t(value >> 8), uint8_t(value)}); }
-    void u4(uint32_t value)
-    {
-        u2(value >> 16);
-        u2(value & 0xFFFF);
-    }
-    void id(const char *code) { data.insert(data.end(), code, code + 4); }
-    void vx(uint32_t value)
-    {
-        if (value < 0xFF00) return u2(value);
-        u4(0xFF000000 | value);
-    }
-    void f4(float value)
-    {
-        uint32_t bits;
-        std::memcpy(&bits, &value, 4);
-        u4(bits);
-    }
-    void chunk(const char *code, const Bytes &body)
-    {
-        id(code);
-        u4(uint32_t(body.data.size()));
-        data.insert(data.end(), body.data.begin(), body.data.end());
-        if (body.data.size() % 2) data.push_back(0);
-    }
-};
+using support::lwo2bytes::Bytes;
 
 uint32_t quadCorner(uint32_t quad, uint32_t corner)
 {
@@ -62,40 +35,26 @@ struct Entry {
 // offset of each entry in the file comes back in `offsets`.
 std::vector<uint8_t> gridFile(const std::vector<Entry> &entries, std::vector<uint64_t> &offsets)
 {
-    Bytes points, quads, map, file;
-    for (uint32_t point = 0; point < kPoints; ++point) {
-        points.f4(float(point % (kSide + 1)));
-        points.f4(float(point / (kSide + 1)));
-        points.f4(0);
-    }
+    Bytes points, quads, map;
+    for (uint32_t point = 0; point < kPoints; ++point)
+        points.f4(float(point % (kSide + 1))).f4(float(point / (kSide + 1))).f4(0);
     quads.id("FACE");
     for (uint32_t quad = 0; quad < kQuads; ++quad) {
         quads.u2(4);
         for (uint32_t corner = 0; corner < 4; ++corner)
             quads.vx(quadCorner(quad, corner));
     }
-    map.id("NORM");
-    map.u2(3);
-    map.data.insert(map.data.end(), {'N', 0});
-    file.chunk("PNTS", points);
-    file.chunk("POLS", quads);
-    const uint64_t mapStart = 12 + file.data.size() + 8;
+    std::vector<std::vector<uint8_t>> chunks = {support::lwo2bytes::chunk("PNTS", points),
+                                                support::lwo2bytes::chunk("POLS", quads)};
+    map.id("NORM").u2(3).s0("N");
+    const uint64_t mapStart = 12 + chunks[0].size() + chunks[1].size() + 8;
     offsets.clear();
     for (const Entry &entry : entries) {
-        offsets.push_back(mapStart + map.data.size());
-        map.vx(entry.point);
-        map.vx(entry.polygon);
-        map.f4(entry.value);
-        map.f4(0);
-        map.f4(1);
+        offsets.push_back(mapStart + map.bytes.size());
+        map.vx(entry.point).vx(entry.polygon).f4(entry.value).f4(0).f4(1);
     }
-    file.chunk("VMAD", map);
-    Bytes whole;
-    whole.id("FORM");
-    whole.u4(uint32_t(file.data.size() + 4));
-    whole.id("LWO2");
-    whole.data.insert(whole.data.end(), file.data.begin(), file.data.end());
-    return whole.data;
+    chunks.push_back(support::lwo2bytes::chunk("VMAD", map));
+    return support::lwo2bytes::form(chunks);
 }
 
 // Every corner of every quad in order, each valued by its place.

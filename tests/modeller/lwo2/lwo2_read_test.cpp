@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "modeller/lwo2/lwo2.h"
+#include "support/lwo2_bytes.h"
 
 namespace {
 
@@ -18,53 +19,10 @@ using namespace modeller;
 
 const LWID FACE = lwid("FACE"), SURF = lwid("SURF"), SMGP = lwid("SMGP"), TXUV = lwid("TXUV"), WGHT = lwid("WGHT");
 
-// A chunk body, written big-endian as the format stores it.
-struct Body {
-    std::vector<uint8_t> bytes;
-    Body &raw(std::initializer_list<uint8_t> list)
-    {
-        bytes.insert(bytes.end(), list);
-        return *this;
-    }
-    Body &u2(uint32_t value) { return raw({uint8_t(value >> 8), uint8_t(value)}); }
-    Body &u4(uint32_t value) { return u2(value >> 16).u2(value & 0xFFFF); }
-    Body &id(const char *code) { return raw({uint8_t(code[0]), uint8_t(code[1]), uint8_t(code[2]), uint8_t(code[3])}); }
-    Body &f4(float value)
-    {
-        uint32_t bits;
-        std::memcpy(&bits, &value, 4);
-        return u4(bits);
-    }
-    Body &s0(const std::string &text)
-    {
-        bytes.insert(bytes.end(), text.begin(), text.end());
-        bytes.push_back(0);
-        if (text.size() % 2 == 0) bytes.push_back(0);
-        return *this;
-    }
-};
-
+using Body = support::lwo2bytes::Bytes;
 using Chunk = std::vector<uint8_t>;
-
-Chunk chunk(const char *id, const Body &body, bool pad = true)
-{
-    Body whole;
-    whole.raw({uint8_t(id[0]), uint8_t(id[1]), uint8_t(id[2]), uint8_t(id[3])}).u4(uint32_t(body.bytes.size()));
-    whole.bytes.insert(whole.bytes.end(), body.bytes.begin(), body.bytes.end());
-    if (pad && body.bytes.size() % 2) whole.bytes.push_back(0);
-    return whole.bytes;
-}
-
-std::vector<uint8_t> form(const std::vector<Chunk> &chunks, const char *type = "LWO2")
-{
-    Body file;
-    for (const Chunk &part : chunks)
-        file.bytes.insert(file.bytes.end(), part.begin(), part.end());
-    Body header;
-    header.id("FORM").u4(uint32_t(file.bytes.size() + 4)).id(type);
-    header.bytes.insert(header.bytes.end(), file.bytes.begin(), file.bytes.end());
-    return header.bytes;
-}
+using support::lwo2bytes::chunk;
+using support::lwo2bytes::form;
 
 uint64_t chunkOffset(const std::vector<Chunk> &chunks, size_t index)
 {
@@ -460,11 +418,9 @@ void expectRefused(const Corruption &test)
 TEST(Lwo2Read, BadFormHeadersAreRefused)
 {
     std::vector<uint8_t> valid = form(validChunks());
-    std::vector<uint8_t> sizeBelowFour = {'F', 'O', 'R', 'M', 0, 0, 0, 2, 'L', 'W', 'O', '2'};
+    std::vector<uint8_t> sizeBelowFour = support::lwo2bytes::formHeader(2);
     std::vector<uint8_t> sizePastEnd = valid;
-    uint32_t size = uint32_t(valid.size() - 8 + 2);
-    for (int i = 0; i < 4; ++i)
-        sizePastEnd[4 + i] = uint8_t(size >> (24 - 8 * i));
+    support::lwo2bytes::setSize(sizePastEnd, 0, uint32_t(valid.size() - 8 + 2));
     std::vector<uint8_t> trailing = valid;
     trailing.insert(trailing.end(), {0, 0, 0});
     const Corruption cases[] = {
@@ -617,15 +573,11 @@ TEST(Lwo2Read, EveryPrefixOfAFileIsSafe)
         std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
         std::vector<std::vector<uint8_t>> variants = {cut};
         if (length >= 12) {
-            uint32_t size = uint32_t(length - 8);
-            for (int i = 0; i < 4; ++i)
-                cut[4 + i] = uint8_t(size >> (24 - 8 * i));
+            support::lwo2bytes::setSize(cut, 0, uint32_t(length - 8));
             variants.push_back(cut);
             size_t chunk = std::upper_bound(starts.begin(), starts.end(), length) - starts.begin() - 1;
             if (length >= starts[chunk] + 8) {
-                uint32_t body = uint32_t(length - starts[chunk] - 8);
-                for (int i = 0; i < 4; ++i)
-                    cut[starts[chunk] + 4 + i] = uint8_t(body >> (24 - 8 * i));
+                support::lwo2bytes::setSize(cut, starts[chunk], uint32_t(length - starts[chunk] - 8));
                 variants.push_back(cut);
             }
         }

@@ -16,6 +16,8 @@
 
 #include "modeller/lwo2/lwo2.h"
 #include "modeller/lwo2/lwo2_chunks.h"
+#include "support/lwo2_bytes.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -477,12 +479,8 @@ TEST(Lwo2Write, SmallObjectHasTheExactLayout)
 std::string chunkIds(const std::vector<uint8_t> &bytes)
 {
     std::string ids;
-    for (size_t at = 12; at + 8 <= bytes.size();) {
-        uint32_t size = uint32_t(bytes[at + 4]) << 24 | uint32_t(bytes[at + 5]) << 16 | uint32_t(bytes[at + 6]) << 8 |
-                        bytes[at + 7];
-        ids += (ids.empty() ? "" : " ") + std::string(bytes.begin() + long(at), bytes.begin() + long(at) + 4);
-        at += 8 + size + (size & 1);
-    }
+    for (const support::lwo2bytes::ChunkView &chunk : support::lwo2bytes::chunks(bytes))
+        ids += (ids.empty() ? "" : " ") + chunk.idText();
     return ids;
 }
 
@@ -799,15 +797,9 @@ TEST(Lwo2Write, IndexEncodingSwitchesFormAndStopsAtTwentyFourBits)
     EXPECT_EQ(lwo2::encodeVx(0x1000000, bytes), 0u);
 }
 
-class Lwo2WriteFile : public testing::Test {
+class Lwo2WriteFile : public support::FolderTest {
 protected:
-    void SetUp() override
-    {
-        folder = fs::temp_directory_path() / ("lwo2_write_" + std::to_string(getpid()) + "_" +
-                                              testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
+    Lwo2WriteFile() : FolderTest("lwo2-write") {}
     std::vector<std::string> folderFiles() const
     {
         std::vector<std::string> names;
@@ -816,7 +808,6 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    fs::path folder;
 };
 
 TEST_F(Lwo2WriteFile, OverwritesItsOwnInputCompletely)
