@@ -16,6 +16,7 @@
 #include "modeller/loader/module_loader.h"
 #include "modeller/loader/module_version.h"
 #include "modeller/io/output_file.h"
+#include "object_file.h"
 #include "object_info.h"
 #include "program_help.h"
 #include "progress.h"
@@ -142,14 +143,9 @@ bool loadObject(ProgramIo &io, modeller::Host &host, const std::string &path, st
 // Writes the object to the output opened for it, or to the program's standard output for "-".
 // outputError is the one the output was opened with, where its failures are described.
 bool writeObject(ProgramIo &io, const modeller::Host &host, modeller::OutputFile &output,
-                 modeller::Lwo2Error &outputError, const std::string &path, std::string &error)
+                 const modeller::OutputError &outputError, const std::string &path, std::string &error)
 {
-    if (path != "-") {
-        if (modeller::writeLwo2File(host.scene, host.currentObject, output, outputError)) return true;
-        outputError.path = path;
-        error = outputError.message();
-        return false;
-    }
+    if (path != "-") return writeObjectFile(host.scene, host.currentObject, output, outputError, error);
     // made whole first, so that standard output never takes a part of an object
     std::vector<uint8_t> bytes;
     modeller::Lwo2Error fault;
@@ -387,7 +383,7 @@ int runObject(ProgramIo &io, std::vector<std::string> args, const std::string &m
                                    : plan.outDir.empty()  ? plan.output
                                                           : outputInFolder(plan.outDir, plan.inputs.front());
     modeller::OutputFile output;
-    modeller::Lwo2Error outputError;
+    modeller::OutputError outputError;
     if (!outputPath.empty() && outputPath != "-" && !output.open(outputPath, outputError))
         return failing.fail(kExitFile, outputError.message());
 
