@@ -44,7 +44,7 @@ struct Reader {
     Scene &scene;
     std::span<const uint8_t> bytes;
     Lwo2Error &error;
-    ReadProgress progressed;  // of the input, when it is a file
+    ReadProgress progress;  // through the input, when it is a file
     uint32_t object = 0;
     Lwo2Layout *layout = nullptr;  // the object's
     OpenLayer open;
@@ -57,7 +57,6 @@ struct Reader {
 
     Object &target() { return scene.object(object); }
 
-    void progress(uint64_t position) { progressed.at(position); }
     bool corrupt(uint64_t offset, std::string what)
     {
         return fail(error, Lwo2Status::Corrupt, offset, std::move(what));
@@ -159,7 +158,7 @@ struct Reader {
         scene.reserve(count, 0, 0);
         reserveLarge(layer.points, layer.points.size() + count);
         while (!body.atEnd()) {
-            progress(body.position);
+            progress.at(body.position);
             Vec3f point;
             body.f4(point.x);
             body.f4(point.y);
@@ -229,7 +228,7 @@ struct Reader {
         // the layer's points of earlier PNTS chunks come before those the indices count from
         const uint32_t layerPointBase = static_cast<uint32_t>(layer.points.size()) - open.pointCount;
 
-        return readMapEntries(scene, open, progressed, id, body, map, dimension, laterPart, layerPointBase, error);
+        return readMapEntries(scene, open, progress, id, body, map, dimension, laterPart, layerPointBase, error);
     }
 
     bool readPolygons(Cursor body, uint64_t offset)
@@ -260,7 +259,7 @@ struct Reader {
         PointIndex cornerPoints[kMaxCorners];
         while (!body.atEnd()) {
             uint64_t entry = body.position;
-            progress(entry);
+            progress.at(entry);
             uint32_t countAndFlags;
             if (!body.u2(countAndFlags)) return cutShort(error, body, kPols);
             uint32_t cornerCount = countAndFlags & kMaxCorners;
@@ -295,7 +294,7 @@ struct Reader {
         const size_t texts = target().texts.size();
         while (!body.atEnd()) {
             uint64_t entry = body.position;
-            progress(entry);
+            progress.at(entry);
             uint32_t polygon, value;
             if (!body.vx(polygon) || !body.u2(value)) return cutShort(error, body, kPtag);
             if (polygon >= open.polygonCount)
@@ -354,7 +353,7 @@ struct Reader {
             if (!readChunk(id, body, position)) return false;
             // the pad byte of an odd chunk may be missing at the very end
             position = std::min(body.end + (chunkSize & 1), end);
-            progress(position);
+            progress.at(position);
         }
         if (optionsPending) layout->keptChunks.push_back(std::move(options));
         finishLayer();

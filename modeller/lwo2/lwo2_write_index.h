@@ -103,6 +103,8 @@ template <typename Entry> Stretch<Entry> ofStore(Stretch<Entry> group, uint32_t 
     return {first, after};
 }
 
+// What the writer finds once for the object, and what its two passes read: the scene, the object
+// and the layout it was read with are only read.
 struct WriteIndex {
     WriteIndex(const Scene &owner, uint32_t index, Lwo2Error &failure)
         : scene(owner), object(owner.object(index)), objectIndex(index), layout(layoutOf(object)), error(failure)
@@ -121,7 +123,7 @@ struct WriteIndex {
     std::unordered_map<std::string, uint32_t> mapIndex;  // key: type and name
     std::vector<uint8_t> listedSomewhere;                // by map: a layer lists it where its chunk is written
     std::vector<uint8_t> hasValues;                      // by map
-    std::vector<uint32_t> densePointMaps, denseCornerMaps, denseTagStores;
+    std::vector<uint32_t> densePointMaps, denseCornerMaps, denseTagStores;  // walked through the elements
 
     // Finds all of it; false with the error set when the object holds what LWO2 cannot.
     bool index();

@@ -336,7 +336,7 @@ TEST(Lwo2Read, LaterOptionsOfAMapOnALayerStayWhereTheyStood)
 }
 
 // Options in front of a later VMAD of a map the layer lists already are kept as a chunk of their
-// own, in the same run or a later one, and rewrites neither lose nor add a VMPA.
+// own, after the same POLS or a later one, and rewrites neither lose nor add a VMPA.
 TEST(Lwo2Read, LaterOptionsOfAPerPolygonMapAreKeptOnce)
 {
     auto options = [](uint32_t value) { return chunk("VMPA", Body().u4(0).u4(value)); };
@@ -345,15 +345,15 @@ TEST(Lwo2Read, LaterOptionsOfAPerPolygonMapAreKeptOnce)
     };
     struct Case {
         const char *name;
-        std::vector<Chunk> later;  // after a run of one polygon with the map on options 1
+        std::vector<Chunk> later;  // after a POLS of one polygon with the map on options 1
         std::vector<std::vector<uint8_t>> kept;
     };
     const std::vector<uint8_t> one = {0, 0, 0, 0, 0, 0, 0, 1}, two = {0, 0, 0, 0, 0, 0, 0, 2};
     const Case cases[] = {
-        {"other options in the same run", {options(2), uv(1)}, {two}},
-        {"the same options in the same run", {options(1), uv(1)}, {one}},
-        {"the map's options in a later run", {polygons({{0, 2, 3}}, "PTCH"), options(1), uv(3)}, {one}},
-        {"other options in a later run", {polygons({{0, 2, 3}}, "PTCH"), options(2), uv(3)}, {two}},
+        {"other options after the same POLS", {options(2), uv(1)}, {two}},
+        {"the same options after the same POLS", {options(1), uv(1)}, {one}},
+        {"the map's options after a later POLS", {polygons({{0, 2, 3}}, "PTCH"), options(1), uv(3)}, {one}},
+        {"other options after a later POLS", {polygons({{0, 2, 3}}, "PTCH"), options(2), uv(3)}, {two}},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);

@@ -526,7 +526,7 @@ TEST(Lwo2Write, EmptyMapIsWrittenOnce)
     }
 }
 
-// What an edit adds (here a tag type and a map, seen first in the run before the one that holds
+// What an edit adds (here a tag type and a map, seen first in the span before the one that holds
 // them with the types and maps that were there) keeps its place when the file is read back, so
 // that writing that again gives the same bytes.
 TEST(Lwo2Write, AddedTagTypesAndMapsKeepTheirPlaceWhenReadBack)
