@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "cli/object_file.h"
 #include "compare.h"
 #include "modeller/lwo2/lwo2.h"
 #include "reference_benchmarks.h"
@@ -49,13 +50,14 @@ void readWriteAgainstCopy(benchmark::State &state, ReferenceFiles &files)
         modeller::Scene scene;
         uint32_t object = 0;
         modeller::Lwo2Error failure;
+        std::string notWritten;
         bool ok = false;
         double seconds = secondsOf([&] {
             ok = modeller::readLwo2File(scene, path, object, failure) &&
-                 modeller::writeLwo2File(scene, object, written, failure);
+                 cli::writeObjectFile(scene, object, written, notWritten);
         });
         if (!ok) {
-            state.SkipWithError(failure.message().c_str());
+            state.SkipWithError((notWritten.empty() ? failure.message() : notWritten).c_str());
             break;
         }
         anchor += secondsOf([&] { ok = copyBytes(path, copied); });

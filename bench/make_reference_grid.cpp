@@ -5,7 +5,7 @@
 #include <string>
 
 #include "grid.h"
-#include "modeller/lwo2/lwo2.h"
+#include "cli/object_file.h"
 
 int main(int argc, char **argv)
 {
@@ -15,9 +15,9 @@ int main(int argc, char **argv)
         return 2;
     }
     auto host = bench::referenceGrid(static_cast<int>(side));
-    modeller::Lwo2Error error;
-    if (!modeller::writeLwo2File(host->scene, 0, argv[1], error)) {
-        std::fprintf(stderr, "make_reference_grid: %s\n", error.message().c_str());
+    std::string error;
+    if (!cli::writeObjectFile(host->scene, 0, argv[1], error)) {
+        std::fprintf(stderr, "make_reference_grid: %s\n", error.c_str());
         return 3;
     }
     return 0;

@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "cli/object_file.h"
 #include "commands.h"
 #include "compare.h"
 #include "modeller/lwo2/lwo2.h"
@@ -64,11 +65,8 @@ double timeOnce(const Work &work, const std::string &path, const std::string &ou
     auto host = loadedHost(path, error);
     if (!host) return -1;
     if (work.kind == Kind::Write) {
-        double seconds =
-            secondsOf([&] { ok = modeller::writeLwo2File(host->scene, host->currentObject, output, failure); });
-        if (ok) return seconds;
-        error = failure.message();
-        return -1;
+        double seconds = secondsOf([&] { ok = cli::writeObjectFile(host->scene, host->currentObject, output, error); });
+        return ok ? seconds : -1;
     }
     if (work.pick && !runCommand(*host, *module, work.pick, work.pickAnswer, error)) return -1;
     host->clearRecords();

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "cli/object_file.h"
 #include "grid.h"
 #include "modeller/lwo2/lwo2.h"
 
@@ -32,11 +33,7 @@ std::string ReferenceFiles::file(int side, std::string &error)
     }
     std::string path = scratch("grid-" + std::to_string(side) + ".lwo");
     auto host = referenceGrid(side);
-    modeller::Lwo2Error written;
-    if (!modeller::writeLwo2File(host->scene, 0, path, written)) {
-        error = written.message();
-        return {};
-    }
+    if (!cli::writeObjectFile(host->scene, 0, path, error)) return {};
     files_.emplace_back(side, path);
     return path;
 }

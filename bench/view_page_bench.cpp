@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "cli/object_file.h"
 #include "grid.h"
-#include "modeller/lwo2/lwo2.h"
 #include "viewer/view_page.h"
 
 namespace {
@@ -25,12 +25,13 @@ void viewPageNextToLwo2(benchmark::State &state)
     const std::string page = (folder / "grid.html").string(), lwo2 = (folder / "grid.lwo").string();
     using Clock = std::chrono::steady_clock;
     Clock::duration pageTime{}, lwo2Time{};
-    modeller::Lwo2Error error;
+    modeller::OutputError error;
+    std::string notWritten;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         if (!viewer::writeViewPage(scene, object, {}, page, error)) state.SkipWithError(error.message().c_str());
         const Clock::time_point between = Clock::now();
-        if (!modeller::writeLwo2File(scene, object, lwo2, error)) state.SkipWithError(error.message().c_str());
+        if (!cli::writeObjectFile(scene, object, lwo2, notWritten)) state.SkipWithError(notWritten.c_str());
         pageTime += between - start;
         lwo2Time += Clock::now() - between;
     }

@@ -10,6 +10,7 @@
 #include "json_document.h"
 #include "modeller/io/output_file.h"
 #include "modeller/lwo2/lwo2.h"
+#include "object_file.h"
 #include "progress.h"
 #include "report.h"
 #include "run_arguments.h"
@@ -90,14 +91,9 @@ first FILE, an argument is a file when it holds a dot or a slash, and after
 // Writes the object to the output opened for it, or to the program's standard output for "-".
 // outputError is the one the output was opened with, where its failures are described.
 bool writeObject(ProgramIo &io, const modeller::Host &host, modeller::OutputFile &output,
-                 modeller::Lwo2Error &outputError, const std::string &path, std::string &error)
+                 const modeller::OutputError &outputError, const std::string &path, std::string &error)
 {
-    if (path != "-") {
-        if (modeller::writeLwo2File(host.scene, host.currentObject, output, outputError)) return true;
-        outputError.path = path;
-        error = outputError.message();
-        return false;
-    }
+    if (path != "-") return writeObjectFile(host.scene, host.currentObject, output, outputError, error);
     // made whole first, so that standard output never takes a part of an object
     std::vector<uint8_t> bytes;
     modeller::Lwo2Error fault;
@@ -162,7 +158,7 @@ int runCommand(ProgramIo &io, std::vector<std::string> args, const std::string &
                                    : plan.outDir.empty()  ? plan.output
                                                           : outputInFolder(plan.outDir, plan.inputs.front());
     modeller::OutputFile output;
-    modeller::Lwo2Error outputError;
+    modeller::OutputError outputError;
     if (!outputPath.empty() && outputPath != "-" && !output.open(outputPath, outputError))
         return failing.fail(kExitFile, outputError.message());
 

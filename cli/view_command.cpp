@@ -110,7 +110,7 @@ bool writeObjectPage(const modeller::Host &host, const RunReport *report, const 
         error = "cannot write the page to standard output" + systemReason(errno);
         return false;
     }
-    modeller::Lwo2Error failure;
+    modeller::OutputError failure;
     if (viewer::writeViewPage(host.scene, host.currentObject, steps, page, failure)) return true;
     error = failure.message();
     return false;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "modeller/lwo2/lwo2.h"
+#include "cli/object_file.h"
 #include "modeller/scene/scene.h"
 
 namespace {
@@ -21,9 +21,9 @@ const LWID FACE = lwid("FACE"), BONE = lwid("BONE"), SURF = lwid("SURF"), PART =
 
 bool write(const Scene &scene, uint32_t object, const std::string &path)
 {
-    modeller::Lwo2Error error;
-    if (modeller::writeLwo2File(scene, object, path, error)) return true;
-    std::fprintf(stderr, "make_examples: %s\n", error.message().c_str());
+    std::string error;
+    if (cli::writeObjectFile(scene, object, path, error)) return true;
+    std::fprintf(stderr, "make_examples: %s\n", error.c_str());
     return false;
 }
 

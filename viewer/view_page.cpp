@@ -460,7 +460,7 @@ std::string viewPage(const Scene &scene, uint32_t object, std::span<const PageSt
 }
 
 bool writeViewPage(const Scene &scene, uint32_t object, std::span<const PageStep> steps, const std::string &path,
-                   modeller::Lwo2Error &error)
+                   modeller::OutputError &error)
 {
     error = {};
     modeller::OutputFile file;

@@ -10,7 +10,8 @@
 #include <string>
 
 #include "modeller/hosting/host.h"
-#include "modeller/lwo2/lwo2.h"
+#include "modeller/io/byte_sink.h"
+#include "modeller/io/output_file.h"
 
 namespace viewer {
 
@@ -30,6 +31,6 @@ std::string viewPage(const modeller::Scene &scene, uint32_t object, std::span<co
 // Writes the page as an OutputFile, like an object file: an existing page is replaced only by a
 // complete one.
 bool writeViewPage(const modeller::Scene &scene, uint32_t object, std::span<const PageStep> steps,
-                   const std::string &path, modeller::Lwo2Error &error);
+                   const std::string &path, modeller::OutputError &error);
 
 }  // namespace viewer

@@ -289,10 +289,10 @@ OutputFile::~OutputFile()
     discardTemporary();
 }
 
-bool OutputFile::open(const std::string &path, Lwo2Error &error)
+bool OutputFile::open(const std::string &path, OutputError &error)
 {
     error_ = &error;
-    error.path = path;
+    error = {path, {}};
     struct stat existing;
     bool exists = statTarget(path, existing);
     if (!exists && errno != ENOENT) return fail("cannot write to it");
@@ -416,7 +416,6 @@ bool OutputFile::commit()
 
 bool OutputFile::fail(const char *what)
 {
-    error_->status = Lwo2Status::IoError;
     error_->what = std::string(what) + ": " + std::strerror(errno);
     return false;
 }
@@ -447,7 +446,7 @@ void removeOutputTemporaryOnSignals()
 #endif
 }
 
-bool writeWholeFile(const std::string &path, std::span<const uint8_t> bytes, Lwo2Error &error)
+bool writeWholeFile(const std::string &path, std::span<const uint8_t> bytes, OutputError &error)
 {
     OutputFile file;
     return file.open(path, error) && file.write(bytes.data(), bytes.size()) && file.commit();

@@ -11,9 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "modeller/lwo2/lwo2.h"
+#include "modeller/io/byte_sink.h"
 
 namespace modeller {
+
+// Why a file could not be written: which file, and what failed with the system's reason.
+struct OutputError {
+    std::string path;
+    std::string what;  // "cannot write it: No space left on device"
+    // "PATH: WHAT"
+    std::string message() const { return path + ": " + what; }
+};
 
 class OutputFile : public ByteSink {
 public:
@@ -24,8 +32,8 @@ public:
     ~OutputFile();
 
     // Opens path for writing. error is kept: a failure of open, write or commit is described there
-    // as an I/O error with the system's reason.
-    bool open(const std::string &path, Lwo2Error &error);
+    // with the system's reason.
+    bool open(const std::string &path, OutputError &error);
     bool write(const uint8_t *data, size_t size) override;
     // A large output's buffers after the first are written by a thread of the file's while the
     // writer fills the next; a failure there is told by the next call or by commit.
@@ -41,7 +49,7 @@ private:
     bool endBackground();
     void discardTemporary();
 
-    Lwo2Error *error_ = nullptr;
+    OutputError *error_ = nullptr;
     std::string target_;     // the file replaced: path, or what its symlinks name
     std::string temporary_;  // empty when writing to the target directly
     bool replacesFile_ = false;
@@ -50,7 +58,7 @@ private:
 };
 
 // Writes bytes to path as one OutputFile: other files the program writes go the same way.
-bool writeWholeFile(const std::string &path, std::span<const uint8_t> bytes, Lwo2Error &error);
+bool writeWholeFile(const std::string &path, std::span<const uint8_t> bytes, OutputError &error);
 
 // Makes SIGINT, SIGTERM and SIGHUP remove the temporary file of the output being written before
 // they end the program as they would have; a signal the program was started ignoring stays ignored.

@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "modeller/io/byte_sink.h"
 #include "modeller/scene/scene.h"
 
 namespace modeller {
 
 enum class Lwo2Status {
     Ok,
-    IoError,     // the file cannot be opened, read or written
+    IoError,     // the file cannot be opened or read, or the sink takes no more bytes
     NotLwo2,     // not an IFF FORM of type LWO2 (LWOB and LWO3 are named in the message)
     Corrupt,     // a LWO2 file whose contents are wrong: sizes, counts, indices, strings, ...
     Unwritable,  // the object holds what LWO2 cannot: indices above 0xFFFFFF, 1024 corners, ...
@@ -36,33 +37,12 @@ bool readLwo2OpenFile(Scene &scene, int file, const std::string &name, uint32_t 
 bool readLwo2(Scene &scene, std::span<const uint8_t> bytes, const std::string &name, uint32_t &object,
               Lwo2Error &error);
 
-// Where a writer's bytes go, in order; false when they cannot be taken.
-struct ByteSink {
-    virtual bool write(const uint8_t *data, size_t size) = 0;
-    // The same for the first `size` bytes of a writer's own buffer, with `remaining` bytes still to
-    // come after them. The sink may keep the buffer and give back in its place another of the same
-    // size for the writer to fill: one that writes in the background writes the one while the next
-    // is filled. A failure may then be told by a later call or only at the end of the output.
-    virtual bool writeBuffer(std::vector<uint8_t> &buffer, size_t size, [[maybe_unused]] uint64_t remaining)
-    {
-        return write(buffer.data(), size);
-    }
-
-protected:
-    ~ByteSink() = default;
-};
-
 // Writes an object. Every size is worked out before its bytes go to the sink, which is written
-// from start to end in large pieces; on failure the sink may hold a part of the file.
+// from start to end in large pieces; on failure the sink may hold a part of the file. The program
+// joins it with an OutputFile, which replaces a file only when the new one is complete.
 bool writeLwo2(const Scene &scene, uint32_t object, ByteSink &sink, Lwo2Error &error);
 
-class OutputFile;
-
-// Writes an object as an OutputFile: a regular file is replaced only when the new one is complete,
-// so a failure never leaves a partial file or harms an existing one; a device or a FIFO is written
-// to directly. The second form writes into a file opened before, whose error is given.
-bool writeLwo2File(const Scene &scene, uint32_t object, const std::string &path, Lwo2Error &error);
-bool writeLwo2File(const Scene &scene, uint32_t object, OutputFile &file, Lwo2Error &fileError);
+// The same into memory: the bytes of the whole file, or none on failure.
 bool writeLwo2(const Scene &scene, uint32_t object, std::vector<uint8_t> &bytes, Lwo2Error &error);
 
 }  // namespace modeller

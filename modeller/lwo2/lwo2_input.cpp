@@ -23,14 +23,6 @@ using namespace lwo2;
 
 constexpr LWID kLwob = lwid("LWOB"), kLwlo = lwid("LWLO"), kLwo3 = lwid("LWO3");
 
-bool fail(Lwo2Error &error, Lwo2Status status, uint64_t offset, std::string what)
-{
-    error.status = status;
-    error.offset = offset;
-    error.what = std::move(what);
-    return false;
-}
-
 bool systemError(Lwo2Error &error, const char *what, int code)
 {
     return fail(error, Lwo2Status::IoError, 0, std::string(what) + ": " + std::strerror(code));

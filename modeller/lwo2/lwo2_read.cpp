@@ -1,18 +1,18 @@
 // Reading an LWO2 file into the scene. Each chunk is checked and decoded in one pass straight into
 // the scene's own arrays; a chunk that fails a check rolls the scene back to where it stood before
 // the read, so a bad file leaves the scene as it was. Arrays are sized from the bytes of the chunk
-// that fills them, never from a count field.
+// that fills them, never from a count field. What the scene does not model goes into the object's
+// Lwo2Layout; the entries of the map chunks are decoded in lwo2_read_map.cpp.
 #include <algorithm>
-#include <atomic>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 
-#include "modeller/scene/large_arrays.h"
+#include "modeller/lwo2/chunk_order.h"
 #include "modeller/lwo2/lwo2.h"
 #include "modeller/lwo2/lwo2_chunks.h"
 #include "modeller/lwo2/lwo2_input.h"
-#include "modeller/lwo2/run_order.h"
+#include "modeller/lwo2/lwo2_layout.h"
+#include "modeller/lwo2/lwo2_read_map.h"
+#include "modeller/scene/large_arrays.h"
 
 namespace modeller {
 
@@ -32,15 +32,11 @@ bool numericTag(const Scene &scene, LWID type)
 }
 
 // The layer being read: the most recent PNTS and POLS, which the indices of later chunks count from.
-struct OpenLayer {
+struct OpenLayer : EntryBases {
     uint32_t layer = kNone;
     bool hasPoints = false, hasPolygons = false;
-    PointIndex pointBase = 0;  // scene indices
-    uint32_t pointCount = 0;
-    PolygonIndex polygonBase = 0;
-    uint32_t polygonCount = 0;
     std::unordered_map<std::string, uint32_t> listedMaps;  // chunk, type and name: the fileMaps record
-    RunOrder perPolygonMaps;                               // the layer's VMAD maps as each run lists them
+    ChunkOrder perPolygonMaps;                             // the layer's VMAD maps as each POLS lists them
     std::vector<uint32_t> perPolygonRecords;               // where each of them has its fileMaps record
 };
 
@@ -48,12 +44,12 @@ struct Reader {
     Scene &scene;
     std::span<const uint8_t> bytes;
     Lwo2Error &error;
-    Lwo2Input *input;  // told how far the file is read, when it is one
-    uint64_t nextProgress = 0;
+    ReadProgress progress;  // through the input, when it is a file
     uint32_t object = 0;
+    Lwo2Layout *layout = nullptr;  // the object's
     OpenLayer open;
     std::unordered_map<std::string, uint32_t> mapIndex;  // key: type and name
-    RunOrder tagTypes;                                   // as each run lists them
+    ChunkOrder tagTypes;                                 // as each POLS lists them
     std::vector<LWID> tagTypeOf;                         // by number in tagTypes
     // a VMPA waiting for the map it applies to
     bool optionsPending = false;
@@ -61,40 +57,9 @@ struct Reader {
 
     Object &target() { return scene.object(object); }
 
-    // tells the input how far it is read, every few megabytes, inside large chunks too
-    void progress(uint64_t position)
+    bool corrupt(uint64_t offset, std::string what)
     {
-        if (!input || position < nextProgress) return;
-        input->consumed(position);
-        nextProgress = position + (uint64_t(1) << 22);
-    }
-
-    // How a run of a map chunk's entries ended: every entry read, an entry that fails a check
-    // (the error set), or, in a shared run, a value that the run cannot put in place itself.
-    enum class Entries { Read, Failed, Elsewhere };
-
-    static bool fail(Lwo2Error &failure, Lwo2Status status, uint64_t offset, std::string what)
-    {
-        failure.status = status;
-        failure.offset = offset;
-        failure.what = std::move(what);
-        return false;
-    }
-    bool corrupt(uint64_t offset, std::string what) { return fail(error, Lwo2Status::Corrupt, offset, std::move(what)); }
-    bool cutShort(const Cursor &cursor, LWID id)
-    {
-        entryCutShort(error, cursor, id);
-        return false;
-    }
-    // the same into an error of a piece of a chunk
-    static Entries corruptEntry(Lwo2Error &failure, uint64_t offset, std::string what)
-    {
-        fail(failure, Lwo2Status::Corrupt, offset, std::move(what));
-        return Entries::Failed;
-    }
-    static Entries entryCutShort(Lwo2Error &failure, const Cursor &cursor, LWID id)
-    {
-        return corruptEntry(failure, cursor.position, lwidText(id) + " chunk ends inside an entry");
+        return fail(error, Lwo2Status::Corrupt, offset, std::move(what));
     }
 
     // A part's first point is the least the file gave it; an empty part starts where the next one
@@ -113,11 +78,11 @@ struct Reader {
             previous = part.firstPoint = std::max(previous, part.firstPoint);
     }
 
-    // The layer's per-polygon maps take the order that every run agrees with.
+    // The layer's per-polygon maps take the order that every POLS agrees with.
     void finishLayer()
     {
         if (open.layer == kNone) return;
-        std::vector<LayerMapRecord> &records = target().layers[open.layer].fileMaps;
+        std::vector<LayerMapRecord> &records = layout->layer(open.layer).fileMaps;
         for (LayerMapRecord &record : records)
             settleLaterParts(record.laterParts);
         if (open.perPolygonRecords.size() < 2) return;
@@ -176,7 +141,8 @@ struct Reader {
         layer.pivot = {pivot[0], pivot[1], pivot[2]};
         uint32_t parent;
         if (body.u2(parent) && parent != 0xFFFF) layer.parent = static_cast<int>(parent);
-        layer.extraHeader.assign(bytes.begin() + long(body.position), bytes.begin() + long(body.end));
+        layout->layer(open.layer)
+            .extraHeader.assign(bytes.begin() + long(body.position), bytes.begin() + long(body.end));
         return true;
     }
 
@@ -192,7 +158,7 @@ struct Reader {
         scene.reserve(count, 0, 0);
         reserveLarge(layer.points, layer.points.size() + count);
         while (!body.atEnd()) {
-            progress(body.position);
+            progress.at(body.position);
             Vec3f point;
             body.f4(point.x);
             body.f4(point.y);
@@ -211,15 +177,10 @@ struct Reader {
         return true;
     }
 
-    // The number of entries a chunk's bytes hold at the least: what the chunk can justify.
-    static size_t entriesAtLeast(const Cursor &body, uint64_t largestEntry)
-    {
-        return static_cast<size_t>(body.remaining() / largestEntry);
-    }
-
     bool readMap(LWID id, Cursor body, uint64_t offset)
     {
-        Layer &layer = currentLayer();
+        const Layer &layer = currentLayer();
+        std::vector<LayerMapRecord> &records = layout->layer(open.layer).fileMaps;
         bool perPolygon = id == kVmad;
         if (!open.hasPoints) return corrupt(offset, lwidText(id) + " before any PNTS");
         if (perPolygon && !open.hasPolygons) return corrupt(offset, "VMAD before any POLS");
@@ -249,244 +210,27 @@ struct Reader {
         // VMAP listed already start a later part of it, those of a VMAD are kept as a chunk of
         // their own
         if (perPolygon) open.perPolygonMaps.add(found->second);
-        auto [listed, first] =
-            open.listedMaps.try_emplace(lwidText(id) + key, static_cast<uint32_t>(layer.fileMaps.size()));
+        auto [listed, first] = open.listedMaps.try_emplace(lwidText(id) + key, static_cast<uint32_t>(records.size()));
         LayerMapRecord::LaterPart *laterPart = nullptr;
         if (first) {
             LayerMapRecord record{id, type, name, optionsPending, {}, {}};
             if (optionsPending) record.options = std::move(options.body);
             if (perPolygon) open.perPolygonRecords.push_back(listed->second);
-            layer.fileMaps.push_back(std::move(record));
+            records.push_back(std::move(record));
         } else if (optionsPending && !perPolygon) {
-            laterPart = &layer.fileMaps[listed->second].laterParts.emplace_back();
+            laterPart = &records[listed->second].laterParts.emplace_back();
             laterPart->firstPoint = kNone;
             laterPart->options = std::move(options.body);
         } else if (optionsPending) {
-            target().keptChunks.push_back(std::move(options));
+            layout->keptChunks.push_back(std::move(options));
         }
         optionsPending = false;
         // the layer's points of earlier PNTS chunks come before those the indices count from
         const uint32_t layerPointBase = static_cast<uint32_t>(layer.points.size()) - open.pointCount;
 
-        // the entries, by a loop made for the map's kind and, where it is a usual one, its dimension
-        if (perPolygon) {
-            if (dimension == 1) return readEntries<true, 1>(id, body, map, dimension, nullptr, 0);
-            if (dimension == 3) return readEntries<true, 3>(id, body, map, dimension, nullptr, 0);
-            return readEntries<true, 0>(id, body, map, dimension, nullptr, 0);
-        }
-        if (dimension == 1) return readEntries<false, 1>(id, body, map, dimension, laterPart, layerPointBase);
-        if (dimension == 3) return readEntries<false, 3>(id, body, map, dimension, laterPart, layerPointBase);
-        return readEntries<false, 0>(id, body, map, dimension, laterPart, layerPointBase);
+        return readMapEntries(scene, open, progress, id, body, map, dimension, laterPart, layerPointBase, error);
     }
 
-    // The entries of a VMAP or VMAD from the cursor's position up to the first that starts at
-    // or after `stop`, indices relative to the most recent PNTS and POLS, decoded straight into
-    // the map's values. An entry with the bytes of the largest one behind it is read without a
-    // check per field; only the last few of a chunk take the checked reads. `Dimension` is the
-    // map's dimension where the loop is made for it, 0 where the file's is used. A shared run is
-    // one of several over one chunk at once: it only writes values into the dense arrays, and
-    // counts in `stored` the values it wrote.
-    template <bool PerPolygon, uint32_t Dimension, bool Shared>
-    Entries decodeEntries(LWID id, Cursor &body, uint64_t stop, VMap &map, uint32_t dimension,
-                          LayerMapRecord::LaterPart *laterPart, uint32_t layerPointBase, Lwo2Error &failure,
-                          size_t &stored, size_t &added)
-    {
-        if constexpr (Dimension != 0) dimension = Dimension;
-        const uint64_t largestEntry = (PerPolygon ? 8 : 4) + 4 * uint64_t(dimension);
-        ElementValues<float> &values = PerPolygon ? map.corners() : map.points();
-        const uint32_t elements = PerPolygon ? scene.cornerCount() : scene.pointCount();
-        const uint32_t pointCount = open.pointCount, polygonCount = open.polygonCount;
-        const PointIndex pointBase = open.pointBase;
-        const PolygonIndex polygonBase = open.polygonBase;
-        float numbers[kMaxDimension];
-        ElementValues<float>::Run<Shared> run(values);
-        size_t storedHere = 0;  // counted here, so that pieces do not share the line of their counts
-        uint64_t givenBack = body.position;  // a piece gives back the pages it has read, as progress does
-        while (body.position < stop) {
-            const uint64_t entry = body.position;
-            if constexpr (!Shared) progress(entry);
-            if constexpr (Shared) {
-                if (input && entry - givenBack >= kGiveBackStep) {
-                    input->consumedPart(givenBack, entry);
-                    givenBack = entry;
-                }
-            }
-            uint32_t point, polygon = 0;
-            if (body.remaining() >= largestEntry) {
-                point = body.checkedVx();
-                if constexpr (PerPolygon) polygon = body.checkedVx();
-            } else {
-                if (!body.vx(point)) return entryCutShort(failure, body, id);
-                if (PerPolygon && !body.vx(polygon)) return entryCutShort(failure, body, id);
-                if (body.remaining() < 4 * uint64_t(dimension)) return entryCutShort(failure, body, id);
-            }
-            if (point >= pointCount)
-                return corruptEntry(failure, entry,
-                               lwidText(id) + " point index " + std::to_string(point) + " out of range (" +
-                                   std::to_string(pointCount) + " points)");
-            if (PerPolygon && polygon >= polygonCount)
-                return corruptEntry(failure, entry,
-                               "VMAD polygon index " + std::to_string(polygon) + " out of range (" +
-                                   std::to_string(polygonCount) + " polygons)");
-            uint32_t element = pointBase + point;
-            if constexpr (PerPolygon) {
-                element = scene.cornerIndexInRange(polygonBase + polygon, pointBase + point);
-                if (element == kNone) {
-                    if constexpr (Shared) return Entries::Elsewhere;
-                    body.checkedFloats(numbers, dimension);
-                    map.setCornerValue(pointBase + point, polygonBase + polygon, numbers);
-                    continue;
-                }
-            } else if (laterPart) {
-                laterPart->firstPoint = std::min(laterPart->firstPoint, layerPointBase + point);
-            }
-            if (float *place = run.claim(element)) {
-                if constexpr (Shared) {
-                    // pieces that started at a wrong guess, or two entries of one corner, write the
-                    // same places; atomic stores make that wasted work only, which the pass the
-                    // caller then makes undoes
-                    body.checkedFloats(numbers, dimension);
-                    for (uint32_t i = 0; i < dimension; ++i)
-                        std::atomic_ref<float>(place[i]).store(numbers[i], std::memory_order_relaxed);
-                    ++storedHere;
-                } else {
-                    body.checkedFloats(place, dimension);
-                }
-            } else {
-                if constexpr (Shared) return Entries::Elsewhere;
-                body.checkedFloats(numbers, dimension);
-                run.settle();
-                values.set(element, numbers, elements);
-            }
-        }
-        run.settle();
-        stored = storedHere;
-        added = run.added();
-        return Entries::Read;
-    }
-
-    template <bool PerPolygon, uint32_t Dimension>
-    bool readEntries(LWID id, Cursor &body, VMap &map, uint32_t dimension, LayerMapRecord::LaterPart *laterPart,
-                     uint32_t layerPointBase)
-    {
-        const uint64_t largestEntry = (PerPolygon ? 8 : 4) + 4 * uint64_t(Dimension ? Dimension : dimension);
-        ElementValues<float> &values = PerPolygon ? map.corners() : map.points();
-        const uint32_t elements = PerPolygon ? scene.cornerCount() : scene.pointCount();
-        const bool wasEmpty = values.count() == 0;
-        values.prepare(entriesAtLeast(body, largestEntry), elements);
-        if constexpr (PerPolygon) {
-            // a large chunk into values it fills alone is read in pieces at once; where that
-            // cannot give what one pass would, the values are cleared and read in one pass
-            if (wasEmpty && values.isDense() && body.remaining() >= kPiecesFrom) {
-                Entries read = readInPieces<Dimension>(id, body, map, dimension);
-                if (read != Entries::Elsewhere) return read == Entries::Read;
-                values.clear();
-                values.prepare(entriesAtLeast(body, largestEntry), elements);
-            }
-        }
-        size_t stored = 0, added = 0;
-        return decodeEntries<PerPolygon, Dimension, false>(id, body, body.end, map, dimension, laterPart,
-                                                           layerPointBase, error, stored, added) == Entries::Read;
-    }
-
-    // How far a piece reads before it gives back the pages behind it.
-    static constexpr uint64_t kGiveBackStep = uint64_t(4) << 20;
-    // Below this many bytes a VMAD is read in one pass: starting threads would cost more.
-    static constexpr uint64_t kPiecesFrom = uint64_t(8) << 20;
-    // At most this many threads read a chunk: past it the memory, not the decoding, sets the pace.
-    static constexpr unsigned kMostThreads = 8;
-    // A piece starts where this many entries in a row decode to corners of their polygons.
-    static constexpr int kEntriesToAgree = 8;
-
-    // Where an entry of the VMAD seems to start, at or soon after `from`: a guess that the piece
-    // before it checks by ending there. kNone64 when nothing near looks like one.
-    static constexpr uint64_t kNone64 = UINT64_MAX;
-    uint64_t entryNear(const Cursor &body, uint64_t from, uint32_t dimension) const
-    {
-        const uint64_t largestEntry = 8 + 4 * uint64_t(dimension);
-        for (uint64_t start = from; start < from + largestEntry; ++start) {
-            if (body.end - start < kEntriesToAgree * largestEntry) return kNone64;
-            Cursor probe{body.bytes, start, body.end};
-            int agreeing = 0;
-            while (agreeing < kEntriesToAgree) {
-                uint32_t point = probe.checkedVx(), polygon = probe.checkedVx();
-                if (point >= open.pointCount || polygon >= open.polygonCount ||
-                    scene.cornerIndexInRange(open.polygonBase + polygon, open.pointBase + point) == kNone)
-                    break;
-                probe.position += 4 * uint64_t(dimension);
-                ++agreeing;
-            }
-            if (agreeing == kEntriesToAgree) return start;
-        }
-        return kNone64;
-    }
-
-    // A VMAD read by several threads, each decoding a piece of it. The pieces start at guessed
-    // entries; a piece that ends exactly where the next one started confirms the guess. The
-    // values are those of one pass when every guess holds, no piece meets a value that only
-    // one pass can place, and no two entries give one corner (the pieces would race for it);
-    // otherwise Elsewhere, and the caller reads the chunk again in one pass. The first piece's
-    // error is the chunk's first.
-    template <uint32_t Dimension> Entries readInPieces(LWID id, const Cursor &body, VMap &map, uint32_t dimension)
-    {
-        struct Piece {
-            Cursor cursor;
-            uint64_t stop = 0;
-            Entries read = Entries::Read;
-            Lwo2Error failure;
-            size_t stored = 0, added = 0;
-        };
-        const unsigned threads = std::min(kMostThreads, std::max(1u, std::thread::hardware_concurrency()));
-        const uint64_t share = body.remaining() / threads;
-        std::vector<Piece> pieces;
-        pieces.emplace_back().cursor = body;
-        pieces.back().stop = body.end;
-        for (unsigned piece = 1; piece < threads; ++piece) {
-            uint64_t start = entryNear(body, body.position + piece * share, dimension);
-            if (start == kNone64 || start <= pieces.back().cursor.position) continue;
-            pieces.back().stop = start;
-            pieces.emplace_back().cursor = Cursor{body.bytes, start, body.end};
-            pieces.back().stop = body.end;
-        }
-        if (pieces.size() < 2) return Entries::Elsewhere;
-
-        auto decode = [&](Piece &piece) {
-            piece.read = decodeEntries<true, Dimension, true>(id, piece.cursor, piece.stop, map, dimension, nullptr, 0,
-                                                             piece.failure, piece.stored, piece.added);
-        };
-        std::vector<std::thread> started;
-        size_t runHere = pieces.size();  // pieces from here on run on this thread
-        for (size_t piece = 1; piece < pieces.size(); ++piece) {
-            try {
-                started.emplace_back(decode, std::ref(pieces[piece]));
-            } catch (const std::system_error &) {
-                runHere = piece;
-                break;
-            }
-        }
-        decode(pieces[0]);
-        for (size_t piece = runHere; piece < pieces.size(); ++piece)
-            decode(pieces[piece]);
-        for (std::thread &thread : started)
-            thread.join();
-
-        size_t stored = 0, added = 0;
-        for (size_t piece = 0; piece < pieces.size(); ++piece) {
-            const Piece &done = pieces[piece];
-            if (done.read == Entries::Failed) {
-                fail(error, done.failure.status, done.failure.offset, done.failure.what);
-                return Entries::Failed;
-            }
-            if (done.read == Entries::Elsewhere) return Entries::Elsewhere;
-            if (piece + 1 < pieces.size() && done.cursor.position != done.stop) return Entries::Elsewhere;
-            stored += done.stored;
-            added += done.added;
-        }
-        if (added != stored) return Entries::Elsewhere;
-        map.corners().addClaimed(added);
-        progress(body.end);
-        return Entries::Read;
-    }
     bool readPolygons(Cursor body, uint64_t offset)
     {
         Layer &layer = currentLayer();
@@ -495,8 +239,8 @@ struct Reader {
         if (!open.hasPoints) return corrupt(offset, "POLS before any PNTS");
         open.hasPolygons = true;
         open.polygonBase = scene.polygonCount();
-        open.perPolygonMaps.startRun();
-        tagTypes.startRun();
+        open.perPolygonMaps.startList();
+        tagTypes.startList();
 
         // counted first, so that the arrays are sized once; the count stops where the entries go wrong
         size_t polygons = 0, corners = 0;
@@ -515,16 +259,16 @@ struct Reader {
         PointIndex cornerPoints[kMaxCorners];
         while (!body.atEnd()) {
             uint64_t entry = body.position;
-            progress(entry);
+            progress.at(entry);
             uint32_t countAndFlags;
-            if (!body.u2(countAndFlags)) return cutShort(body, kPols);
+            if (!body.u2(countAndFlags)) return cutShort(error, body, kPols);
             uint32_t cornerCount = countAndFlags & kMaxCorners;
             if (body.remaining() < 2 * uint64_t(cornerCount))
                 return corrupt(entry, "POLS polygon of " + std::to_string(cornerCount) +
                                           " corners runs past the end of the chunk");
             for (uint32_t i = 0; i < cornerCount; ++i) {
                 uint32_t point;
-                if (!body.vx(point)) return cutShort(body, kPols);
+                if (!body.vx(point)) return cutShort(error, body, kPols);
                 if (point >= open.pointCount)
                     return corrupt(entry, "POLS point index " + std::to_string(point) + " out of range (" +
                                               std::to_string(open.pointCount) + " points)");
@@ -550,9 +294,9 @@ struct Reader {
         const size_t texts = target().texts.size();
         while (!body.atEnd()) {
             uint64_t entry = body.position;
-            progress(entry);
+            progress.at(entry);
             uint32_t polygon, value;
-            if (!body.vx(polygon) || !body.u2(value)) return cutShort(body, kPtag);
+            if (!body.vx(polygon) || !body.u2(value)) return cutShort(error, body, kPtag);
             if (polygon >= open.polygonCount)
                 return corrupt(entry, "PTAG polygon index " + std::to_string(polygon) + " out of range (" +
                                           std::to_string(open.polygonCount) + " polygons)");
@@ -568,7 +312,7 @@ struct Reader {
     {
         // a VMPA applies to the map right after it; before anything else it is an ordinary chunk
         if (optionsPending && id != kVmap && id != kVmad) {
-            target().keptChunks.push_back(std::move(options));
+            layout->keptChunks.push_back(std::move(options));
             optionsPending = false;
         }
         if (id == kVmpa) {
@@ -583,7 +327,7 @@ struct Reader {
         if (id == kVmap || id == kVmad) return readMap(id, body, offset);
         if (id == kPols) return readPolygons(body, offset);
         if (id == kPtag) return readTags(body, offset);
-        target().keptChunks.push_back(kept(id, body));
+        layout->keptChunks.push_back(kept(id, body));
         return true;
     }
 
@@ -609,12 +353,12 @@ struct Reader {
             if (!readChunk(id, body, position)) return false;
             // the pad byte of an odd chunk may be missing at the very end
             position = std::min(body.end + (chunkSize & 1), end);
-            progress(position);
+            progress.at(position);
         }
-        if (optionsPending) target().keptChunks.push_back(std::move(options));
+        if (optionsPending) layout->keptChunks.push_back(std::move(options));
         finishLayer();
         for (uint32_t type : tagTypes.order())
-            target().tagOrder.push_back(tagTypeOf[type]);
+            layout->tagOrder.push_back(tagTypeOf[type]);
         return true;
     }
 };
@@ -667,8 +411,9 @@ bool readBytes(Scene &scene, std::span<const uint8_t> bytes, Lwo2Input *input, c
     error = {};
     error.path = name;
     const Scene::Extent before = scene.extent();
-    Reader reader{scene, bytes, error, input, 0, 0, {}, {}, {}, {}, false, {}};
+    Reader reader{scene, bytes, error, {input, 0}, 0, nullptr, {}, {}, {}, {}, false, {}};
     reader.object = scene.addObject(name);
+    reader.layout = &layoutOf(scene.object(reader.object));
     if (!reader.readForm()) {
         scene.rollBack(before);
         return false;

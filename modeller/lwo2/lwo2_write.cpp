@@ -1,5 +1,5 @@
 // Writing an object of the scene as an LWO2 file. Per layer: LAYR, PNTS, a BBOX computed from the
-// points, the per-point maps, then for each run of one polygon type its POLS, PTAGs and per-polygon
+// points, the per-point maps, then for each span of one polygon type its POLS, PTAGs and per-polygon
 // maps; the chunks kept from the file follow in their place.
 //
 // The file is written twice over by the same code: first into a counter that checks everything
@@ -7,71 +7,21 @@
 // known before its chunk starts. The values of each map and tag type are reached through the
 // stores themselves: dense ones by walking the layer's elements, sparse ones from one sorted list
 // of the entries of all of them, so the cost follows what the object holds and never multiplies
-// runs or layers by maps or tag types.
+// spans or layers by maps or tag types.
 #include <algorithm>
 #include <bit>
 #include <unordered_map>
 
 #include "modeller/lwo2/lwo2.h"
 #include "modeller/lwo2/lwo2_chunks.h"
+#include "modeller/lwo2/lwo2_write_index.h"
 #include "modeller/lwo2/lwo2_write_output.h"
-#include "modeller/io/output_file.h"
 
 namespace modeller {
 
 namespace {
 
 using namespace lwo2;
-
-// Where each element of the object stands: its place in its layer, and the run of one polygon
-// type that holds a polygon, numbered over the whole object.
-struct Places {
-    std::vector<uint32_t> localPoint, localPolygon, runOf;
-    struct Run {
-        uint32_t layer, begin, end;  // polygons begin..end of the layer
-        // Consecutive polygons of the scene whose corners follow on, firstCorner..cornerEnd-1: a
-        // dense store's values for them are one stretch of its arrays.
-        bool consecutive;
-        uint32_t firstCorner, cornerEnd;
-    };
-    std::vector<Run> runs;
-};
-
-// The entries of sparse stores, each list sorted so that one group (a layer or a run, and a map or
-// tag type) is one stretch.
-// `store` is the map's index, or the tag type's place among the written ones.
-struct PointEntry {
-    uint32_t layer, store, point;  // point: in the layer
-    const float *value;
-};
-struct CornerEntry {
-    uint32_t run, store, polygon, corner, point;  // in the layer; a value off the corners has corner = count
-    const float *value;
-};
-struct TagEntry {
-    uint32_t run, store, polygon, value;
-};
-
-// The blocks of 64 elements a dense store holds values for between first and last-1, by
-// ascending element: visit(base, bits) with the presence bits of elements base..base+63 there.
-template <typename T, typename Visit>
-void forBlocksIn(const ElementValues<T> &values, uint32_t first, uint32_t last, Visit visit)
-{
-    const uint64_t end = std::min(last, values.size());
-    for (uint64_t base = first & ~uint64_t(63); base < end; base += 64) {
-        uint64_t bits = values.presenceOf(static_cast<uint32_t>(base >> 6));
-        if (base < first) bits &= ~uint64_t(0) << (first - base);
-        if (end - base < 64) bits &= (uint64_t(1) << (end - base)) - 1;
-        if (bits) visit(static_cast<uint32_t>(base), bits);
-    }
-}
-
-template <typename T> uint64_t presentIn(const ElementValues<T> &values, uint32_t first, uint32_t last)
-{
-    uint64_t count = 0;
-    forBlocksIn(values, first, last, [&](uint32_t, uint64_t bits) { count += std::popcount(bits); });
-    return count;
-}
 
 // Calls write(dimension) with the common dimensions as constants, so that their values are
 // copied by straight-line code.
@@ -86,910 +36,682 @@ template <typename Write> void byDimension(uint32_t dimension, Write write)
     }
 }
 
-// A layer lists its points by ascending index, so they are consecutive when the ends say so.
-bool consecutive(const std::vector<PointIndex> &points)
-{
-    return points.empty() || points.back() - points.front() == points.size() - 1;
-}
+// The file, the same for both passes.
+template <typename Out> struct Pass {
+    Pass(WriteIndex &index, Out &to) : w(index), out(to) {}
+    WriteIndex &w;
+    Out &out;
+    size_t nextPoint = 0, nextCorner = 0, nextTag = 0;
+    // what the counting pass found in the span's POLS, so that a per-polygon map on all of its
+    // corners is sized from counts: the corners, and those whose point or polygon index takes
+    // the long form
+    struct SpanCorners {
+        uint64_t corners = 0, longPoints = 0, longPolygons = 0;
+    } spanCorners;
 
-template <typename Entry, typename Key> void sortBy(std::vector<Entry> &list, Key key)
-{
-    auto less = [&](const Entry &a, const Entry &b) { return key(a) < key(b); };
-    if (!std::is_sorted(list.begin(), list.end(), less)) std::sort(list.begin(), list.end(), less);
-}
+    const Scene &scene() const { return w.scene; }
+    const Object &object() const { return w.object; }
 
-// A stretch of a sorted list whose entries share a group.
-template <typename Entry> struct Stretch {
-    const Entry *begin = nullptr, *end = nullptr;
-    bool empty() const { return begin == end; }
-};
-
-struct Writer {
-    Writer(const Scene &owner, uint32_t index, Lwo2Error &failure)
-        : scene(owner), object(owner.object(index)), objectIndex(index), error(failure)
+    template <typename Body> bool chunk(LWID id, Body body)
     {
-    }
-    const Scene &scene;
-    const Object &object;
-    uint32_t objectIndex;
-    Lwo2Error &error;
-    Places places;
-    std::vector<const TagColumn *> columns;  // the file's tag types in its order, then the scene's others
-    std::vector<PointEntry> pointEntries;
-    std::vector<CornerEntry> cornerEntries;
-    std::vector<TagEntry> tagEntries;
-    std::unordered_map<std::string, uint32_t> mapIndex;  // key: type and name
-    std::vector<uint8_t> listedSomewhere;                // by map: a layer lists it where its chunk is written
-    std::vector<uint8_t> hasValues;                      // by map
-
-    bool refuse(std::string what)
-    {
-        error.status = Lwo2Status::Unwritable;
-        error.what = std::move(what);
-        return false;
-    }
-
-    // --- what is found once, before either pass ---
-
-    bool index()
-    {
-        places.localPoint.assign(scene.pointCount(), kNone);
-        places.localPolygon.assign(scene.polygonCount(), kNone);
-        places.runOf.assign(scene.polygonCount(), kNone);
-        for (uint32_t l = 0; l < object.layers.size(); ++l) {
-            const Layer &layer = object.layers[l];
-            for (uint32_t i = 0; i < layer.points.size(); ++i)
-                places.localPoint[layer.points[i]] = i;
-            for (uint32_t begin = 0, end; begin < layer.polygons.size(); begin = end) {
-                const PolygonData *last = &scene.polygon(layer.polygons[begin]);
-                const uint32_t firstCorner = last->firstCorner;
-                bool consecutive = true;
-                for (end = begin + 1; end < layer.polygons.size(); ++end) {
-                    const PolygonData &data = scene.polygon(layer.polygons[end]);
-                    if (data.type != last->type) break;
-                    consecutive = consecutive && layer.polygons[end] == layer.polygons[end - 1] + 1 &&
-                                  data.firstCorner == last->firstCorner + last->cornerCount;
-                    last = &data;
-                }
-                for (uint32_t i = begin; i < end; ++i) {
-                    places.localPolygon[layer.polygons[i]] = i;
-                    places.runOf[layer.polygons[i]] = static_cast<uint32_t>(places.runs.size());
-                }
-                places.runs.push_back({l, begin, end, consecutive, firstCorner, last->firstCorner + last->cornerCount});
-            }
-        }
-        return indexMaps() && indexTags();
-    }
-
-    bool ownPoint(PointIndex point) const
-    {
-        return point < scene.pointCount() && scene.point(point).object == objectIndex;
-    }
-    bool ownPolygon(PolygonIndex polygon) const
-    {
-        return polygon < scene.polygonCount() && scene.polygon(polygon).object == objectIndex;
-    }
-
-    bool indexMaps()
-    {
-        listedSomewhere.assign(object.vmaps.size(), 0);
-        hasValues.assign(object.vmaps.size(), 0);
-        for (uint32_t m = 0; m < object.vmaps.size(); ++m) {
-            const VMap &map = object.vmaps[m];
-            mapIndex.emplace(mapKey(map.type, map.name), m);
-            hasValues[m] = map.pointValueCount() + map.cornerValueCount() > 0;
-
-            // a dense store is walked through the object's elements, so it must hold no others
-            size_t own = 0;
-            if (map.points().isDense()) densePointMaps.push_back(m);
-            if (map.corners().isDense()) denseCornerMaps.push_back(m);
-            if (map.points().isDense()) {
-                // the object's points below the arrays' reach; layers list theirs by ascending index
-                for (const Layer &layer : object.layers) {
-                    if (consecutive(layer.points)) {
-                        if (!layer.points.empty())
-                            own += presentIn(map.points(), layer.points.front(), layer.points.back() + 1);
-                        continue;
-                    }
-                    for (PointIndex point : layer.points) {
-                        if (point >= map.points().size()) break;
-                        own += map.points().find(point) != nullptr;
-                    }
-                }
-            } else {
-                map.points().forEach([&](PointIndex point, const float *value) {
-                    if (!ownPoint(point)) return;
-                    ++own;
-                    pointEntries.push_back({scene.point(point).layer, m, places.localPoint[point], value});
-                });
-            }
-            if (own != map.points().count())
-                return refuse("map \"" + map.name + "\" has a value on a point of another object");
-
-            own = 0;
-            auto outside = [&] {
-                return refuse("map \"" + map.name + "\" has a per-polygon value outside the polygon's layer");
-            };
-            if (map.corners().isDense()) {
-                for (const Places::Run &run : places.runs) {
-                    if (run.consecutive) {
-                        own += presentIn(map.corners(), run.firstCorner, run.cornerEnd);
-                        continue;
-                    }
-                    const Layer &layer = object.layers[run.layer];
-                    for (uint32_t i = run.begin; i < run.end; ++i) {
-                        const PolygonData &data = scene.polygon(layer.polygons[i]);
-                        if (data.firstCorner >= map.corners().size()) break;
-                        for (uint32_t c = 0; c < data.cornerCount; ++c)
-                            own += map.corners().find(data.firstCorner + c) != nullptr;
-                    }
-                }
-            } else {
-                map.corners().forEach([&](uint32_t corner, const float *value) {
-                    PolygonIndex polygon = scene.cornerPolygon(corner);
-                    if (!ownPolygon(polygon)) return;
-                    ++own;
-                    const PolygonData &data = scene.polygon(polygon);
-                    cornerEntries.push_back({places.runOf[polygon], m, places.localPolygon[polygon],
-                                             corner - data.firstCorner,
-                                             places.localPoint[scene.pointIndex(scene.cornerHandle(corner))], value});
-                });
-            }
-            if (own != map.corners().count()) return outside();
-            // a value off the polygon's corners goes after them
-            for (const VMap::OffCornerValue &value : map.offCornerValues()) {
-                if (!ownPoint(value.point) || !ownPolygon(value.polygon) ||
-                    scene.point(value.point).layer != scene.polygon(value.polygon).layer)
-                    return outside();
-                cornerEntries.push_back({places.runOf[value.polygon], m, places.localPolygon[value.polygon],
-                                         scene.polygon(value.polygon).cornerCount, places.localPoint[value.point],
-                                         value.value});
-            }
-        }
-        sortBy(pointEntries, [](const PointEntry &e) { return std::tuple(e.layer, e.store, e.point); });
-        sortBy(cornerEntries,
-               [](const CornerEntry &e) { return std::tuple(e.run, e.store, e.polygon, e.corner, e.point); });
-
-        // a VMAD record goes with the layer's polygons, so a layer without any writes none
-        for (const Layer &layer : object.layers)
-            for (const LayerMapRecord &record : layer.fileMaps) {
-                auto found = mapIndex.find(mapKey(record.type, record.name));
-                if (found != mapIndex.end() && (record.chunk == kVmap || !layer.polygons.empty()))
-                    listedSomewhere[found->second] = 1;
-            }
+        out.begin(id);
+        uint64_t start = out.position();
+        if (!body()) return false;
+        if (!out.end(start))
+            return w.refuse(id == kForm ? "the object is larger than an LWO2 file can be"
+                                        : lwidText(id) + " chunk is larger than LWO2 can hold");
         return true;
     }
 
-    bool indexTags()
+    [[gnu::always_inline]] bool vx(uint32_t value, const char *what)
     {
-        for (LWID type : object.tagOrder)
-            if (const TagColumn *column = scene.tagColumn(type)) columns.push_back(column);
-        for (const TagColumn &column : scene.tagColumns())
-            if (std::find(object.tagOrder.begin(), object.tagOrder.end(), column.type) == object.tagOrder.end())
-                columns.push_back(&column);
-        for (uint32_t order = 0; order < columns.size(); ++order) {
-            const TagColumn &column = *columns[order];
-            if (column.values.isDense()) {
-                denseTagStores.push_back(order);
-                continue;
-            }
-            column.values.forEach([&](PolygonIndex polygon, const uint32_t *value) {
-                if (ownPolygon(polygon))
-                    tagEntries.push_back({places.runOf[polygon], order, places.localPolygon[polygon], *value});
+        if (value > kMaxIndex) return refuseIndex(value, what);
+        out.vx(value);
+        return true;
+    }
+    [[gnu::noinline]] bool refuseIndex(uint32_t value, const char *what)
+    {
+        return w.refuse(std::string(what) + " index " + std::to_string(value) + " is above 0xFFFFFF");
+    }
+
+    void keptChunks(size_t &next, uint32_t layersBefore)
+    {
+        const std::vector<KeptChunk> &kept = w.layout.keptChunks;
+        for (; next < kept.size() && kept[next].layersBefore <= layersBefore; ++next)
+            chunk(kept[next].id, [&] {
+                out.raw(kept[next].body.data(), kept[next].body.size());
+                return true;
             });
-        }
-        sortBy(tagEntries, [](const TagEntry &e) { return std::tuple(e.run, e.store, e.polygon); });
+    }
+
+    bool texts()
+    {
+        const auto &texts = object().texts;
+        if (texts.empty()) return true;
+        if (texts.size() > 0xFFFF)
+            return w.refuse(std::to_string(texts.size()) + " tag texts; LWO2 holds at most 65535");
+        return chunk(kTags, [&] {
+            for (const std::string &text : texts)
+                out.s0(text);
+            return true;
+        });
+    }
+
+    bool layerHeader(const Layer &layer, const std::vector<uint8_t> &extraHeader)
+    {
+        if (layer.number < 0 || layer.number > 0xFFFF)
+            return w.refuse("layer number " + std::to_string(layer.number) + " does not fit LWO2");
+        if (layer.parent > 0xFFFF)
+            return w.refuse("parent layer number " + std::to_string(layer.parent) + " does not fit LWO2");
+        return chunk(kLayr, [&] {
+            out.u2(static_cast<uint32_t>(layer.number));
+            out.u2(layer.flags);
+            out.f4(layer.pivot.x), out.f4(layer.pivot.y), out.f4(layer.pivot.z);
+            out.s0(layer.name);
+            // a root layer has no parent field, unless kept bytes follow it
+            if (layer.parent >= 0 || !extraHeader.empty())
+                out.u2(layer.parent >= 0 ? static_cast<uint32_t>(layer.parent) : 0xFFFF);
+            out.raw(extraHeader.data(), extraHeader.size());
+            return true;
+        });
+    }
+
+    void points(const Layer &layer)
+    {
+        Vec3f low{}, high{};
+        chunk(kPnts, [&] {
+            if constexpr (Out::kCounts) {
+                out.add(12 * uint64_t(layer.points.size()));
+            } else {
+                if (!layer.points.empty()) low = high = scene().point(layer.points[0]).position;
+                constexpr size_t kStretch = 4096;
+                for (size_t first = 0; first < layer.points.size(); first += kStretch) {
+                    const size_t last = std::min(first + kStretch, layer.points.size());
+                    uint8_t *at = out.reserve(12 * kStretch);
+                    for (size_t i = first; i < last; ++i) {
+                        const Vec3f &p = scene().point(layer.points[i]).position;
+                        const float xyz[3] = {p.x, p.y, p.z};
+                        at = Emit::putFloats(at, xyz, 3);
+                        low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+                        high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+                    }
+                    out.commit(at);
+                }
+            }
+            return true;
+        });
+        // the box is derived from the points, so it is computed, never carried over
+        if (layer.points.empty()) return;
+        chunk(kBbox, [&] {
+            const float box[6] = {low.x, low.y, low.z, high.x, high.y, high.z};
+            out.floats(box, 6);
+            return true;
+        });
+    }
+
+    // what a reader would refuse is not written
+    bool checkDimension(const VMap &map)
+    {
+        uint32_t standard = standardDimension(map.type);
+        if (map.dimension < 0 || uint32_t(map.dimension) > kMaxDimension ||
+            (standard != 0 && uint32_t(map.dimension) != standard))
+            return w.refuse("map \"" + map.name + "\" of type " + lwidText(map.type) + " has dimension " +
+                            std::to_string(map.dimension) +
+                            (standard ? ", not " + std::to_string(standard)
+                                      : "; readers take at most " + std::to_string(kMaxDimension)));
         return true;
     }
 
-    // The stretch of a sorted list whose entries have `group` equal to key, searched from `next`,
-    // which moves past it: groups are asked for in order.
-    template <typename Entry, typename Group>
-    static Stretch<Entry> take(const std::vector<Entry> &list, size_t &next, Group group, uint32_t key)
+    static const std::vector<uint8_t> *optionsOf(const LayerMapRecord *record)
     {
-        while (next < list.size() && group(list[next]) < key)
-            ++next;
-        Stretch<Entry> stretch{list.data() + next, list.data() + next};
-        while (next < list.size() && group(list[next]) == key)
-            ++next, ++stretch.end;
-        return stretch;
+        return record && record->hasOptions ? &record->options : nullptr;
     }
 
-    // The part of a group that belongs to one store; a group is sorted by store.
-    template <typename Entry> static Stretch<Entry> ofStore(Stretch<Entry> group, uint32_t store)
+    // One VMAP or VMAD chunk with its options, if any; `entries` writes the entries.
+    template <typename Entries>
+    bool mapChunk(LWID id, const VMap &map, const std::vector<uint8_t> *options, Entries entries)
     {
-        const Entry *first =
-            std::lower_bound(group.begin, group.end, store, [](const Entry &e, uint32_t key) { return e.store < key; });
-        const Entry *after =
-            std::upper_bound(first, group.end, store, [](uint32_t key, const Entry &e) { return key < e.store; });
-        return {first, after};
+        if (!checkDimension(map)) return false;
+        if (options && !chunk(kVmpa, [&] {
+                out.raw(options->data(), options->size());
+                return true;
+            }))
+            return false;
+        return chunk(id, [&] {
+            out.u4(map.type);
+            out.u2(static_cast<uint32_t>(map.dimension));
+            out.s0(map.name);
+            return entries();
+        });
     }
 
-    std::vector<uint32_t> densePointMaps, denseCornerMaps, denseTagStores;
+    // The maps of one group (a layer's per-point maps, a span's per-polygon maps): those the layer
+    // listed in its order, then the others by index. Marks are stamped per group and per layer,
+    // so that no group costs the number of maps.
+    struct Candidate {
+        uint64_t order;
+        uint32_t map;
+        const LayerMapRecord *record;
+    };
+    struct Listing {
+        std::vector<uint32_t> layerStamp, at;
+        std::vector<const LayerMapRecord *> record;
+        bool listed(uint32_t map, uint32_t layer) const { return layerStamp[map] == layer + 1; }
+    };
+    Listing pointListing, cornerListing;
+    std::vector<uint32_t> candidateStamp, writtenOnLayer;
+    uint32_t stamp = 0;
+    std::vector<Candidate> candidates;
 
-    // --- the file, the same for both passes ---
+    void startGroup()
+    {
+        candidates.clear();
+        ++stamp;
+    }
+    void addCandidate(const Listing &listing, uint32_t map, uint32_t layer)
+    {
+        if (candidateStamp[map] == stamp) return;
+        candidateStamp[map] = stamp;
+        bool listed = listing.listed(map, layer);
+        candidates.push_back(
+            {listed ? listing.at[map] : (uint64_t(1) << 32) + map, map, listed ? listing.record[map] : nullptr});
+    }
+    void sortCandidates()
+    {
+        std::sort(candidates.begin(), candidates.end(),
+                  [](const Candidate &a, const Candidate &b) { return a.order < b.order; });
+    }
 
-    template <typename Out> struct Pass {
-        Pass(Writer &writer, Out &to) : w(writer), out(to) {}
-        Writer &w;
-        Out &out;
-        size_t nextPoint = 0, nextCorner = 0, nextTag = 0;
-        // what the counting pass found in the run's POLS, so that a per-polygon map on all of its
-        // corners is sized from counts: the corners, and those whose point or polygon index takes
-        // the long form
-        struct RunCorners {
-            uint64_t corners = 0, longPoints = 0, longPolygons = 0;
-        } runCorners;
+    bool layer(uint32_t layerIndex, size_t &nextSpan)
+    {
+        const Layer &layer = object().layers[layerIndex];
+        const Lwo2LayerLayout &fileLayer = w.layout.layer(layerIndex);
+        if (!layerHeader(layer, fileLayer.extraHeader)) return false;
+        points(layer);
 
-        const Scene &scene() const { return w.scene; }
-        const Object &object() const { return w.object; }
-
-        template <typename Body> bool chunk(LWID id, Body body)
-        {
-            out.begin(id);
-            uint64_t start = out.position();
-            if (!body()) return false;
-            if (!out.end(start))
-                return w.refuse(id == kForm ? "the object is larger than an LWO2 file can be"
-                                            : lwidText(id) + " chunk is larger than LWO2 can hold");
-            return true;
-        }
-
-        [[gnu::always_inline]] bool vx(uint32_t value, const char *what)
-        {
-            if (value > kMaxIndex) return refuseIndex(value, what);
-            out.vx(value);
-            return true;
-        }
-        [[gnu::noinline]] bool refuseIndex(uint32_t value, const char *what)
-        {
-            return w.refuse(std::string(what) + " index " + std::to_string(value) + " is above 0xFFFFFF");
-        }
-
-        void keptChunks(size_t &next, uint32_t layersBefore)
-        {
-            const std::vector<KeptChunk> &kept = object().keptChunks;
-            for (; next < kept.size() && kept[next].layersBefore <= layersBefore; ++next)
-                chunk(kept[next].id, [&] {
-                    out.raw(kept[next].body.data(), kept[next].body.size());
-                    return true;
-                });
-        }
-
-        bool texts()
-        {
-            const auto &texts = object().texts;
-            if (texts.empty()) return true;
-            if (texts.size() > 0xFFFF)
-                return w.refuse(std::to_string(texts.size()) + " tag texts; LWO2 holds at most 65535");
-            return chunk(kTags, [&] {
-                for (const std::string &text : texts)
-                    out.s0(text);
-                return true;
-            });
-        }
-
-        bool layerHeader(const Layer &layer)
-        {
-            if (layer.number < 0 || layer.number > 0xFFFF)
-                return w.refuse("layer number " + std::to_string(layer.number) + " does not fit LWO2");
-            if (layer.parent > 0xFFFF)
-                return w.refuse("parent layer number " + std::to_string(layer.parent) + " does not fit LWO2");
-            return chunk(kLayr, [&] {
-                out.u2(static_cast<uint32_t>(layer.number));
-                out.u2(layer.flags);
-                out.f4(layer.pivot.x), out.f4(layer.pivot.y), out.f4(layer.pivot.z);
-                out.s0(layer.name);
-                // a root layer has no parent field, unless kept bytes follow it
-                if (layer.parent >= 0 || !layer.extraHeader.empty())
-                    out.u2(layer.parent >= 0 ? static_cast<uint32_t>(layer.parent) : 0xFFFF);
-                out.raw(layer.extraHeader.data(), layer.extraHeader.size());
-                return true;
-            });
-        }
-
-        void points(const Layer &layer)
-        {
-            Vec3f low{}, high{};
-            chunk(kPnts, [&] {
-                if constexpr (Out::kCounts) {
-                    out.add(12 * uint64_t(layer.points.size()));
-                } else {
-                    if (!layer.points.empty()) low = high = scene().point(layer.points[0]).position;
-                    constexpr size_t kStretch = 4096;
-                    for (size_t first = 0; first < layer.points.size(); first += kStretch) {
-                        const size_t last = std::min(first + kStretch, layer.points.size());
-                        uint8_t *at = out.reserve(12 * kStretch);
-                        for (size_t i = first; i < last; ++i) {
-                            const Vec3f &p = scene().point(layer.points[i]).position;
-                            const float xyz[3] = {p.x, p.y, p.z};
-                            at = Emit::putFloats(at, xyz, 3);
-                            low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
-                            high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
-                        }
-                        out.commit(at);
-                    }
-                }
-                return true;
-            });
-            // the box is derived from the points, so it is computed, never carried over
-            if (layer.points.empty()) return;
-            chunk(kBbox, [&] {
-                const float box[6] = {low.x, low.y, low.z, high.x, high.y, high.z};
-                out.floats(box, 6);
-                return true;
-            });
-        }
-
-        // what a reader would refuse is not written
-        bool checkDimension(const VMap &map)
-        {
-            uint32_t standard = standardDimension(map.type);
-            if (map.dimension < 0 || uint32_t(map.dimension) > kMaxDimension ||
-                (standard != 0 && uint32_t(map.dimension) != standard))
-                return w.refuse("map \"" + map.name + "\" of type " + lwidText(map.type) + " has dimension " +
-                                std::to_string(map.dimension) +
-                                (standard ? ", not " + std::to_string(standard)
-                                          : "; readers take at most " + std::to_string(kMaxDimension)));
-            return true;
-        }
-
-        static const std::vector<uint8_t> *optionsOf(const LayerMapRecord *record)
-        {
-            return record && record->hasOptions ? &record->options : nullptr;
-        }
-
-        // One VMAP or VMAD chunk with its options, if any; `entries` writes the entries.
-        template <typename Entries>
-        bool mapChunk(LWID id, const VMap &map, const std::vector<uint8_t> *options, Entries entries)
-        {
-            if (!checkDimension(map)) return false;
-            if (options && !chunk(kVmpa, [&] {
-                    out.raw(options->data(), options->size());
-                    return true;
-                }))
-                return false;
-            return chunk(id, [&] {
-                out.u4(map.type);
-                out.u2(static_cast<uint32_t>(map.dimension));
-                out.s0(map.name);
-                return entries();
-            });
-        }
-
-        // The maps of one group (a layer's per-point maps, a run's per-polygon maps): those the layer
-        // listed in its order, then the others by index. Marks are stamped per group and per layer,
-        // so that no group costs the number of maps.
-        struct Candidate {
-            uint64_t order;
-            uint32_t map;
-            const LayerMapRecord *record;
-        };
-        struct Listing {
-            std::vector<uint32_t> layerStamp, at;
-            std::vector<const LayerMapRecord *> record;
-            bool listed(uint32_t map, uint32_t layer) const { return layerStamp[map] == layer + 1; }
-        };
-        Listing pointListing, cornerListing;
-        std::vector<uint32_t> candidateStamp, writtenOnLayer;
-        uint32_t stamp = 0;
-        std::vector<Candidate> candidates;
-
-        void startGroup()
-        {
-            candidates.clear();
-            ++stamp;
-        }
-        void addCandidate(const Listing &listing, uint32_t map, uint32_t layer)
-        {
-            if (candidateStamp[map] == stamp) return;
-            candidateStamp[map] = stamp;
-            bool listed = listing.listed(map, layer);
-            candidates.push_back(
-                {listed ? listing.at[map] : (uint64_t(1) << 32) + map, map, listed ? listing.record[map] : nullptr});
-        }
-        void sortCandidates()
-        {
-            std::sort(candidates.begin(), candidates.end(),
-                      [](const Candidate &a, const Candidate &b) { return a.order < b.order; });
-        }
-
-        bool layer(uint32_t layerIndex, size_t &nextRun)
-        {
-            const Layer &layer = object().layers[layerIndex];
-            if (!layerHeader(layer)) return false;
-            points(layer);
-
-            // where the layer lists each map, by chunk kind
-            const size_t maps = object().vmaps.size();
-            for (Listing *listing : {&pointListing, &cornerListing})
-                if (listing->layerStamp.size() != maps) {
-                    listing->layerStamp.assign(maps, 0);
-                    listing->at.assign(maps, 0);
-                    listing->record.assign(maps, nullptr);
-                }
-            candidateStamp.resize(maps, 0);
-            writtenOnLayer.resize(maps, 0);
-            std::vector<uint32_t> listedPoint, listedCorner;
-            for (uint32_t r = 0; r < layer.fileMaps.size(); ++r) {
-                const LayerMapRecord &record = layer.fileMaps[r];
-                if (record.chunk != kVmap && record.chunk != kVmad) continue;
-                auto found = w.mapIndex.find(mapKey(record.type, record.name));
-                if (found == w.mapIndex.end()) continue;
-                uint32_t m = found->second;
-                Listing &listing = record.chunk == kVmap ? pointListing : cornerListing;
-                if (listing.listed(m, layerIndex)) continue;
-                listing.layerStamp[m] = layerIndex + 1;
-                listing.at[m] = r;
-                listing.record[m] = &record;
-                (record.chunk == kVmap ? listedPoint : listedCorner).push_back(m);
+        // where the layer lists each map, by chunk kind
+        const size_t maps = object().vmaps.size();
+        for (Listing *listing : {&pointListing, &cornerListing})
+            if (listing->layerStamp.size() != maps) {
+                listing->layerStamp.assign(maps, 0);
+                listing->at.assign(maps, 0);
+                listing->record.assign(maps, nullptr);
             }
+        candidateStamp.resize(maps, 0);
+        writtenOnLayer.resize(maps, 0);
+        std::vector<uint32_t> listedPoint, listedCorner;
+        for (uint32_t r = 0; r < fileLayer.fileMaps.size(); ++r) {
+            const LayerMapRecord &record = fileLayer.fileMaps[r];
+            if (record.chunk != kVmap && record.chunk != kVmad) continue;
+            auto found = w.mapIndex.find(mapKey(record.type, record.name));
+            if (found == w.mapIndex.end()) continue;
+            uint32_t m = found->second;
+            Listing &listing = record.chunk == kVmap ? pointListing : cornerListing;
+            if (listing.listed(m, layerIndex)) continue;
+            listing.layerStamp[m] = layerIndex + 1;
+            listing.at[m] = r;
+            listing.record[m] = &record;
+            (record.chunk == kVmap ? listedPoint : listedCorner).push_back(m);
+        }
 
-            // per-point maps: the listed ones, those with values here, and on the first layer the
-            // maps that have no values and are listed nowhere, which still exist
+        // per-point maps: the listed ones, those with values here, and on the first layer the
+        // maps that have no values and are listed nowhere, which still exist
+        startGroup();
+        for (uint32_t m : listedPoint)
+            addCandidate(pointListing, m, layerIndex);
+        Stretch<PointEntry> group = take(
+            w.pointEntries, nextPoint, [](const PointEntry &e) { return e.layer; }, layerIndex);
+        for (const PointEntry *entry = group.begin; entry != group.end; ++entry)
+            addCandidate(pointListing, entry->store, layerIndex);
+        for (uint32_t m : w.densePointMaps)
+            if (anyPointValue(object().vmaps[m], layer)) addCandidate(pointListing, m, layerIndex);
+        if (layerIndex == 0)
+            for (uint32_t m = 0; m < maps; ++m)
+                if (!w.hasValues[m] && !w.listedSomewhere[m]) addCandidate(pointListing, m, layerIndex);
+        sortCandidates();
+        for (const Candidate &candidate : candidates) {
+            const VMap &map = object().vmaps[candidate.map];
+            if (!pointMapChunks(map, layer, candidate.record, ofStore(group, candidate.map))) return false;
+        }
+
+        // one POLS per span of one type, with the tags and per-polygon values of that span
+        for (; nextSpan < w.places.spans.size() && w.places.spans[nextSpan].layer == layerIndex; ++nextSpan) {
+            const Places::Span &span = w.places.spans[nextSpan];
+            const uint32_t spanNumber = static_cast<uint32_t>(nextSpan);
+            if (!polygons(layer, layerIndex, span) || !tags(layer, spanNumber, span)) return false;
             startGroup();
-            for (uint32_t m : listedPoint)
-                addCandidate(pointListing, m, layerIndex);
-            Stretch<PointEntry> group = take(
-                w.pointEntries, nextPoint, [](const PointEntry &e) { return e.layer; }, layerIndex);
-            for (const PointEntry *entry = group.begin; entry != group.end; ++entry)
-                addCandidate(pointListing, entry->store, layerIndex);
-            for (uint32_t m : w.densePointMaps)
-                if (anyPointValue(object().vmaps[m], layer)) addCandidate(pointListing, m, layerIndex);
-            if (layerIndex == 0)
-                for (uint32_t m = 0; m < maps; ++m)
-                    if (!w.hasValues[m] && !w.listedSomewhere[m]) addCandidate(pointListing, m, layerIndex);
+            Stretch<CornerEntry> values = take(
+                w.cornerEntries, nextCorner, [](const CornerEntry &e) { return e.span; }, spanNumber);
+            for (const CornerEntry *entry = values.begin; entry != values.end; ++entry)
+                addCandidate(cornerListing, entry->store, layerIndex);
+            for (uint32_t m : w.denseCornerMaps)
+                if (anyCornerValue(object().vmaps[m], layer, span)) addCandidate(cornerListing, m, layerIndex);
+            // a listed map with no values in the layer is written once, after the last span
+            if (span.end == layer.polygons.size())
+                for (uint32_t m : listedCorner)
+                    if (writtenOnLayer[m] != layerIndex + 1) addCandidate(cornerListing, m, layerIndex);
             sortCandidates();
             for (const Candidate &candidate : candidates) {
                 const VMap &map = object().vmaps[candidate.map];
-                if (!pointMapChunks(map, layer, candidate.record, ofStore(group, candidate.map))) return false;
+                Stretch<CornerEntry> sparse = ofStore(values, candidate.map);
+                // the options go in front of the map's first VMAD on the layer only: a reader
+                // keeps a VMPA in front of a later one as a chunk of its own, so options
+                // repeated for every span would come back as one more chunk on each rewrite
+                const bool firstOnLayer = writtenOnLayer[candidate.map] != layerIndex + 1;
+                writtenOnLayer[candidate.map] = layerIndex + 1;
+                if (!mapChunk(kVmad, map, firstOnLayer ? optionsOf(candidate.record) : nullptr,
+                              [&] { return cornerValues(map, layer, span, sparse); }))
+                    return false;
             }
+        }
+        return true;
+    }
 
-            // one POLS per run of one type, with the tags and per-polygon values of that run
-            for (; nextRun < w.places.runs.size() && w.places.runs[nextRun].layer == layerIndex; ++nextRun) {
-                const Places::Run &run = w.places.runs[nextRun];
-                const uint32_t runNumber = static_cast<uint32_t>(nextRun);
-                if (!polygons(layer, layerIndex, run) || !tags(layer, runNumber, run)) return false;
-                startGroup();
-                Stretch<CornerEntry> values = take(
-                    w.cornerEntries, nextCorner, [](const CornerEntry &e) { return e.run; }, runNumber);
-                for (const CornerEntry *entry = values.begin; entry != values.end; ++entry)
-                    addCandidate(cornerListing, entry->store, layerIndex);
-                for (uint32_t m : w.denseCornerMaps)
-                    if (anyCornerValue(object().vmaps[m], layer, run)) addCandidate(cornerListing, m, layerIndex);
-                // a listed map with no values in the layer is written once, after the last run
-                if (run.end == layer.polygons.size())
-                    for (uint32_t m : listedCorner)
-                        if (writtenOnLayer[m] != layerIndex + 1) addCandidate(cornerListing, m, layerIndex);
-                sortCandidates();
-                for (const Candidate &candidate : candidates) {
-                    const VMap &map = object().vmaps[candidate.map];
-                    Stretch<CornerEntry> sparse = ofStore(values, candidate.map);
-                    // the options go in front of the map's first VMAD on the layer only: a reader
-                    // keeps a VMPA in front of a later one as a chunk of its own, so options
-                    // repeated for every run would come back as one more chunk on each rewrite
-                    const bool firstOnLayer = writtenOnLayer[candidate.map] != layerIndex + 1;
-                    writtenOnLayer[candidate.map] = layerIndex + 1;
-                    if (!mapChunk(kVmad, map, firstOnLayer ? optionsOf(candidate.record) : nullptr,
-                                  [&] { return cornerValues(map, layer, run, sparse); }))
-                        return false;
+    // A dense store's values are walked no further than its arrays reach, which its values
+    // justify: a layer's points and a span's polygons come by ascending index.
+    static uint32_t pointsReached(const ElementValues<float> &values, const Layer &layer)
+    {
+        return static_cast<uint32_t>(std::lower_bound(layer.points.begin(), layer.points.end(), values.size()) -
+                                     layer.points.begin());
+    }
+    uint32_t polygonsReached(const ElementValues<float> &values, const Layer &layer, const Places::Span &span) const
+    {
+        auto first = layer.polygons.begin() + span.begin, last = layer.polygons.begin() + span.end;
+        return static_cast<uint32_t>(std::partition_point(first, last,
+                                                          [&](PolygonIndex polygon) {
+                                                              return scene().polygon(polygon).firstCorner <
+                                                                     values.size();
+                                                          }) -
+                                     layer.polygons.begin());
+    }
+
+    static bool anyPointValue(const VMap &map, const Layer &layer)
+    {
+        if (consecutive(layer.points))
+            return !layer.points.empty() && presentIn(map.points(), layer.points.front(), layer.points.back() + 1) > 0;
+        for (uint32_t i = 0, end = pointsReached(map.points(), layer); i < end; ++i)
+            if (map.points().find(layer.points[i])) return true;
+        return false;
+    }
+
+    bool anyCornerValue(const VMap &map, const Layer &layer, const Places::Span &span) const
+    {
+        if (span.consecutive) return presentIn(map.corners(), span.firstCorner, span.cornerEnd) > 0;
+        for (uint32_t i = span.begin, end = polygonsReached(map.corners(), layer, span); i < end; ++i) {
+            const PolygonData &data = scene().polygon(layer.polygons[i]);
+            for (uint32_t c = 0; c < data.cornerCount; ++c)
+                if (map.corners().find(data.firstCorner + c)) return true;
+        }
+        return false;
+    }
+
+    // A map's VMAP on the layer, split again into the parts the file had, each behind its own
+    // options: the scene merges the values of a map, so where a later VMPA stood is kept as
+    // the first point of the part it led. Writing it after the whole map instead would put it
+    // in front of whatever chunk follows, which a reader takes for that chunk's options.
+    bool pointMapChunks(const VMap &map, const Layer &layer, const LayerMapRecord *record, Stretch<PointEntry> sparse)
+    {
+        if (!mapChunk(kVmap, map, optionsOf(record), [&] {
+                return pointValues(map, layer, sparse, 0,
+                                   record && !record->laterParts.empty() ? record->laterParts.front().firstPoint
+                                                                         : kNone);
+            }))
+            return false;
+        if (!record) return true;
+        const std::vector<LayerMapRecord::LaterPart> &parts = record->laterParts;
+        for (size_t k = 0; k < parts.size(); ++k) {
+            const uint32_t to = k + 1 < parts.size() ? parts[k + 1].firstPoint : kNone;
+            if (!mapChunk(kVmap, map, &parts[k].options,
+                          [&] { return pointValues(map, layer, sparse, parts[k].firstPoint, to); }))
+                return false;
+        }
+        return true;
+    }
+
+    // the values of the layer's points from..to-1
+    bool pointValues(const VMap &map, const Layer &layer, Stretch<PointEntry> sparse, uint32_t from, uint32_t to)
+    {
+        const uint32_t dimension = static_cast<uint32_t>(map.dimension);
+        if (map.points().isDense() && consecutive(layer.points) && !layer.points.empty()) {
+            const uint32_t base = layer.points.front();
+            const uint32_t end = std::min(to, static_cast<uint32_t>(layer.points.size()));
+            if (end <= from) return true;
+            if constexpr (Out::kCounts) {
+                // a value past the reach of an index is told by the walk below
+                if (end <= kMaxIndex + 1 || !presentIn(map.points(), base + kMaxIndex + 1, base + end)) {
+                    const uint64_t count = presentIn(map.points(), base + from, base + end);
+                    const uint64_t longForm =
+                        presentIn(map.points(), base + std::max(from, kLongIndexFrom), base + end);
+                    out.add(count * (2 + 4 * uint64_t(dimension)) + 2 * longForm);
+                    return true;
                 }
+            } else {
+                byDimension(dimension, [&](auto width) {
+                    forBlocksIn(map.points(), base + from, base + end, [&](uint32_t block, uint64_t bits) {
+                        const float *values = map.points().valuesOf(block >> 6);
+                        uint8_t *at = out.reserve(64 * (4 + 4 * size_t(width)));
+                        for (; bits; bits &= bits - 1) {
+                            const uint32_t offset = static_cast<uint32_t>(std::countr_zero(bits));
+                            at = Emit::putVx(at, block + offset - base);
+                            at = Emit::putFloats(at, values + size_t(offset) * width, width);
+                        }
+                        out.commit(at);
+                    });
+                });
+                return true;
             }
+        }
+        if (map.points().isDense()) {
+            for (uint32_t i = from, end = std::min(pointsReached(map.points(), layer), to); i < end; ++i)
+                if (const float *value = map.points().find(layer.points[i])) {
+                    if (!vx(i, "point")) return false;
+                    out.floats(value, dimension);
+                }
             return true;
         }
-
-        // A dense store's values are walked no further than its arrays reach, which its values
-        // justify: a layer's points and a run's polygons come by ascending index.
-        static uint32_t pointsReached(const ElementValues<float> &values, const Layer &layer)
-        {
-            return static_cast<uint32_t>(std::lower_bound(layer.points.begin(), layer.points.end(), values.size()) -
-                                         layer.points.begin());
+        auto below = [](const PointEntry &e, uint32_t point) { return e.point < point; };
+        sparse.begin = std::lower_bound(sparse.begin, sparse.end, from, below);
+        sparse.end = std::lower_bound(sparse.begin, sparse.end, to, below);
+        for (const PointEntry *entry = sparse.begin; entry != sparse.end; ++entry) {
+            if (!vx(entry->point, "point")) return false;
+            out.floats(entry->value, dimension);
         }
-        uint32_t polygonsReached(const ElementValues<float> &values, const Layer &layer, const Places::Run &run) const
-        {
-            auto first = layer.polygons.begin() + run.begin, last = layer.polygons.begin() + run.end;
-            return static_cast<uint32_t>(std::partition_point(first, last,
-                                                              [&](PolygonIndex polygon) {
-                                                                  return scene().polygon(polygon).firstCorner <
-                                                                         values.size();
-                                                              }) -
-                                         layer.polygons.begin());
-        }
+        return true;
+    }
 
-        static bool anyPointValue(const VMap &map, const Layer &layer)
-        {
-            if (consecutive(layer.points))
-                return !layer.points.empty() &&
-                       presentIn(map.points(), layer.points.front(), layer.points.back() + 1) > 0;
-            for (uint32_t i = 0, end = pointsReached(map.points(), layer); i < end; ++i)
-                if (map.points().find(layer.points[i])) return true;
-            return false;
-        }
+    bool cornerEntry(uint32_t point, uint32_t polygon, const float *value, uint32_t dimension)
+    {
+        if (!vx(point, "point") || !vx(polygon, "polygon")) return false;
+        out.floats(value, dimension);
+        return true;
+    }
 
-        bool anyCornerValue(const VMap &map, const Layer &layer, const Places::Run &run) const
+    // The points of a layer at the scene's corners, found with what it takes held in locals, so
+    // that the writes into the buffer between two corners make nothing be loaded again. A
+    // layer's points that are consecutive are numbered by subtraction, and known as the
+    // layer's without reading them.
+    struct CornerPoints {
+        CornerPoints(const WriteIndex &writer, uint32_t layerIndex)
+            : scene(writer.scene), handles(writer.scene.cornerHandles().data()),
+              localPoint(writer.places.localPoint.data()), order(writer.scene.handleOrder()),
+              pointCount(writer.scene.pointCount()), object(writer.objectIndex), layer(layerIndex)
         {
-            if (run.consecutive) return presentIn(map.corners(), run.firstCorner, run.cornerEnd) > 0;
-            for (uint32_t i = run.begin, end = polygonsReached(map.corners(), layer, run); i < end; ++i) {
-                const PolygonData &data = scene().polygon(layer.polygons[i]);
-                for (uint32_t c = 0; c < data.cornerCount; ++c)
-                    if (map.corners().find(data.firstCorner + c)) return true;
+            const std::vector<PointIndex> &points = writer.object.layers[layerIndex].points;
+            consecutivePoints = consecutive(points);
+            first = points.empty() ? 0 : points.front();
+            count = static_cast<uint32_t>(points.size());
+        }
+        [[gnu::always_inline]] PointIndex pointAt(uint32_t corner) const
+        {
+            return handles::decode(order, handles::kPointDomain, reinterpret_cast<uintptr_t>(handles[corner]),
+                                   pointCount);
+        }
+        // the point's index in the layer, kNone for a point of another layer or none
+        [[gnu::always_inline]] uint32_t localOf(PointIndex point) const
+        {
+            if (consecutivePoints) return point - first < count ? point - first : kNone;
+            if (point == kNone || scene.point(point).object != object || scene.point(point).layer != layer)
+                return kNone;
+            return localPoint[point];
+        }
+        // of a corner the counting pass found on a point of the layer
+        [[gnu::always_inline]] uint32_t of(uint32_t corner) const
+        {
+            const PointIndex point = pointAt(corner);
+            return consecutivePoints ? point - first : localPoint[point];
+        }
+        const Scene &scene;
+        const LWPntID *handles;
+        const uint32_t *localPoint;
+        HandleOrder order;
+        uint32_t pointCount, object, layer;
+        bool consecutivePoints;
+        uint32_t first, count;
+    };
+
+    // A dense map with no values off the corners, on a span of consecutive polygons: its values
+    // are walked by the blocks of the span's corners, the polygon of each followed alongside.
+    void consecutiveCornerValues(const VMap &map, const Layer &layer, const Places::Span &span)
+    {
+        const CornerPoints cornerPoints(w, span.layer);
+        const PolygonData *polygons = &scene().polygon(layer.polygons[span.begin]);
+        uint32_t polygon = 0, polygonEnd = span.firstCorner + polygons[0].cornerCount;
+        byDimension(static_cast<uint32_t>(map.dimension), [&](auto width) {
+            forBlocksIn(map.corners(), span.firstCorner, span.cornerEnd, [&](uint32_t block, uint64_t bits) {
+                const float *values = map.corners().valuesOf(block >> 6);
+                uint8_t *at = out.reserve(64 * (8 + 4 * size_t(width)));
+                for (; bits; bits &= bits - 1) {
+                    const uint32_t offset = static_cast<uint32_t>(std::countr_zero(bits)), corner = block + offset;
+                    while (corner >= polygonEnd)
+                        polygonEnd += polygons[++polygon].cornerCount;
+                    at = Emit::putVx(at, cornerPoints.of(corner));
+                    at = Emit::putVx(at, polygon);
+                    at = Emit::putFloats(at, values + size_t(offset) * width, width);
+                }
+                out.commit(at);
+            });
+        });
+    }
+
+    // ordered as the modeller writes them: by polygon, then by corner; values off the corners last
+    bool cornerValues(const VMap &map, const Layer &layer, const Places::Span &span, Stretch<CornerEntry> sparse)
+    {
+        const uint32_t dimension = static_cast<uint32_t>(map.dimension);
+        const CornerEntry *entry = sparse.begin;
+        if constexpr (Out::kCounts) {
+            // a value on every corner of the span: the indices are those the span's POLS counted
+            if (map.corners().isDense() && span.consecutive && span.end - span.begin <= kMaxIndex + 1 &&
+                presentIn(map.corners(), span.firstCorner, span.cornerEnd) == spanCorners.corners) {
+                out.add(spanCorners.corners * (4 + 4 * uint64_t(dimension)) +
+                        2 * (spanCorners.longPoints + spanCorners.longPolygons));
+                for (; entry != sparse.end; ++entry)
+                    if (!cornerEntry(entry->point, entry->polygon - span.begin, entry->value, dimension)) return false;
+                return true;
             }
-            return false;
         }
+        if constexpr (!Out::kCounts) {
+            if (map.corners().isDense() && span.consecutive && sparse.empty()) {
+                consecutiveCornerValues(map, layer, span);
+                return true;
+            }
+        }
+        if (map.corners().isDense()) {
+            // the span's POLS found every corner on a point of the layer
+            const CornerPoints cornerPoints(w, span.layer);
+            for (uint32_t i = span.begin, end = polygonsReached(map.corners(), layer, span); i < end; ++i) {
+                const PolygonData &data = scene().polygon(layer.polygons[i]);
+                if constexpr (Out::kCounts) {
+                    for (uint32_t c = 0; c < data.cornerCount; ++c)
+                        if (const float *value = map.corners().find(data.firstCorner + c))
+                            if (!cornerEntry(cornerPoints.of(data.firstCorner + c), i - span.begin, value, dimension))
+                                return false;
+                } else {
+                    // the counting pass found the polygon's corners and indices within bounds
+                    static_assert(kMaxCorners * (8 + 4 * kMaxDimension) <= Emit::kBufferSize);
+                    uint8_t *at = out.reserve(size_t(data.cornerCount) * (8 + 4 * size_t(dimension)));
+                    for (uint32_t c = 0; c < data.cornerCount; ++c)
+                        if (const float *value = map.corners().find(data.firstCorner + c)) {
+                            at = Emit::putVx(at, cornerPoints.of(data.firstCorner + c));
+                            at = Emit::putVx(at, i - span.begin);
+                            at = Emit::putFloats(at, value, dimension);
+                        }
+                    out.commit(at);
+                }
+                for (; entry != sparse.end && entry->polygon == i; ++entry)
+                    if (!cornerEntry(entry->point, i - span.begin, entry->value, dimension)) return false;
+            }
+        }
+        // the rest: every value of a sparse map, or a dense one's values off the corners of
+        // polygons past its arrays' reach
+        for (; entry != sparse.end; ++entry)
+            if (!cornerEntry(entry->point, entry->polygon - span.begin, entry->value, dimension)) return false;
+        return true;
+    }
 
-        // A map's VMAP on the layer, split again into the parts the file had, each behind its own
-        // options: the scene merges the values of a map, so where a later VMPA stood is kept as
-        // the first point of the part it led. Writing it after the whole map instead would put it
-        // in front of whatever chunk follows, which a reader takes for that chunk's options.
-        bool pointMapChunks(const VMap &map, const Layer &layer, const LayerMapRecord *record,
-                            Stretch<PointEntry> sparse)
-        {
-            if (!mapChunk(kVmap, map, optionsOf(record), [&] {
-                    return pointValues(map, layer, sparse, 0,
-                                       record && !record->laterParts.empty() ? record->laterParts.front().firstPoint
-                                                                             : kNone);
+    bool polygons(const Layer &layer, uint32_t layerIndex, const Places::Span &span)
+    {
+        return chunk(kPols, [&] {
+            out.u4(scene().polygon(layer.polygons[span.begin]).type);
+            if constexpr (Out::kCounts) {
+                return checkPolygons(layer, layerIndex, span);
+            } else {
+                // the counting pass checked every polygon and index
+                const CornerPoints cornerPoints(w, layerIndex);
+                const PolygonIndex *polygons = layer.polygons.data();
+                for (uint32_t i = span.begin; i < span.end; ++i) {
+                    const PolygonData &data = scene().polygon(polygons[i]);
+                    uint8_t *at = out.reserve(4 + 4 * size_t(data.cornerCount));
+                    at = Emit::putU2(at, data.cornerCount | uint32_t(data.flags) << 10);
+                    for (uint32_t c = 0; c < data.cornerCount; ++c)
+                        at = Emit::putVx(at, cornerPoints.of(data.firstCorner + c));
+                    out.commit(at);
+                }
+                return true;
+            }
+        });
+    }
+
+    // What LWO2 cannot hold in a span's polygons is refused; counts the span's corners.
+    bool checkPolygons(const Layer &layer, uint32_t layerIndex, const Places::Span &span)
+    {
+        // counted in locals, which the compiler keeps in registers
+        SpanCorners counted;
+        const CornerPoints cornerPoints(w, layerIndex);
+        for (uint32_t i = span.begin; i < span.end; ++i) {
+            PolygonIndex polygon = layer.polygons[i];
+            const PolygonData &data = scene().polygon(polygon);
+            if (data.cornerCount > kMaxCorners)
+                return w.refuse("polygon " + std::to_string(i) + " has " + std::to_string(data.cornerCount) +
+                                " corners; LWO2 holds at most 1023");
+            if (data.flags > kMaxPolygonFlags)
+                return w.refuse("polygon " + std::to_string(i) + " has flags " + std::to_string(data.flags) +
+                                "; LWO2 holds six flag bits");
+            for (uint32_t c = 0; c < data.cornerCount; ++c) {
+                const uint32_t point = cornerPoints.localOf(cornerPoints.pointAt(data.firstCorner + c));
+                if (point == kNone) return w.refuse("polygon " + std::to_string(i) + " has a corner outside its layer");
+                if (point > kMaxIndex) return refuseIndex(point, "point");
+                counted.longPoints += point >= kLongIndexFrom;
+            }
+            counted.corners += data.cornerCount;
+            if (i - span.begin >= kLongIndexFrom) counted.longPolygons += data.cornerCount;
+        }
+        // a U2 of count and flags per polygon, then an index per corner
+        out.add(2 * uint64_t(span.end - span.begin) + 2 * counted.corners + 2 * counted.longPoints);
+        spanCorners = counted;
+        return true;
+    }
+
+    bool tagValue(const TagColumn &column, uint32_t polygon, uint32_t value, uint32_t spanBegin)
+    {
+        if (!column.numeric && value >= object().texts.size())
+            return w.refuse("polygon " + std::to_string(polygon) + " has a " + lwidText(column.type) +
+                            " tag with no text");
+        if (value > 0xFFFF)
+            return w.refuse("polygon " + std::to_string(polygon) + " has " + lwidText(column.type) + " tag " +
+                            std::to_string(value) + "; LWO2 holds at most 65535");
+        if (!vx(polygon - spanBegin, "polygon")) return false;
+        out.u2(value);
+        return true;
+    }
+
+    static uint32_t tagsReached(const ElementValues<uint32_t> &values, const Layer &layer, const Places::Span &span)
+    {
+        return static_cast<uint32_t>(
+            std::lower_bound(layer.polygons.begin() + span.begin, layer.polygons.begin() + span.end, values.size()) -
+            layer.polygons.begin());
+    }
+
+    // A dense tag type's values on a span of consecutive polygons, by the blocks that hold them.
+    bool consecutiveTags(const TagColumn &column, const Layer &layer, const Places::Span &span)
+    {
+        const uint32_t first = layer.polygons[span.begin];
+        const uint32_t limit = column.numeric ? 0x10000 : uint32_t(std::min<size_t>(object().texts.size(), 0x10000));
+        bool fits = true;
+        uint64_t bytes = 0;  // counted in a local, which the compiler keeps in a register
+        forBlocksIn(column.values, first, first + (span.end - span.begin), [&](uint32_t block, uint64_t bits) {
+            const uint32_t *values = column.values.valuesOf(block >> 6);
+            if constexpr (Out::kCounts) {
+                for (; fits && bits; bits &= bits - 1) {
+                    const uint32_t offset = static_cast<uint32_t>(std::countr_zero(bits)),
+                                   polygon = block + offset - first;
+                    // the first value LWO2 cannot hold is told by the check of one value
+                    if (values[offset] >= limit || polygon > kMaxIndex)
+                        fits = tagValue(column, span.begin + polygon, values[offset], span.begin);
+                    else
+                        bytes += 2 + vxSize(polygon);
+                }
+            } else {
+                uint8_t *at = out.reserve(64 * 8);
+                for (; bits; bits &= bits - 1) {
+                    const uint32_t offset = static_cast<uint32_t>(std::countr_zero(bits));
+                    at = Emit::putVx(at, block + offset - first);
+                    at = Emit::putU2(at, values[offset]);
+                }
+                out.commit(at);
+            }
+        });
+        if constexpr (Out::kCounts) out.add(bytes);
+        return fits;
+    }
+
+    // the tag types with values in the span, dense ones by walking the span, in the writer's order
+    bool tags(const Layer &layer, uint32_t spanNumber, const Places::Span &span)
+    {
+        Stretch<TagEntry> group = take(
+            w.tagEntries, nextTag, [](const TagEntry &e) { return e.span; }, spanNumber);
+        std::vector<uint32_t> stores;
+        for (const TagEntry *entry = group.begin; entry != group.end; ++entry)
+            if (stores.empty() || stores.back() != entry->store) stores.push_back(entry->store);
+        for (uint32_t store : w.denseTagStores) {
+            if (span.consecutive) {
+                const uint32_t first = layer.polygons[span.begin];
+                if (presentIn(w.columns[store]->values, first, first + (span.end - span.begin)))
+                    stores.push_back(store);
+                continue;
+            }
+            for (uint32_t i = span.begin, end = tagsReached(w.columns[store]->values, layer, span); i < end; ++i)
+                if (w.columns[store]->values.find(layer.polygons[i])) {
+                    stores.push_back(store);
+                    break;
+                }
+        }
+        std::sort(stores.begin(), stores.end());
+        for (uint32_t store : stores) {
+            const TagColumn &column = *w.columns[store];
+            if (!chunk(kPtag, [&] {
+                    out.u4(column.type);
+                    if (column.values.isDense() && span.consecutive) return consecutiveTags(column, layer, span);
+                    if (column.values.isDense()) {
+                        for (uint32_t i = span.begin, end = tagsReached(column.values, layer, span); i < end; ++i)
+                            if (const uint32_t *value = column.values.find(layer.polygons[i]))
+                                if (!tagValue(column, i, *value, span.begin)) return false;
+                        return true;
+                    }
+                    Stretch<TagEntry> entries = ofStore(group, store);
+                    for (const TagEntry *entry = entries.begin; entry != entries.end; ++entry)
+                        if (!tagValue(column, entry->polygon, entry->value, span.begin)) return false;
+                    return true;
                 }))
                 return false;
-            if (!record) return true;
-            const std::vector<LayerMapRecord::LaterPart> &parts = record->laterParts;
-            for (size_t k = 0; k < parts.size(); ++k) {
-                const uint32_t to = k + 1 < parts.size() ? parts[k + 1].firstPoint : kNone;
-                if (!mapChunk(kVmap, map, &parts[k].options,
-                              [&] { return pointValues(map, layer, sparse, parts[k].firstPoint, to); }))
-                    return false;
+        }
+        return true;
+    }
+
+    bool form()
+    {
+        return chunk(kForm, [&] {
+            out.u4(kLwo2);
+            if (!texts()) return false;
+            size_t nextKept = 0, nextSpan = 0;
+            keptChunks(nextKept, 0);
+            for (uint32_t i = 0; i < object().layers.size(); ++i) {
+                if (!layer(i, nextSpan)) return false;
+                keptChunks(nextKept, i + 1);
             }
+            keptChunks(nextKept, UINT32_MAX);
             return true;
-        }
-
-        // the values of the layer's points from..to-1
-        bool pointValues(const VMap &map, const Layer &layer, Stretch<PointEntry> sparse, uint32_t from, uint32_t to)
-        {
-            const uint32_t dimension = static_cast<uint32_t>(map.dimension);
-            if (map.points().isDense() && consecutive(layer.points) && !layer.points.empty()) {
-                const uint32_t base = layer.points.front();
-                const uint32_t end = std::min(to, static_cast<uint32_t>(layer.points.size()));
-                if (end <= from) return true;
-                if constexpr (Out::kCounts) {
-                    // a value past the reach of an index is told by the walk below
-                    if (end <= kMaxIndex + 1 || !presentIn(map.points(), base + kMaxIndex + 1, base + end)) {
-                        const uint64_t count = presentIn(map.points(), base + from, base + end);
-                        const uint64_t longForm =
-                            presentIn(map.points(), base + std::max(from, kLongIndexFrom), base + end);
-                        out.add(count * (2 + 4 * uint64_t(dimension)) + 2 * longForm);
-                        return true;
-                    }
-                } else {
-                    byDimension(dimension, [&](auto width) {
-                        forBlocksIn(map.points(), base + from, base + end, [&](uint32_t block, uint64_t bits) {
-                            const float *values = map.points().valuesOf(block >> 6);
-                            uint8_t *at = out.reserve(64 * (4 + 4 * size_t(width)));
-                            for (; bits; bits &= bits - 1) {
-                                const uint32_t offset = static_cast<uint32_t>(std::countr_zero(bits));
-                                at = Emit::putVx(at, block + offset - base);
-                                at = Emit::putFloats(at, values + size_t(offset) * width, width);
-                            }
-                            out.commit(at);
-                        });
-                    });
-                    return true;
-                }
-            }
-            if (map.points().isDense()) {
-                for (uint32_t i = from, end = std::min(pointsReached(map.points(), layer), to); i < end; ++i)
-                    if (const float *value = map.points().find(layer.points[i])) {
-                        if (!vx(i, "point")) return false;
-                        out.floats(value, dimension);
-                    }
-                return true;
-            }
-            auto below = [](const PointEntry &e, uint32_t point) { return e.point < point; };
-            sparse.begin = std::lower_bound(sparse.begin, sparse.end, from, below);
-            sparse.end = std::lower_bound(sparse.begin, sparse.end, to, below);
-            for (const PointEntry *entry = sparse.begin; entry != sparse.end; ++entry) {
-                if (!vx(entry->point, "point")) return false;
-                out.floats(entry->value, dimension);
-            }
-            return true;
-        }
-
-        bool cornerEntry(uint32_t point, uint32_t polygon, const float *value, uint32_t dimension)
-        {
-            if (!vx(point, "point") || !vx(polygon, "polygon")) return false;
-            out.floats(value, dimension);
-            return true;
-        }
-
-        // The points of a layer at the scene's corners, found with what it takes held in locals, so
-        // that the writes into the buffer between two corners make nothing be loaded again. A
-        // layer's points that are consecutive are numbered by subtraction, and known as the
-        // layer's without reading them.
-        struct CornerPoints {
-            CornerPoints(const Writer &writer, uint32_t layerIndex)
-                : scene(writer.scene), handles(writer.scene.cornerHandles().data()),
-                  localPoint(writer.places.localPoint.data()), order(writer.scene.handleOrder()),
-                  pointCount(writer.scene.pointCount()), object(writer.objectIndex), layer(layerIndex)
-            {
-                const std::vector<PointIndex> &points = writer.object.layers[layerIndex].points;
-                consecutivePoints = consecutive(points);
-                first = points.empty() ? 0 : points.front();
-                count = static_cast<uint32_t>(points.size());
-            }
-            [[gnu::always_inline]] PointIndex pointAt(uint32_t corner) const
-            {
-                return handles::decode(order, handles::kPointDomain, reinterpret_cast<uintptr_t>(handles[corner]),
-                                       pointCount);
-            }
-            // the point's index in the layer, kNone for a point of another layer or none
-            [[gnu::always_inline]] uint32_t localOf(PointIndex point) const
-            {
-                if (consecutivePoints) return point - first < count ? point - first : kNone;
-                if (point == kNone || scene.point(point).object != object || scene.point(point).layer != layer)
-                    return kNone;
-                return localPoint[point];
-            }
-            // of a corner the counting pass found on a point of the layer
-            [[gnu::always_inline]] uint32_t of(uint32_t corner) const
-            {
-                const PointIndex point = pointAt(corner);
-                return consecutivePoints ? point - first : localPoint[point];
-            }
-            const Scene &scene;
-            const LWPntID *handles;
-            const uint32_t *localPoint;
-            HandleOrder order;
-            uint32_t pointCount, object, layer;
-            bool consecutivePoints;
-            uint32_t first, count;
-        };
-
-        // A dense map with no values off the corners, on a run of consecutive polygons: its values
-        // are walked by the blocks of the run's corners, the polygon of each followed alongside.
-        void consecutiveCornerValues(const VMap &map, const Layer &layer, const Places::Run &run)
-        {
-            const CornerPoints cornerPoints(w, run.layer);
-            const PolygonData *polygons = &scene().polygon(layer.polygons[run.begin]);
-            uint32_t polygon = 0, polygonEnd = run.firstCorner + polygons[0].cornerCount;
-            byDimension(static_cast<uint32_t>(map.dimension), [&](auto width) {
-                forBlocksIn(map.corners(), run.firstCorner, run.cornerEnd, [&](uint32_t block, uint64_t bits) {
-                    const float *values = map.corners().valuesOf(block >> 6);
-                    uint8_t *at = out.reserve(64 * (8 + 4 * size_t(width)));
-                    for (; bits; bits &= bits - 1) {
-                        const uint32_t offset = static_cast<uint32_t>(std::countr_zero(bits)), corner = block + offset;
-                        while (corner >= polygonEnd)
-                            polygonEnd += polygons[++polygon].cornerCount;
-                        at = Emit::putVx(at, cornerPoints.of(corner));
-                        at = Emit::putVx(at, polygon);
-                        at = Emit::putFloats(at, values + size_t(offset) * width, width);
-                    }
-                    out.commit(at);
-                });
-            });
-        }
-
-        // ordered as the modeller writes them: by polygon, then by corner; values off the corners last
-        bool cornerValues(const VMap &map, const Layer &layer, const Places::Run &run, Stretch<CornerEntry> sparse)
-        {
-            const uint32_t dimension = static_cast<uint32_t>(map.dimension);
-            const CornerEntry *entry = sparse.begin;
-            if constexpr (Out::kCounts) {
-                // a value on every corner of the run: the indices are those the run's POLS counted
-                if (map.corners().isDense() && run.consecutive && run.end - run.begin <= kMaxIndex + 1 &&
-                    presentIn(map.corners(), run.firstCorner, run.cornerEnd) == runCorners.corners) {
-                    out.add(runCorners.corners * (4 + 4 * uint64_t(dimension)) +
-                            2 * (runCorners.longPoints + runCorners.longPolygons));
-                    for (; entry != sparse.end; ++entry)
-                        if (!cornerEntry(entry->point, entry->polygon - run.begin, entry->value, dimension))
-                            return false;
-                    return true;
-                }
-            }
-            if constexpr (!Out::kCounts) {
-                if (map.corners().isDense() && run.consecutive && sparse.empty()) {
-                    consecutiveCornerValues(map, layer, run);
-                    return true;
-                }
-            }
-            if (map.corners().isDense()) {
-                // the run's POLS found every corner on a point of the layer
-                const CornerPoints cornerPoints(w, run.layer);
-                for (uint32_t i = run.begin, end = polygonsReached(map.corners(), layer, run); i < end; ++i) {
-                    const PolygonData &data = scene().polygon(layer.polygons[i]);
-                    if constexpr (Out::kCounts) {
-                        for (uint32_t c = 0; c < data.cornerCount; ++c)
-                            if (const float *value = map.corners().find(data.firstCorner + c))
-                                if (!cornerEntry(cornerPoints.of(data.firstCorner + c), i - run.begin, value,
-                                                 dimension))
-                                    return false;
-                    } else {
-                        // the counting pass found the polygon's corners and indices within bounds
-                        static_assert(kMaxCorners * (8 + 4 * kMaxDimension) <= Emit::kBufferSize);
-                        uint8_t *at = out.reserve(size_t(data.cornerCount) * (8 + 4 * size_t(dimension)));
-                        for (uint32_t c = 0; c < data.cornerCount; ++c)
-                            if (const float *value = map.corners().find(data.firstCorner + c)) {
-                                at = Emit::putVx(at, cornerPoints.of(data.firstCorner + c));
-                                at = Emit::putVx(at, i - run.begin);
-                                at = Emit::putFloats(at, value, dimension);
-                            }
-                        out.commit(at);
-                    }
-                    for (; entry != sparse.end && entry->polygon == i; ++entry)
-                        if (!cornerEntry(entry->point, i - run.begin, entry->value, dimension)) return false;
-                }
-            }
-            // the rest: every value of a sparse map, or a dense one's values off the corners of
-            // polygons past its arrays' reach
-            for (; entry != sparse.end; ++entry)
-                if (!cornerEntry(entry->point, entry->polygon - run.begin, entry->value, dimension)) return false;
-            return true;
-        }
-
-        bool polygons(const Layer &layer, uint32_t layerIndex, const Places::Run &run)
-        {
-            return chunk(kPols, [&] {
-                out.u4(scene().polygon(layer.polygons[run.begin]).type);
-                if constexpr (Out::kCounts) {
-                    return checkPolygons(layer, layerIndex, run);
-                } else {
-                    // the counting pass checked every polygon and index
-                    const CornerPoints cornerPoints(w, layerIndex);
-                    const PolygonIndex *polygons = layer.polygons.data();
-                    for (uint32_t i = run.begin; i < run.end; ++i) {
-                        const PolygonData &data = scene().polygon(polygons[i]);
-                        uint8_t *at = out.reserve(4 + 4 * size_t(data.cornerCount));
-                        at = Emit::putU2(at, data.cornerCount | uint32_t(data.flags) << 10);
-                        for (uint32_t c = 0; c < data.cornerCount; ++c)
-                            at = Emit::putVx(at, cornerPoints.of(data.firstCorner + c));
-                        out.commit(at);
-                    }
-                    return true;
-                }
-            });
-        }
-
-        // What LWO2 cannot hold in a run's polygons is refused; counts the run's corners.
-        bool checkPolygons(const Layer &layer, uint32_t layerIndex, const Places::Run &run)
-        {
-            // counted in locals, which the compiler keeps in registers
-            RunCorners counted;
-            const CornerPoints cornerPoints(w, layerIndex);
-            for (uint32_t i = run.begin; i < run.end; ++i) {
-                PolygonIndex polygon = layer.polygons[i];
-                const PolygonData &data = scene().polygon(polygon);
-                if (data.cornerCount > kMaxCorners)
-                    return w.refuse("polygon " + std::to_string(i) + " has " + std::to_string(data.cornerCount) +
-                                    " corners; LWO2 holds at most 1023");
-                if (data.flags > kMaxPolygonFlags)
-                    return w.refuse("polygon " + std::to_string(i) + " has flags " + std::to_string(data.flags) +
-                                    "; LWO2 holds six flag bits");
-                for (uint32_t c = 0; c < data.cornerCount; ++c) {
-                    const uint32_t point = cornerPoints.localOf(cornerPoints.pointAt(data.firstCorner + c));
-                    if (point == kNone)
-                        return w.refuse("polygon " + std::to_string(i) + " has a corner outside its layer");
-                    if (point > kMaxIndex) return refuseIndex(point, "point");
-                    counted.longPoints += point >= kLongIndexFrom;
-                }
-                counted.corners += data.cornerCount;
-                if (i - run.begin >= kLongIndexFrom) counted.longPolygons += data.cornerCount;
-            }
-            // a U2 of count and flags per polygon, then an index per corner
-            out.add(2 * uint64_t(run.end - run.begin) + 2 * counted.corners + 2 * counted.longPoints);
-            runCorners = counted;
-            return true;
-        }
-
-        bool tagValue(const TagColumn &column, uint32_t polygon, uint32_t value, uint32_t runBegin)
-        {
-            if (!column.numeric && value >= object().texts.size())
-                return w.refuse("polygon " + std::to_string(polygon) + " has a " + lwidText(column.type) +
-                                " tag with no text");
-            if (value > 0xFFFF)
-                return w.refuse("polygon " + std::to_string(polygon) + " has " + lwidText(column.type) + " tag " +
-                                std::to_string(value) + "; LWO2 holds at most 65535");
-            if (!vx(polygon - runBegin, "polygon")) return false;
-            out.u2(value);
-            return true;
-        }
-
-        static uint32_t tagsReached(const ElementValues<uint32_t> &values, const Layer &layer, const Places::Run &run)
-        {
-            return static_cast<uint32_t>(
-                std::lower_bound(layer.polygons.begin() + run.begin, layer.polygons.begin() + run.end, values.size()) -
-                layer.polygons.begin());
-        }
-
-        // A dense tag type's values on a run of consecutive polygons, by the blocks that hold them.
-        bool consecutiveTags(const TagColumn &column, const Layer &layer, const Places::Run &run)
-        {
-            const uint32_t first = layer.polygons[run.begin];
-            const uint32_t limit =
-                column.numeric ? 0x10000 : uint32_t(std::min<size_t>(object().texts.size(), 0x10000));
-            bool fits = true;
-            uint64_t bytes = 0;  // counted in a local, which the compiler keeps in a register
-            forBlocksIn(column.values, first, first + (run.end - run.begin), [&](uint32_t block, uint64_t bits) {
-                const uint32_t *values = column.values.valuesOf(block >> 6);
-                if constexpr (Out::kCounts) {
-                    for (; fits && bits; bits &= bits - 1) {
-                        const uint32_t offset = static_cast<uint32_t>(std::countr_zero(bits)),
-                                       polygon = block + offset - first;
-                        // the first value LWO2 cannot hold is told by the check of one value
-                        if (values[offset] >= limit || polygon > kMaxIndex)
-                            fits = tagValue(column, run.begin + polygon, values[offset], run.begin);
-                        else
-                            bytes += 2 + vxSize(polygon);
-                    }
-                } else {
-                    uint8_t *at = out.reserve(64 * 8);
-                    for (; bits; bits &= bits - 1) {
-                        const uint32_t offset = static_cast<uint32_t>(std::countr_zero(bits));
-                        at = Emit::putVx(at, block + offset - first);
-                        at = Emit::putU2(at, values[offset]);
-                    }
-                    out.commit(at);
-                }
-            });
-            if constexpr (Out::kCounts) out.add(bytes);
-            return fits;
-        }
-
-        // the tag types with values in the run, dense ones by walking the run, in the writer's order
-        bool tags(const Layer &layer, uint32_t runNumber, const Places::Run &run)
-        {
-            Stretch<TagEntry> group = take(
-                w.tagEntries, nextTag, [](const TagEntry &e) { return e.run; }, runNumber);
-            std::vector<uint32_t> stores;
-            for (const TagEntry *entry = group.begin; entry != group.end; ++entry)
-                if (stores.empty() || stores.back() != entry->store) stores.push_back(entry->store);
-            for (uint32_t store : w.denseTagStores) {
-                if (run.consecutive) {
-                    const uint32_t first = layer.polygons[run.begin];
-                    if (presentIn(w.columns[store]->values, first, first + (run.end - run.begin)))
-                        stores.push_back(store);
-                    continue;
-                }
-                for (uint32_t i = run.begin, end = tagsReached(w.columns[store]->values, layer, run); i < end; ++i)
-                    if (w.columns[store]->values.find(layer.polygons[i])) {
-                        stores.push_back(store);
-                        break;
-                    }
-            }
-            std::sort(stores.begin(), stores.end());
-            for (uint32_t store : stores) {
-                const TagColumn &column = *w.columns[store];
-                if (!chunk(kPtag, [&] {
-                        out.u4(column.type);
-                        if (column.values.isDense() && run.consecutive) return consecutiveTags(column, layer, run);
-                        if (column.values.isDense()) {
-                            for (uint32_t i = run.begin, end = tagsReached(column.values, layer, run); i < end; ++i)
-                                if (const uint32_t *value = column.values.find(layer.polygons[i]))
-                                    if (!tagValue(column, i, *value, run.begin)) return false;
-                            return true;
-                        }
-                        Stretch<TagEntry> entries = ofStore(group, store);
-                        for (const TagEntry *entry = entries.begin; entry != entries.end; ++entry)
-                            if (!tagValue(column, entry->polygon, entry->value, run.begin)) return false;
-                        return true;
-                    }))
-                    return false;
-            }
-            return true;
-        }
-
-        bool form()
-        {
-            return chunk(kForm, [&] {
-                out.u4(kLwo2);
-                if (!texts()) return false;
-                size_t nextKept = 0, nextRun = 0;
-                keptChunks(nextKept, 0);
-                for (uint32_t i = 0; i < object().layers.size(); ++i) {
-                    if (!layer(i, nextRun)) return false;
-                    keptChunks(nextKept, i + 1);
-                }
-                keptChunks(nextKept, UINT32_MAX);
-                return true;
-            });
-        }
-    };
+        });
+    }
 };
 
 struct VectorSink : ByteSink {
@@ -1007,27 +729,19 @@ struct VectorSink : ByteSink {
 bool writeLwo2(const Scene &scene, uint32_t object, ByteSink &sink, Lwo2Error &error)
 {
     error = {};
-    if (object >= scene.objectCount()) {
-        error.status = Lwo2Status::Unwritable;
-        error.what = "no object " + std::to_string(object) + " in the scene";
-        return false;
-    }
+    if (object >= scene.objectCount())
+        return fail(error, Lwo2Status::Unwritable, 0, "no object " + std::to_string(object) + " in the scene");
     error.path = scene.object(object).filename;
-    Writer writer(scene, object, error);
-    if (!writer.index()) return false;
+    WriteIndex index(scene, object, error);
+    if (!index.index()) return false;
     Measure measure;
-    Writer::Pass<Measure> counting(writer, measure);
+    Pass<Measure> counting(index, measure);
     if (!counting.form()) return false;
     Emit emit{sink, measure.chunkSizes, measure.size};
-    Writer::Pass<Emit> writing(writer, emit);
+    Pass<Emit> writing(index, emit);
     writing.form();
     emit.flush();
-    if (!emit.ok()) {
-        error.status = Lwo2Status::IoError;
-        error.what = "cannot write the file";
-        return false;
-    }
-    return true;
+    return emit.ok() || fail(error, Lwo2Status::IoError, 0, "cannot write the file");
 }
 
 bool writeLwo2(const Scene &scene, uint32_t object, std::vector<uint8_t> &bytes, Lwo2Error &error)
@@ -1036,25 +750,6 @@ bool writeLwo2(const Scene &scene, uint32_t object, std::vector<uint8_t> &bytes,
     VectorSink sink(bytes);
     if (writeLwo2(scene, object, sink, error)) return true;
     bytes.clear();
-    return false;
-}
-
-bool writeLwo2File(const Scene &scene, uint32_t object, const std::string &path, Lwo2Error &error)
-{
-    OutputFile file;
-    return file.open(path, error) && writeLwo2File(scene, object, file, error);
-}
-
-bool writeLwo2File(const Scene &scene, uint32_t object, OutputFile &file, Lwo2Error &fileError)
-{
-    Lwo2Error writing;
-    if (writeLwo2(scene, object, file, writing) && file.commit()) return true;
-    // a failed write or commit is told in the file's error with the system's reason; what LWO2
-    // cannot hold is the writer's to tell
-    if (writing.status != Lwo2Status::IoError) {
-        writing.path = fileError.path;
-        fileError = writing;
-    }
     return false;
 }
 

@@ -1,8 +1,8 @@
 // The two outputs the LWO2 writer's passes go to: a counter that takes the size of every chunk, and
 // the bytes themselves, buffered into large writes to a sink. The writer's code is the same for
-// both where the bytes are few; the runs of values that make up a file's bulk are counted from
-// their counts and written by tight loops straight into the buffer, and the writing pass checks
-// that every chunk comes to the size the counter found.
+// both where the bytes are few; the stretches of values that make up a file's bulk are counted
+// from their counts and written by tight loops straight into the buffer, and the writing pass
+// checks that every chunk comes to the size the counter found.
 #pragma once
 
 #include <bit>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "modeller/lwo2/lwo2.h"
+#include "modeller/io/byte_sink.h"
 #include "modeller/lwo2/lwo2_chunks.h"
 
 namespace modeller::lwo2 {
@@ -90,8 +90,8 @@ struct Emit {
         std::memcpy(at, &bytes, sizeof bytes);
     }
 
-    // A run of values is written through a pointer into the buffer: `reserve` makes room for at
-    // most `count` bytes and gives where they go, `commit` takes the bytes up to where the run
+    // A stretch of values is written through a pointer into the buffer: `reserve` makes room for at
+    // most `count` bytes and gives where they go, `commit` takes the bytes up to where the stretch
     // ended. Between the two nothing is checked per value.
     [[gnu::always_inline]] uint8_t *reserve(size_t count)
     {

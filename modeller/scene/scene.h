@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,25 +44,6 @@ struct PolygonData {
     bool selected = false;
 };
 
-// A vertex map as one layer of a file held it, so that its options and an empty map survive a
-// round trip.
-struct LayerMapRecord {
-    LWID chunk = 0;  // VMAP or VMAD
-    LWID type = 0;
-    std::string name;
-    bool hasOptions = false;
-    std::vector<uint8_t> options;  // the VMPA body that came right before the map
-    // A VMAP of a map the layer lists already, with options of its own in front of it. The scene
-    // holds one set of values per map, so such a chunk is kept as the point where the values are
-    // split again: the layer's points from `firstPoint` up to the next part's go after `options`.
-    // That keeps each VMPA in front of a VMAP of its map, as the file had it.
-    struct LaterPart {
-        uint32_t firstPoint = 0;  // in the layer; parts come by ascending firstPoint
-        std::vector<uint8_t> options;
-    };
-    std::vector<LaterPart> laterParts;
-};
-
 struct Layer {
     int number = 0;  // the file's layer number; the modeller shows number + 1
     std::string name;
@@ -70,15 +52,15 @@ struct Layer {
     int parent = -1;  // parent layer number, -1 for none
     std::vector<PointIndex> points;
     std::vector<PolygonIndex> polygons;
-    std::vector<uint8_t> extraHeader;      // LAYR bytes after the parent field, kept as read
-    std::vector<LayerMapRecord> fileMaps;  // the maps the file had on this layer, in its order
 };
 
-// A chunk of a file that the scene does not model, kept byte for byte with its place.
-struct KeptChunk {
-    LWID id = 0;
-    std::vector<uint8_t> body;
-    uint32_t layersBefore = 0;  // how many layers the file had opened before it
+// What an object's LWO2 file held that the scene does not model: layer header bytes, the file's map
+// records, kept chunks, the order of tag types. Only the LWO2 layer reads and writes it
+// (modeller/lwo2/lwo2_layout.h); the object owns it, released as that layer says.
+struct Lwo2Layout;
+struct Lwo2LayoutRelease {
+    void (*release)(Lwo2Layout *) = nullptr;
+    void operator()(Lwo2Layout *layout) const { release(layout); }
 };
 
 struct Object {
@@ -89,10 +71,9 @@ struct Object {
     // Tag texts in the order of the object's tag list; a tag value is an index into it. Texts are
     // only ever appended, so a text handed out stays valid for the scene's life.
     std::deque<std::string> texts;
-    std::unordered_map<std::string, uint32_t> textIndex;  // first index of each text
-    std::deque<VMap> vmaps;                               // in the host's index order
-    std::vector<KeptChunk> keptChunks;                    // what the file held beyond the mesh, in file order
-    std::vector<LWID> tagOrder;                           // polygon tag types in the order the file first used them
+    std::unordered_map<std::string, uint32_t> textIndex;        // first index of each text
+    std::deque<VMap> vmaps;                                     // in the host's index order
+    std::unique_ptr<Lwo2Layout, Lwo2LayoutRelease> lwo2Layout;  // made by the LWO2 layer; none when built in code
 
     uint32_t internText(std::string_view text);
     int layerIndex(int number) const;  // -1 when the object has no such layer

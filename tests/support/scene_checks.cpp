@@ -179,8 +179,8 @@ std::string mapFaults(const Scene &scene, uint32_t objectIndex)
 
 // --- the differences of two objects ---
 
-std::string layerDifference(const Scene &a, const Layer &first, const Placement &placeA, const Scene &b,
-                            const Layer &second, const Placement &placeB)
+std::string layerDifference(const Scene &a, const Layer &first, const Lwo2LayerLayout &fileA, const Placement &placeA,
+                            const Scene &b, const Layer &second, const Lwo2LayerLayout &fileB, const Placement &placeB)
 {
     if (first.number != second.number)
         return "number " + number(uint64_t(first.number)) + " and " + number(uint64_t(second.number));
@@ -188,7 +188,7 @@ std::string layerDifference(const Scene &a, const Layer &first, const Placement 
     if (first.flags != second.flags) return "flags " + number(first.flags) + " and " + number(second.flags);
     if (!sameBits(&first.pivot, &second.pivot, sizeof first.pivot)) return "pivots differ";
     if (first.parent != second.parent) return "parents differ";
-    if (first.extraHeader != second.extraHeader) return "the header's kept bytes differ";
+    if (fileA.extraHeader != fileB.extraHeader) return "the header's kept bytes differ";
 
     if (first.points.size() != second.points.size())
         return number(first.points.size()) + " and " + number(second.points.size()) + " points";
@@ -293,7 +293,7 @@ std::string mapDifference(const Scene &a, const Object &first, const Placement &
     return {};
 }
 
-std::string keptDifference(const Object &first, const Object &second)
+std::string keptDifference(const Lwo2Layout &first, const Lwo2Layout &second)
 {
     if (first.keptChunks.size() != second.keptChunks.size())
         return number(first.keptChunks.size()) + " and " + number(second.keptChunks.size()) + " kept chunks";
@@ -313,10 +313,11 @@ std::string structureDifference(const Scene &a, const Object &first, const Place
     if (first.layers.size() != second.layers.size())
         return number(first.layers.size()) + " and " + number(second.layers.size()) + " layers";
     for (size_t l = 0; l < first.layers.size(); ++l) {
-        std::string difference = layerDifference(a, first.layers[l], placeA, b, second.layers[l], placeB);
+        std::string difference = layerDifference(a, first.layers[l], layoutOf(first).layer(uint32_t(l)), placeA, b,
+                                                 second.layers[l], layoutOf(second).layer(uint32_t(l)), placeB);
         if (!difference.empty()) return "layer " + number(l) + ": " + difference;
     }
-    return keptDifference(first, second);
+    return keptDifference(layoutOf(first), layoutOf(second));
 }
 
 // The first texts of b are the texts of a.
@@ -416,7 +417,7 @@ SceneSnapshot snapshot(const Scene &scene, uint32_t objectIndex)
         }
     }
     taken.texts.assign(object.texts.begin(), object.texts.end());
-    taken.keptChunks = object.keptChunks;
+    taken.layout = layoutOf(object);
 
     for (const TagColumn &column : scene.tagColumns())
         column.values.forEach([&](PolygonIndex q, const uint32_t *value) {
@@ -452,7 +453,8 @@ std::string changeMismatch(const SceneSnapshot &before, const SceneSnapshot &aft
         const Layer &one = before.layers[l], &other = after.layers[l];
         if (one.number != other.number || one.name != other.name || one.flags != other.flags ||
             !sameBits(&one.pivot, &other.pivot, sizeof one.pivot) || one.parent != other.parent ||
-            one.points != other.points || one.polygons != other.polygons || one.extraHeader != other.extraHeader)
+            one.points != other.points || one.polygons != other.polygons ||
+            before.layout.layer(uint32_t(l)).extraHeader != after.layout.layer(uint32_t(l)).extraHeader)
             return where + "layer " + number(l) + " differs";
     }
     for (size_t i = 0; i < before.positions.size(); ++i)
@@ -465,9 +467,10 @@ std::string changeMismatch(const SceneSnapshot &before, const SceneSnapshot &aft
     if (after.texts.size() < before.texts.size() ||
         !std::equal(before.texts.begin(), before.texts.end(), after.texts.begin()))
         return where + "the tag texts differ";
-    for (size_t i = 0; i < before.keptChunks.size() || i < after.keptChunks.size(); ++i)
-        if (i >= before.keptChunks.size() || i >= after.keptChunks.size() ||
-            before.keptChunks[i].id != after.keptChunks[i].id || before.keptChunks[i].body != after.keptChunks[i].body)
+    const std::vector<KeptChunk> &keptBefore = before.layout.keptChunks, &keptAfter = after.layout.keptChunks;
+    for (size_t i = 0; i < keptBefore.size() || i < keptAfter.size(); ++i)
+        if (i >= keptBefore.size() || i >= keptAfter.size() || keptBefore[i].id != keptAfter[i].id ||
+            keptBefore[i].body != keptAfter[i].body)
             return where + "kept chunk " + number(i) + " differs";
 
     // what changed, by tag type and by map, named as the host's report names it; a value put back,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "modeller/hosting/host.h"
+#include "modeller/lwo2/lwo2_layout.h"
 #include "modeller/scene/scene.h"
 
 namespace support {
@@ -50,7 +51,7 @@ struct SceneSnapshot {
     std::vector<modeller::Vec3f> positions;  // of the layers' points, in layer order
     std::vector<Polygon> polygons;           // likewise
     std::vector<std::string> texts;
-    std::vector<modeller::KeptChunk> keptChunks;
+    modeller::Lwo2Layout layout;      // the layers' kept header bytes and the kept chunks
     std::vector<Tag> tags;            // sorted by key
     std::vector<MapValue> mapValues;  // sorted by key
     std::vector<std::string> maps;    // the maps' groups, sorted

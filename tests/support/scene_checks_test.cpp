@@ -32,7 +32,7 @@ void buildSoundScene(Scene &scene)
     float one = 1, half = 0.5f;
     map.setPointValue(a, &one);
     map.setCornerValue(b, triangle, &half);
-    scene.object(object).keptChunks.push_back({lwid("SURF"), {1, 2, 3, 4}, 1});
+    layoutOf(scene.object(object)).keptChunks.push_back({lwid("SURF"), {1, 2, 3, 4}, 1});
 }
 
 struct Case {
@@ -111,7 +111,8 @@ TEST(SceneChecks, DifferencesAreReported)
 {
     const Case cases[] = {
         {"a layer's name", [](Scene &s) { s.object(0).layers[1].name = "Bones"; }, "layer 1: name"},
-        {"a layer's kept header bytes", [](Scene &s) { s.object(0).layers[0].extraHeader = {0}; }, "kept bytes"},
+        {"a layer's kept header bytes", [](Scene &s) { layoutOf(s.object(0)).layer(0).extraHeader = {0}; },
+         "kept bytes"},
         {"a point's position", [](Scene &s) { s.point(0).position.z = -0.0f; }, "point 0 moved"},
         {"a polygon's type", [](Scene &s) { s.polygon(0).type = lwid("BONE"); }, "type FACE and BONE"},
         {"a polygon's flags", [](Scene &s) { s.polygon(0).flags = 1; }, "flags 0 and 1"},
@@ -123,8 +124,9 @@ TEST(SceneChecks, DifferencesAreReported)
          "1 and 0 polygon values"},
         {"a map missing", [](Scene &s) { s.object(0).vmaps.clear(); }, "map WGHT \"Weight\" is missing"},
         {"a map added", [](Scene &s) { s.addVMap(0, lwid("RGB "), "Paint", 3); }, "map RGB  \"Paint\" is new"},
-        {"a kept chunk's body", [](Scene &s) { s.object(0).keptChunks[0].body[0] = 9; }, "kept chunk 0"},
-        {"a kept chunk's place", [](Scene &s) { s.object(0).keptChunks[0].layersBefore = 2; }, "kept chunk 0"},
+        {"a kept chunk's body", [](Scene &s) { layoutOf(s.object(0)).keptChunks[0].body[0] = 9; }, "kept chunk 0"},
+        {"a kept chunk's place", [](Scene &s) { layoutOf(s.object(0)).keptChunks[0].layersBefore = 2; },
+         "kept chunk 0"},
     };
     for (const Case &test : cases) {
         Scene scene, changed;

@@ -29,6 +29,7 @@
 
 #include "bench/grid.h"
 #include "cli/exit_status.h"
+#include "cli/object_file.h"
 #include "modeller/lwo2/lwo2.h"
 #include "modeller/io/output_file.h"
 #include "support/test_files.h"
@@ -210,8 +211,8 @@ protected:
     {
         auto host = bench::gridHost(500, true);
         std::string grid = (work / "grid.lwo").string();
-        modeller::Lwo2Error error;
-        EXPECT_TRUE(modeller::writeLwo2File(host->scene, 0, grid, error)) << error.message();
+        std::string error;
+        EXPECT_TRUE(cli::writeObjectFile(host->scene, 0, grid, error)) << error;
         bytes = fileBytes(grid);
         EXPECT_GT(bytes.size(), 6u << 20);
         return grid;
@@ -644,13 +645,14 @@ TEST_F(OutputFileTest, LargeOutputToAPipeIsTheWritersBytesAndAReaderGoneIsAWrite
         ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0) << std::strerror(errno);
         std::string received;
         std::thread reader = readPipe(ends[0], test.readerLeavesAfter, received);
-        modeller::Lwo2Error fileError;
+        modeller::OutputError fileError;
+        modeller::Lwo2Error writing;
         bool opened = false, written = false;
         {
             modeller::OutputFile file;
             opened = file.open("/dev/fd/" + std::to_string(ends[1]), fileError);
             close(ends[1]);  // the file's own descriptor is the only write end left
-            written = opened && modeller::writeLwo2File(host->scene, 0, file, fileError);
+            written = opened && modeller::writeLwo2(host->scene, 0, file, writing) && file.commit();
         }  // which is closed by now, so the reader sees the end whatever happened
         reader.join();
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "modeller/lwo2/lwo2.h"
+#include "modeller/lwo2/lwo2_layout.h"
 #include "support/lwo2_bytes.h"
 
 namespace {
@@ -123,6 +124,7 @@ TEST(Lwo2Read, FileArrivesAsANewObject)
     EXPECT_EQ(read.filename, "valid.lwo");
     ASSERT_EQ(read.layers.size(), 1u);
     EXPECT_EQ(read.foreground, std::vector<uint32_t>{0});
+    const Lwo2Layout &layout = layoutOf(read);
     const Layer &layer0 = read.layers[0];
     EXPECT_EQ(layer0.number, 0);
     EXPECT_EQ(layer0.parent, -1);
@@ -140,7 +142,7 @@ TEST(Lwo2Read, FileArrivesAsANewObject)
     EXPECT_EQ(scene.tagValue(quad, SMGP), kNone);
     EXPECT_EQ(scene.tagValue(triangle, SMGP), 7u);
     EXPECT_TRUE(scene.tagColumn(SMGP)->numeric);
-    EXPECT_EQ(read.tagOrder, (std::vector<LWID>{SURF, SMGP}));
+    EXPECT_EQ(layout.tagOrder, (std::vector<LWID>{SURF, SMGP}));
 
     // the map with its per-point and per-polygon values, and its options kept with it
     VMap *uv = scene.findVMap(object, TXUV, "UV");
@@ -151,18 +153,18 @@ TEST(Lwo2Read, FileArrivesAsANewObject)
     ASSERT_NE(uv->cornerValue(layer0.points[2], triangle), nullptr);
     EXPECT_EQ(uv->cornerValue(layer0.points[2], triangle)[1], 0.25f);
     EXPECT_EQ(uv->cornerValue(layer0.points[2], quad), nullptr);
-    ASSERT_EQ(layer0.fileMaps.size(), 2u);
-    EXPECT_TRUE(layer0.fileMaps[0].hasOptions);
-    EXPECT_EQ(layer0.fileMaps[0].options, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 6}));
-    EXPECT_EQ(layer0.fileMaps[1].chunk, lwid("VMAD"));
-    EXPECT_FALSE(layer0.fileMaps[1].hasOptions);
+    ASSERT_EQ(layout.layer(0).fileMaps.size(), 2u);
+    EXPECT_TRUE(layout.layer(0).fileMaps[0].hasOptions);
+    EXPECT_EQ(layout.layer(0).fileMaps[0].options, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 6}));
+    EXPECT_EQ(layout.layer(0).fileMaps[1].chunk, lwid("VMAD"));
+    EXPECT_FALSE(layout.layer(0).fileMaps[1].hasOptions);
 
     // the surface is kept whole, after the layer
-    ASSERT_EQ(read.keptChunks.size(), 1u);
-    EXPECT_EQ(read.keptChunks[0].id, SURF);
-    EXPECT_EQ(read.keptChunks[0].layersBefore, 1u);
+    ASSERT_EQ(layout.keptChunks.size(), 1u);
+    EXPECT_EQ(layout.keptChunks[0].id, SURF);
+    EXPECT_EQ(layout.keptChunks[0].layersBefore, 1u);
     Chunk surface = validChunks().back();
-    EXPECT_EQ(read.keptChunks[0].body, std::vector<uint8_t>(surface.begin() + 8, surface.end()));
+    EXPECT_EQ(layout.keptChunks[0].body, std::vector<uint8_t>(surface.begin() + 8, surface.end()));
 
     // the object read first is untouched
     EXPECT_EQ(scene.object(populated.first).layers[0].points.size(), 2u);
@@ -219,16 +221,17 @@ TEST(Lwo2Read, OddChunksAndUnknownBytesAreKept)
     Lwo2Error error;
     ASSERT_TRUE(readLwo2(scene, form(chunks), "odd.lwo", object, error)) << error.message();
     const Object &read = scene.object(object);
+    const Lwo2Layout &layout = layoutOf(read);
     ASSERT_EQ(read.layers.size(), 1u);
     EXPECT_EQ(read.layers[0].name, "odd");
     EXPECT_EQ(read.layers[0].parent, -1);
-    EXPECT_EQ(read.layers[0].extraHeader, (std::vector<uint8_t>{1, 2, 3}));
-    ASSERT_EQ(read.keptChunks.size(), 3u);
-    EXPECT_EQ(read.keptChunks[0].id, lwid("VMPA"));
-    EXPECT_EQ(read.keptChunks[0].body, (std::vector<uint8_t>{0, 0, 0, 1, 0, 0, 0, 6}));
-    EXPECT_EQ(read.keptChunks[1].body, (std::vector<uint8_t>{7, 8, 9}));
-    EXPECT_EQ(read.keptChunks[2].body, (std::vector<uint8_t>{5}));
-    for (const KeptChunk &kept : read.keptChunks)
+    EXPECT_EQ(layout.layer(0).extraHeader, (std::vector<uint8_t>{1, 2, 3}));
+    ASSERT_EQ(layout.keptChunks.size(), 3u);
+    EXPECT_EQ(layout.keptChunks[0].id, lwid("VMPA"));
+    EXPECT_EQ(layout.keptChunks[0].body, (std::vector<uint8_t>{0, 0, 0, 1, 0, 0, 0, 6}));
+    EXPECT_EQ(layout.keptChunks[1].body, (std::vector<uint8_t>{7, 8, 9}));
+    EXPECT_EQ(layout.keptChunks[2].body, (std::vector<uint8_t>{5}));
+    for (const KeptChunk &kept : layout.keptChunks)
         EXPECT_EQ(kept.layersBefore, 1u);
 }
 
@@ -279,7 +282,7 @@ TEST(Lwo2Read, LaterOptionsOfAMapOnALayerStayWhereTheyStood)
         uint32_t object;
         Lwo2Error error;
         ASSERT_TRUE(readLwo2(scene, form(input), "options.lwo", object, error)) << error.message();
-        EXPECT_TRUE(scene.object(object).keptChunks.empty());
+        EXPECT_TRUE(layoutOf(scene.object(object)).keptChunks.empty());
         std::vector<uint8_t> once, twice;
         ASSERT_TRUE(writeLwo2(scene, object, once, error)) << error.message();
         EXPECT_TRUE(once == form(expected));
@@ -291,7 +294,7 @@ TEST(Lwo2Read, LaterOptionsOfAMapOnALayerStayWhereTheyStood)
 }
 
 // Options in front of a later VMAD of a map the layer lists already are kept as a chunk of their
-// own, in the same run or a later one, and rewrites neither lose nor add a VMPA.
+// own, after the same POLS or a later one, and rewrites neither lose nor add a VMPA.
 TEST(Lwo2Read, LaterOptionsOfAPerPolygonMapAreKeptOnce)
 {
     auto options = [](uint32_t value) { return chunk("VMPA", Body().u4(0).u4(value)); };
@@ -300,15 +303,15 @@ TEST(Lwo2Read, LaterOptionsOfAPerPolygonMapAreKeptOnce)
     };
     struct Case {
         const char *name;
-        std::vector<Chunk> later;  // after a run of one polygon with the map on options 1
+        std::vector<Chunk> later;  // after a POLS of one polygon with the map on options 1
         std::vector<std::vector<uint8_t>> kept;
     };
     const std::vector<uint8_t> one = {0, 0, 0, 0, 0, 0, 0, 1}, two = {0, 0, 0, 0, 0, 0, 0, 2};
     const Case cases[] = {
-        {"other options in the same run", {options(2), uv(1)}, {two}},
-        {"the same options in the same run", {options(1), uv(1)}, {one}},
-        {"the map's options in a later run", {polygons({{0, 2, 3}}, "PTCH"), options(1), uv(3)}, {one}},
-        {"other options in a later run", {polygons({{0, 2, 3}}, "PTCH"), options(2), uv(3)}, {two}},
+        {"other options after the same POLS", {options(2), uv(1)}, {two}},
+        {"the same options after the same POLS", {options(1), uv(1)}, {one}},
+        {"the map's options after a later POLS", {polygons({{0, 2, 3}}, "PTCH"), options(1), uv(3)}, {one}},
+        {"other options after a later POLS", {polygons({{0, 2, 3}}, "PTCH"), options(2), uv(3)}, {two}},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
@@ -319,14 +322,14 @@ TEST(Lwo2Read, LaterOptionsOfAPerPolygonMapAreKeptOnce)
         Lwo2Error error;
         ASSERT_TRUE(readLwo2(scene, form(chunks), "options.lwo", object, error)) << error.message();
         const Object &read = scene.object(object);
-        ASSERT_EQ(read.keptChunks.size(), test.kept.size());
+        ASSERT_EQ(layoutOf(read).keptChunks.size(), test.kept.size());
         for (size_t i = 0; i < test.kept.size(); ++i)
-            EXPECT_EQ(read.keptChunks[i].body, test.kept[i]);
+            EXPECT_EQ(layoutOf(read).keptChunks[i].body, test.kept[i]);
         std::vector<uint8_t> once, twice;
         ASSERT_TRUE(writeLwo2(scene, object, once, error)) << error.message();
         Scene again;
         ASSERT_TRUE(readLwo2(again, once, "once.lwo", object, error)) << error.message();
-        EXPECT_EQ(again.object(object).keptChunks.size(), test.kept.size());
+        EXPECT_EQ(layoutOf(again.object(object)).keptChunks.size(), test.kept.size());
         ASSERT_TRUE(writeLwo2(again, object, twice, error)) << error.message();
         EXPECT_TRUE(once == twice);
     }

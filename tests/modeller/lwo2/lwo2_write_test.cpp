@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/object_file.h"
 #include "modeller/lwo2/lwo2.h"
 #include "modeller/lwo2/lwo2_chunks.h"
+#include "modeller/lwo2/lwo2_layout.h"
 #include "support/lwo2_bytes.h"
 #include "support/test_files.h"
 
@@ -62,13 +64,15 @@ std::string describe(Scene &scene, uint32_t objectIndex, bool fileRecords)
             localPolygon[layer.polygons[i]] = i;
     }
     auto local = [&](PointIndex point) { return std::to_string(localPoint[point]); };
-    for (const Layer &layer : object.layers) {
+    const Lwo2Layout &layout = layoutOf(object);
+    for (uint32_t l = 0; l < object.layers.size(); ++l) {
+        const Layer &layer = object.layers[l];
         text += "layer " + std::to_string(layer.number) + " \"" + layer.name + "\" flags " +
                 std::to_string(layer.flags) + " pivot " + exact(layer.pivot.x) + " " + exact(layer.pivot.y) + " " +
                 exact(layer.pivot.z) + " parent " + std::to_string(layer.parent) + "\n";
         if (fileRecords) {
-            text += " extra " + hex(layer.extraHeader) + "\n";
-            for (const LayerMapRecord &record : layer.fileMaps) {
+            text += " extra " + hex(layout.layer(l).extraHeader) + "\n";
+            for (const LayerMapRecord &record : layout.layer(l).fileMaps) {
                 text += " listed " + lwidText(record.chunk) + " " + lwidText(record.type) + " \"" + record.name +
                         "\" " + (record.hasOptions ? hex(record.options) : "-") + "\n";
                 for (const LayerMapRecord::LaterPart &part : record.laterParts)
@@ -131,7 +135,7 @@ std::string describe(Scene &scene, uint32_t objectIndex, bool fileRecords)
         text += " \"" + tagText + "\"";
     text += "\n";
     if (fileRecords)
-        for (const KeptChunk &chunk : object.keptChunks)
+        for (const KeptChunk &chunk : layout.keptChunks)
             text += "kept " + lwidText(chunk.id) + " after " + std::to_string(chunk.layersBefore) +
                     " layers: " + hex(chunk.body) + "\n";
     return text;
@@ -192,7 +196,7 @@ struct RichScene {
         o.layers[child].flags = 1;
         o.layers[child].name = "odd";
         o.layers[empty].parent = 1;
-        o.layers[empty].extraHeader = {9, 8, 7};
+        layoutOf(o).layer(empty).extraHeader = {9, 8, 7};
 
         std::vector<PointIndex> p;
         for (int i = 0; i < 8; ++i)
@@ -246,9 +250,9 @@ struct RichScene {
         normals.setCornerValue(p[5], bone, v + 1);
         scene.addVMap(object, APSL, "Unused", 1);  // no values at all
 
-        o.keptChunks = {{lwid("DESC"), {'h', 'i', 0}, 0},
-                        {lwid("ZQ01"), {1, 2, 3, 4, 5}, 2},
-                        {SURF, {'S', 'k', 'i', 'n', 0, 0, 0, 0}, 3}};
+        layoutOf(o).keptChunks = {{lwid("DESC"), {'h', 'i', 0}, 0},
+                                  {lwid("ZQ01"), {1, 2, 3, 4, 5}, 2},
+                                  {SURF, {'S', 'k', 'i', 'n', 0, 0, 0, 0}, 3}};
     }
 
     PolygonIndex polygon(uint32_t layer, LWID type, std::initializer_list<PointIndex> corners, uint16_t flags = 0)
@@ -266,12 +270,13 @@ TEST(Lwo2Write, SceneBuiltInCodeReadsBackTheSame)
     ASSERT_NE(object, kNone);
     std::string expected = describe(rich.scene, rich.object, false);
     EXPECT_EQ(describe(scene, object, false), expected);
-    const Object &back = scene.object(object);
-    ASSERT_EQ(back.keptChunks.size(), 3u);
+    const std::vector<KeptChunk> &back = layoutOf(scene.object(object)).keptChunks;
+    const std::vector<KeptChunk> &built = layoutOf(rich.scene.object(rich.object)).keptChunks;
+    ASSERT_EQ(back.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(back.keptChunks[i].id, rich.scene.object(rich.object).keptChunks[i].id);
-        EXPECT_EQ(back.keptChunks[i].body, rich.scene.object(rich.object).keptChunks[i].body);
-        EXPECT_EQ(back.keptChunks[i].layersBefore, rich.scene.object(rich.object).keptChunks[i].layersBefore);
+        EXPECT_EQ(back[i].id, built[i].id);
+        EXPECT_EQ(back[i].body, built[i].body);
+        EXPECT_EQ(back[i].layersBefore, built[i].layersBefore);
     }
     expectStableRoundTrip(bytes);
 }
@@ -510,14 +515,16 @@ TEST(Lwo2Write, EmptyMapIsWrittenOnce)
         }
         scene.addVMap(object, TXUV, "UV", 2);
         if (test.listed)
-            scene.object(object).layers[test.onLayer].fileMaps.push_back({test.listed, TXUV, "UV", false, {}, {}});
+            layoutOf(scene.object(object))
+                .layer(test.onLayer)
+                .fileMaps.push_back({test.listed, TXUV, "UV", false, {}, {}});
         std::vector<uint8_t> bytes = write(scene, object);
         EXPECT_EQ(chunkIds(bytes), test.ids);
         expectStableRoundTrip(bytes);
     }
 }
 
-// What an edit adds (here a tag type and a map, seen first in the run before the one that holds
+// What an edit adds (here a tag type and a map, seen first in the span before the one that holds
 // them with the types and maps that were there) keeps its place when the file is read back, so
 // that writing that again gives the same bytes.
 TEST(Lwo2Write, AddedTagTypesAndMapsKeepTheirPlaceWhenReadBack)
@@ -644,8 +651,8 @@ TEST(Lwo2Write, WrittenFilesImportElsewhereWithTheSameCounts)
             Lwo2Error error;
             std::string original = std::string(kSamples) + "/" + name;
             ASSERT_TRUE(readLwo2File(scene, original, object, error)) << error.message();
-            std::string copy = (folder / name).string();
-            ASSERT_TRUE(writeLwo2File(scene, object, copy, error)) << error.message();
+            std::string copy = (folder / name).string(), notWritten;
+            ASSERT_TRUE(cli::writeObjectFile(scene, object, copy, notWritten)) << notWritten;
             pairs.emplace_back(original, copy);
         }
 
@@ -663,9 +670,8 @@ TEST(Lwo2Write, WrittenFilesImportElsewhereWithTheSameCounts)
         corners += static_cast<uint32_t>(polygon.size());
     }
     faces.setTagText(0, SURF, "Default");
-    std::string ours = (folder / "faces.lwo").string();
-    Lwo2Error error;
-    ASSERT_TRUE(writeLwo2File(faces, object, ours, error)) << error.message();
+    std::string ours = (folder / "faces.lwo").string(), notWritten;
+    ASSERT_TRUE(cli::writeObjectFile(faces, object, ours, notWritten)) << notWritten;
 
     for (auto &[original, copy] : pairs) {
         SCOPED_TRACE(copy);
@@ -813,14 +819,14 @@ protected:
 TEST_F(Lwo2WriteFile, OverwritesItsOwnInputCompletely)
 {
     RichScene rich;
-    std::string path = (folder / "object.lwo").string();
-    Lwo2Error error;
-    ASSERT_TRUE(writeLwo2File(rich.scene, rich.object, path, error)) << error.message();
+    std::string path = (folder / "object.lwo").string(), notWritten;
+    ASSERT_TRUE(cli::writeObjectFile(rich.scene, rich.object, path, notWritten)) << notWritten;
     Scene scene;
     uint32_t object;
+    Lwo2Error error;
     ASSERT_TRUE(readLwo2File(scene, path, object, error)) << error.message();
     scene.setTagText(scene.object(object).layers[0].polygons[0], COLR, "Red");
-    ASSERT_TRUE(writeLwo2File(scene, object, path, error)) << error.message();
+    ASSERT_TRUE(cli::writeObjectFile(scene, object, path, notWritten)) << notWritten;
 
     EXPECT_EQ(folderFiles(), std::vector<std::string>{"object.lwo"});
     Scene again;
@@ -836,19 +842,19 @@ TEST_F(Lwo2WriteFile, FailureLeavesTheTargetAsItWas)
     Scene scene;
     uint32_t object = scene.addObject("x.lwo");
     scene.addLayer(object, 0x10000);
-    Lwo2Error error;
-    EXPECT_FALSE(writeLwo2File(scene, object, path, error));
-    EXPECT_EQ(error.status, Lwo2Status::Unwritable);
-    EXPECT_EQ(error.path, path);
+    // what LWO2 cannot hold is the writer's to tell, named by the file
+    std::string error;
+    EXPECT_FALSE(cli::writeObjectFile(scene, object, path, error));
+    EXPECT_EQ(error, path + ": layer number 65536 does not fit LWO2");
     EXPECT_EQ(folderFiles(), std::vector<std::string>{"kept.lwo"});
     std::vector<uint8_t> contents = fileBytes(path);
     EXPECT_EQ(std::string(contents.begin(), contents.end()), "previous contents");
 
     std::string missing = (folder / "no" / "such.lwo").string();
     scene.object(object).layers[0].number = 0;
-    EXPECT_FALSE(writeLwo2File(scene, object, missing, error));
-    EXPECT_EQ(error.status, Lwo2Status::IoError);
-    EXPECT_EQ(error.message().rfind(missing + ": ", 0), 0u) << error.message();
+    // a file that cannot be made is the output's to tell, with the system's reason
+    EXPECT_FALSE(cli::writeObjectFile(scene, object, missing, error));
+    EXPECT_EQ(error.rfind(missing + ": cannot create a file in its folder: ", 0), 0u) << error;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// One order for things that a file lists run by run (the tag types after each POLS, the
-// per-polygon maps of a layer), that keeps the order they have within every run. Reading our own
-// output back then gives the order it was written in, so that writing it again gives the same
-// bytes. Where runs disagree, the earlier appearance goes first.
+// One order for the chunks a file lists after each POLS (the PTAGs by tag type, the VMADs of a
+// layer by map), that keeps the order they have after every POLS. Reading our own output back then
+// gives the order it was written in, so that writing it again gives the same bytes. Where two
+// lists disagree, the earlier appearance goes first.
 #pragma once
 
 #include <cstdint>
@@ -13,11 +13,12 @@
 
 namespace modeller {
 
-class RunOrder {
+class ChunkOrder {
 public:
-    void startRun() { previous_ = kNoNode; }
+    // The chunks after the next POLS follow.
+    void startList() { previous_ = kNoNode; }
 
-    // Notes that the thing comes next in the current run; its number, by first appearance.
+    // Notes that the chunk of this key comes next in the current list; its number, by first appearance.
     uint32_t add(uint64_t key)
     {
         auto [found, added] = nodes_.try_emplace(key, static_cast<uint32_t>(after_.size()));

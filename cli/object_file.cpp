@@ -1,0 +1,32 @@
+#include "object_file.h"
+
+#include "modeller/lwo2/lwo2.h"
+
+namespace cli {
+
+bool writeObjectFile(const modeller::Scene &scene, uint32_t object, modeller::OutputFile &file,
+                     const modeller::OutputError &fileError, std::string &message)
+{
+    modeller::Lwo2Error writing;
+    if (modeller::writeLwo2(scene, object, file, writing) && file.commit()) return true;
+    // a write the file did not take, or a commit that failed, is told by the file with the
+    // system's reason; what LWO2 cannot hold is the writer's to tell
+    if (writing.status == modeller::Lwo2Status::Unwritable) {
+        writing.path = fileError.path;
+        message = writing.message();
+    } else {
+        message = fileError.message();
+    }
+    return false;
+}
+
+bool writeObjectFile(const modeller::Scene &scene, uint32_t object, const std::string &path, std::string &message)
+{
+    modeller::OutputFile file;
+    modeller::OutputError fileError;
+    if (file.open(path, fileError)) return writeObjectFile(scene, object, file, fileError, message);
+    message = fileError.message();
+    return false;
+}
+
+}  // namespace cli
