@@ -242,7 +242,7 @@ TEST_F(SessionTest, TerminalFieldPanelMarksTheDefaultAndReasksPastThePresets)
 TEST_F(SessionTest, CommandReturningNonZeroStopsTheRun)
 {
     buildMesh();
-    host->refuse = [](std::string_view what) { return what == "editBegin"; };
+    host->faults.refuse = [](std::string_view what) { return what == "editBegin"; };
     EXPECT_EQ(steps({"Clear_SketchCol", "Copy_PTag=7"}), cli::kExitCommandFailed);
     ASSERT_EQ(report.steps.size(), 1u);
     EXPECT_EQ(report.steps[0].result, 3);

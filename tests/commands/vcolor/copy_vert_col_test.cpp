@@ -228,9 +228,9 @@ TEST_F(CopyVertColTest, MissingServiceOrRefusedEditGivesTwo)
         buildPoints();
         choose(kTint);
         if (std::string_view(service) == "editBegin")
-            host->refuse = [](std::string_view what) { return what == "editBegin"; };
+            host->faults.refuse = [](std::string_view what) { return what == "editBegin"; };
         else
-            host->withheld.insert(service);
+            host->faults.withheld.insert(service);
         EXPECT_EQ(run("Copy_VertCol"), 2);
         EXPECT_TRUE(host->messages.empty());
         EXPECT_EQ(host->count("done"), 0u);
@@ -341,7 +341,7 @@ TEST_F(CopyVertColTest, ScanThatDisagreesWithTheCount)
         choose(kTint);
         PointIndex bySelection[] = {points[3], points[0], points[2]};
         for (int i = 0; i < 3; ++i) host->scene.point(bySelection[i]).selected = i < c.selected;
-        host->selectedCountSkew = c.claimed - c.selected;
+        host->faults.selectedCountSkew = c.claimed - c.selected;
         EXPECT_EQ(run("Copy_VertCol"), 0);
         Values copied = {0.25f, 0.5f, 0.75f};
         EXPECT_EQ(pointValue(kTint, points[0]), c.copies ? copied : kOldRgb);

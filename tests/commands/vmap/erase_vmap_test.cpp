@@ -131,8 +131,8 @@ TEST_F(EraseVMapTest, MissingServicesOrRefusedEditGiveTwo)
             build(command == std::string("Clear_NORM") ? NORM : APSL, "APS.Level", 1);
             host->answers.push_back(PanelAnswer::withText("APS.Level"));
             std::string refused = what;
-            if (refused == "editBegin") host->refuse = [](std::string_view call) { return call == "editBegin"; };
-            else host->withheld.insert(refused);
+            if (refused == "editBegin") host->faults.refuse = [](std::string_view call) { return call == "editBegin"; };
+            else host->faults.withheld.insert(refused);
             EXPECT_EQ(run(command), 2);
             EXPECT_TRUE(host->messages.empty());
             EXPECT_EQ(host->count("done"), 0u);

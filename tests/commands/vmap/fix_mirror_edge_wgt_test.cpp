@@ -150,8 +150,8 @@ TEST_F(FixMirrorEdgeWgtTest, MissingServicesOrRefusedEditGiveTwo)
         SceneBuilder scene(*host);
         auto made = polygon(scene, FACE, {1, 2}, true);
         std::string refused = what;
-        if (refused == "editBegin") host->refuse = [](std::string_view call) { return call == "editBegin"; };
-        else host->withheld.insert(refused);
+        if (refused == "editBegin") host->faults.refuse = [](std::string_view call) { return call == "editBegin"; };
+        else host->faults.withheld.insert(refused);
         EXPECT_EQ(run("FixMirrorEdgeWgt"), 2);
         EXPECT_TRUE(host->messages.empty());
         EXPECT_EQ(weights(made), (std::vector<float>{1, 2}));

@@ -253,7 +253,7 @@ TEST_F(SetNormTest, LayerTextDecidesTheLayer)
         auto a = scene.point(0, 0, 0), b = scene.point(1, 0, 0), c = scene.point(0, 1, 0);
         auto triangle = scene.face({a, b, c}, true);
         if (one.secondForeground) scene.layer(4, true);
-        host->reportedLayerList = one.reported;
+        host->faults.reportedLayerList = one.reported;
         EXPECT_EQ(runSetNorm(), 0);
         EXPECT_EQ(support::messageTexts(*host), one.messages);
         EXPECT_EQ(host->panels.size(), one.panel ? 1u : 0u);
@@ -306,7 +306,7 @@ TEST_F(SetNormTest, FindsTheCurrentObject)
             if (i == one.current) corners = {a, b, c}, triangle = polygon;
         }
         host->currentObject = one.current;
-        host->reportedObjectName = one.reported;
+        host->faults.reportedObjectName = one.reported;
         int result = runSetNorm();
         ASSERT_NE(host->find("layerMesh"), modeller::Host::npos);
         EXPECT_EQ(host->journal[host->find("layerMesh")].detail, std::to_string(one.expectedIndex) + ", 0");
@@ -331,13 +331,13 @@ TEST_F(SetNormTest, StopsAndResults)
         std::string done;
     };
     const Case cases[] = {
-        {"no message service", [&] { host->withheld.insert(LWMESSAGEFUNCS_GLOBAL); }, 2, "none"},
-        {"no object service", [&] { host->withheld.insert(LWOBJECTFUNCS_GLOBAL); }, 2, "none"},
-        {"no state query", [&] { host->withheld.insert(LWSTATEQUERYFUNCS_GLOBAL); }, 2, "none"},
+        {"no message service", [&] { host->faults.withheld.insert(LWMESSAGEFUNCS_GLOBAL); }, 2, "none"},
+        {"no object service", [&] { host->faults.withheld.insert(LWOBJECTFUNCS_GLOBAL); }, 2, "none"},
+        {"no state query", [&] { host->faults.withheld.insert(LWSTATEQUERYFUNCS_GLOBAL); }, 2, "none"},
         {"panel cancelled", [&] { host->answers.push_front(PanelAnswer::cancel()); }, 0, "none"},
-        {"edit refused", [&] { host->refuse = [](std::string_view what) { return what == "editBegin"; }; }, 2,
+        {"edit refused", [&] { host->faults.refuse = [](std::string_view what) { return what == "editBegin"; }; }, 2,
          "none"},
-        {"no mesh for the layer", [&] { host->refuse = [](std::string_view what) { return what == "layerMesh"; }; },
+        {"no mesh for the layer", [&] { host->faults.refuse = [](std::string_view what) { return what == "layerMesh"; }; },
          2, "4, 0"},
         {"no polygon at all", [&] { host->scene.object(0).layers[0].polygons.clear(); }, 0, "4, 0"},
     };
@@ -359,7 +359,7 @@ TEST_F(SetNormTest, StopsAndResults)
 TEST_F(SetNormTest, MeshWithoutDestroyIsLeftToTheHost)
 {
     buildCube(*host);
-    host->meshInfoHasDestroy = false;
+    host->faults.meshInfoHasDestroy = false;
     EXPECT_EQ(runSetNorm(), 0);
     EXPECT_EQ(host->count("destroy"), 0u);
     expectCubeNormals(*host);
@@ -384,7 +384,7 @@ TEST_F(SetNormTest, CornersWhosePointsAreNotInTheTableAreLeftAlone)
         scene.useLayer(0);
         auto quad = scene.face({a, b, hidden, c}, true);
         auto triangle = scene.face({b, last, c}, true);
-        host->pointCountSkew = one.pointCountSkew;
+        host->faults.pointCountSkew = one.pointCountSkew;
         EXPECT_EQ(runSetNorm(), 0);
         for (auto point : {a, b, c}) expectNormal(*host, point, quad, {0, 0, 1});
         expectNoValue(*host, hidden, quad);
