@@ -202,7 +202,7 @@ int MeshEdit::readCornerValue(LWPntID pnt, LWPolID pol, float *values) const
     PointIndex point = editPoint(pnt);
     PolygonIndex polygon = editPolygon(pol);
     if (!selected_ || point == kNone || polygon == kNone) return 0;
-    return copyOut(selected_->cornerValue(point, polygon), selected_->dimension, values);
+    return copyOut(selected_->cornerValue(scene_, point, polygon), selected_->dimension, values);
 }
 
 int MeshEdit::evaluate(LWPntID pnt, LWPolID pol, float *values) const

@@ -334,7 +334,7 @@ struct Reader {
                 if (element == kNone) {
                     if constexpr (Shared) return Entries::Elsewhere;
                     body.checkedFloats(numbers, dimension);
-                    map.setCornerValue(pointBase + point, polygonBase + polygon, numbers);
+                    map.setCornerValue(scene, pointBase + point, polygonBase + polygon, numbers);
                     continue;
                 }
             } else if (laterPart) {

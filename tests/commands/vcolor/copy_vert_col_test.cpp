@@ -79,7 +79,7 @@ protected:
 
     Values cornerValue(const Choice &choice, PointIndex point, PolygonIndex polygon)
     {
-        return values(map(choice).cornerValue(point, polygon), choice.dimension);
+        return values(map(choice).cornerValue(host->scene, point, polygon), choice.dimension);
     }
 
     VMap *tint = nullptr;
@@ -164,9 +164,9 @@ TEST_F(CopyVertColTest, PolygonModeWritesTheSourcesFirstCornerOnEveryCornerOfThe
         Values own = c.choice.dimension == 3 ? Values{0.5f, 0.5f, 0.5f} : Values{0.5f, 0.5f, 0.5f, 0.5f};
         Values onSource = c.choice.dimension == 3 ? Values{1, 0, 0} : Values{1, 0, 0, 0.25f};
         VMap &chosen = map(c.choice);
-        chosen.setPointValue(a, own.data());
-        if (c.cornerValueOnSource) chosen.setCornerValue(a, source, onSource.data());
-        chosen.setCornerValue(d, targetB, old(c.choice).data());
+        chosen.setPointValue(host->scene, a, own.data());
+        if (c.cornerValueOnSource) chosen.setCornerValue(host->scene, a, source, onSource.data());
+        chosen.setCornerValue(host->scene, d, targetB, old(c.choice).data());
         choose(c.choice);
         host->selectionMode = LWM_MODE_POLYGON;
         host->setBuild(c.build);

@@ -36,7 +36,7 @@ void expectNormal(modeller::Host &host, PointIndex point, PolygonIndex polygon, 
 {
     const modeller::VMap *map = normals(host, host.scene.point(point).object);
     ASSERT_NE(map, nullptr);
-    const float *value = map->cornerValue(point, polygon);
+    const float *value = map->cornerValue(host.scene, point, polygon);
     ASSERT_NE(value, nullptr) << "point " << point << " on polygon " << polygon;
     EXPECT_NEAR(value[0], expected.x, 1e-6) << "point " << point << " on polygon " << polygon;
     EXPECT_NEAR(value[1], expected.y, 1e-6) << "point " << point << " on polygon " << polygon;
@@ -47,7 +47,8 @@ void expectNoValue(modeller::Host &host, PointIndex point, PolygonIndex polygon)
 {
     const modeller::VMap *map = normals(host, host.scene.point(point).object);
     if (map) {
-        EXPECT_EQ(map->cornerValue(point, polygon), nullptr) << "point " << point << " on polygon " << polygon;
+        EXPECT_EQ(map->cornerValue(host.scene, point, polygon), nullptr)
+            << "point " << point << " on polygon " << polygon;
     }
 }
 
@@ -200,7 +201,8 @@ TEST_F(SetNormTest, WritesReplaceCornerValuesOnlyOfTheSelection)
     EXPECT_EQ(runSetNorm(), 0);
     // the two faces cancel out at every point
     expectNormal(*host, a, selected, {0, 0, 0});
-    EXPECT_EQ(support::values(normals(*host)->cornerValue(a, unselected), 3), (std::vector<float>{8, 8, 8}));
+    EXPECT_EQ(support::values(normals(*host)->cornerValue(host->scene, a, unselected), 3),
+              (std::vector<float>{8, 8, 8}));
     EXPECT_EQ(support::values(normals(*host)->pointValue(a), 3), (std::vector<float>{7, 7, 7}));
 }
 
