@@ -1,4 +1,5 @@
-// The global services: messages, scene objects with the layer mesh reader, and the state query.
+// The host's answers to the global services a module asks for: messages, scene objects with the
+// layer mesh reader, and the state query.
 #include <cstring>
 #include <memory>
 #include <string>
