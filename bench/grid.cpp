@@ -57,9 +57,9 @@ uint32_t addReferenceGrid(modeller::Scene &scene, int side)
             modeller::PointIndex point = firstPoint + y * (side + 1) + x;
             const float rgb[3] = {float(x) / float(side), float(y) / float(side), 0.5f};
             const float w = float((x + y) % 11) / 10.0f, full = 1.0f;
-            paint.setPointValue(point, rgb);
-            weight.setPointValue(point, &w);
-            if (onBorder(x, y, side)) edge.setPointValue(point, &full);
+            paint.setPointValue(scene, point, rgb);
+            weight.setPointValue(scene, point, &w);
+            if (onBorder(x, y, side)) edge.setPointValue(scene, point, &full);
         }
 
     // tags and per-polygon values, quad by quad
@@ -76,9 +76,9 @@ uint32_t addReferenceGrid(modeller::Scene &scene, int side)
             bool border = onBorder(x, y, side - 1);
             for (uint32_t corner = 0; corner < 4; ++corner) {
                 modeller::PointIndex point = scene.cornerPoint(quad, corner);
-                normals.setCornerValue(point, quad, up);
+                normals.setCornerValue(scene, point, quad, up);
                 const float crease = 0.25f * float(corner + 1);
-                if (border) edge.setCornerValue(point, quad, &crease);
+                if (border) edge.setCornerValue(scene, point, quad, &crease);
             }
         }
     return object;

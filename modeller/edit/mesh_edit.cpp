@@ -1,11 +1,6 @@
 #include "modeller/edit/mesh_edit.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <string>
-
-#include "modeller/hosting/host.h"
 
 namespace modeller {
 
@@ -15,10 +10,9 @@ constexpr int kMaxDimension = 64;
 
 }  // namespace
 
-MeshEdit::MeshEdit(Host &host, uint32_t object, int selectMode)
-    : host_(host), scene_(host.scene), object_(object), selectMode_(selectMode)
+MeshEdit::MeshEdit(Scene &scene, uint32_t object, int selectMode)
+    : scene_(scene), object_(object), selectMode_(selectMode)
 {
-    op_ = meshEditTable(reinterpret_cast<EDStateRef>(this));
     // the host's order: foreground layers by layer number, elements in storage order
     Object &owner = scene_.object(object_);
     foreground_ = owner.foregroundInHostOrder();
@@ -27,13 +21,22 @@ MeshEdit::MeshEdit(Host &host, uint32_t object, int selectMode)
         inForeground_[layer] = true;
 }
 
-void MeshEdit::finish(EDError error)
+void MeshEdit::finish(EDError error, bool listElements, std::vector<EditChange> &changes)
 {
     open_ = false;
     if (error != EDERR_USERABORT)
-        record_.summarize(scene_, object_, host_.listChangedElements, host_.changes);
+        record_.summarize(scene_, object_, listElements, changes);
     else
         record_.undo(scene_, object_);
+}
+
+template <class Index, class Visit> EDError MeshEdit::walk(std::vector<Index> Layer::*elements, Visit visit) const
+{
+    const Object &owner = scene_.object(object_);
+    for (uint32_t layer : foreground_)
+        for (Index element : owner.layers[layer].*elements)
+            if (EDError result = visit(element)) return result;
+    return EDERR_NONE;
 }
 
 bool MeshEdit::inEdit(PointIndex point) const
@@ -64,69 +67,58 @@ PolygonIndex MeshEdit::editPolygon(LWPolID pol) const
 
 int MeshEdit::countPoints(bool selectedOnly) const
 {
-    const Object &owner = scene_.object(object_);
     int count = 0;
-    for (uint32_t layer : foreground_)
-        for (PointIndex point : owner.layers[layer].points)
-            if (!selectedOnly || scene_.point(point).selected) ++count;
-    return std::max(0, count + (selectedOnly ? host_.selectedCountSkew : host_.pointCountSkew));
+    walk(&Layer::points, [&](PointIndex point) {
+        count += !selectedOnly || scene_.point(point).selected;
+        return EDERR_NONE;
+    });
+    return count;
 }
 
 int MeshEdit::countPolygons(bool selectedOnly) const
 {
-    const Object &owner = scene_.object(object_);
     int count = 0;
-    for (uint32_t layer : foreground_)
-        for (PolygonIndex polygon : owner.layers[layer].polygons)
-            if (!selectedOnly || scene_.polygon(polygon).selected) ++count;
-    return selectedOnly ? std::max(0, count + host_.selectedCountSkew) : count;
+    walk(&Layer::polygons, [&](PolygonIndex polygon) {
+        count += !selectedOnly || scene_.polygon(polygon).selected;
+        return EDERR_NONE;
+    });
+    return count;
 }
 
 EDError MeshEdit::scanPoints(EDPointScanFunc *callback, void *data)
 {
-    const Object &owner = scene_.object(object_);
-    for (uint32_t layer : foreground_)
-        for (PointIndex point : owner.layers[layer].points) {
-            const PointData &source = scene_.point(point);
-            EDPointInfo info{scene_.pointHandle(point),
-                             source.selected ? EDDF_SELECT : 0,
-                             {source.position.x, source.position.y, source.position.z}};
-            if (EDError result = callback(data, &info)) return result;
-        }
-    return EDERR_NONE;
+    return walk(&Layer::points, [&](PointIndex point) {
+        const PointData &source = scene_.point(point);
+        EDPointInfo info{scene_.pointHandle(point),
+                         source.selected ? EDDF_SELECT : 0,
+                         {source.position.x, source.position.y, source.position.z}};
+        return callback(data, &info);
+    });
 }
 
 EDError MeshEdit::scanPolygons(EDPolyScanFunc *callback, void *data)
 {
-    const Object &owner = scene_.object(object_);
-    for (uint32_t layer : foreground_)
-        for (PolygonIndex polygon : owner.layers[layer].polygons) {
-            const PolygonData &source = scene_.polygon(polygon);
-            EDPolygonInfo info{scene_.polygonHandle(polygon), source.selected ? EDDF_SELECT : 0,
-                               static_cast<int>(source.cornerCount), scene_.corners(polygon).data(), source.type};
-            if (EDError result = callback(data, &info)) return result;
-        }
-    return EDERR_NONE;
+    return walk(&Layer::polygons, [&](PolygonIndex polygon) {
+        const PolygonData &source = scene_.polygon(polygon);
+        EDPolygonInfo info{scene_.polygonHandle(polygon), source.selected ? EDDF_SELECT : 0,
+                           static_cast<int>(source.cornerCount), scene_.corners(polygon).data(), source.type};
+        return callback(data, &info);
+    });
 }
 
 EDError MeshEdit::fastScanPoints(EDFastPointScanFunc *callback, void *data, bool selectedOnly)
 {
-    const Object &owner = scene_.object(object_);
-    for (uint32_t layer : foreground_)
-        for (PointIndex point : owner.layers[layer].points)
-            if (!selectedOnly || scene_.point(point).selected)
-                if (EDError result = callback(data, scene_.pointHandle(point))) return result;
-    return EDERR_NONE;
+    return walk(&Layer::points, [&](PointIndex point) {
+        return !selectedOnly || scene_.point(point).selected ? callback(data, scene_.pointHandle(point)) : EDERR_NONE;
+    });
 }
 
 EDError MeshEdit::fastScanPolygons(EDFastPolyScanFunc *callback, void *data, bool selectedOnly)
 {
-    const Object &owner = scene_.object(object_);
-    for (uint32_t layer : foreground_)
-        for (PolygonIndex polygon : owner.layers[layer].polygons)
-            if (!selectedOnly || scene_.polygon(polygon).selected)
-                if (EDError result = callback(data, scene_.polygonHandle(polygon))) return result;
-    return EDERR_NONE;
+    return walk(&Layer::polygons, [&](PolygonIndex polygon) {
+        return !selectedOnly || scene_.polygon(polygon).selected ? callback(data, scene_.polygonHandle(polygon))
+                                                                 : EDERR_NONE;
+    });
 }
 
 EDPointInfo *MeshEdit::pointInfo(LWPntID pnt)
@@ -210,7 +202,7 @@ int MeshEdit::readCornerValue(LWPntID pnt, LWPolID pol, float *values) const
     PointIndex point = editPoint(pnt);
     PolygonIndex polygon = editPolygon(pol);
     if (!selected_ || point == kNone || polygon == kNone) return 0;
-    return copyOut(selected_->cornerValue(point, polygon), selected_->dimension, values);
+    return copyOut(selected_->cornerValue(scene_, point, polygon), selected_->dimension, values);
 }
 
 int MeshEdit::evaluate(LWPntID pnt, LWPolID pol, float *values) const

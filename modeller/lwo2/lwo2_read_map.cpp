@@ -52,7 +52,7 @@ struct MapReader {
         const PointIndex pointBase = open.pointBase;
         const PolygonIndex polygonBase = open.polygonBase;
         float numbers[kMaxDimension];
-        ElementValues<float>::Run<Shared> run(values);
+        ElementValues<float>::Claims<Shared> claims(values);
         size_t storedHere = 0;               // counted here, so that pieces do not share the line of their counts
         uint64_t givenBack = body.position;  // a piece gives back the pages it has read, as progress does
         while (body.position < stop) {
@@ -87,13 +87,13 @@ struct MapReader {
                 if (element == kNone) {
                     if constexpr (Shared) return Entries::Elsewhere;
                     body.checkedFloats(numbers, dimension);
-                    map.setCornerValue(pointBase + point, polygonBase + polygon, numbers);
+                    map.setCornerValue(scene, pointBase + point, polygonBase + polygon, numbers);
                     continue;
                 }
             } else if (laterPart) {
                 laterPart->firstPoint = std::min(laterPart->firstPoint, layerPointBase + point);
             }
-            if (float *place = run.claim(element)) {
+            if (float *place = claims.claim(element)) {
                 if constexpr (Shared) {
                     // pieces that started at a wrong guess, or two entries of one corner, write the
                     // same places; atomic stores make that wasted work only, which the pass the
@@ -108,13 +108,13 @@ struct MapReader {
             } else {
                 if constexpr (Shared) return Entries::Elsewhere;
                 body.checkedFloats(numbers, dimension);
-                run.settle();
+                claims.settle();
                 values.set(element, numbers, elements);
             }
         }
-        run.settle();
+        claims.settle();
         stored = storedHere;
-        added = run.added();
+        added = claims.added();
         return Entries::Read;
     }
 

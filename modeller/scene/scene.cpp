@@ -200,7 +200,7 @@ VMap *Scene::findVMap(uint32_t object, LWID type, std::string_view name)
 VMap &Scene::addVMap(uint32_t object, LWID type, std::string_view name, int dimension)
 {
     Object &owner = objects_[object];
-    return owner.vmaps.emplace_back(*this, type, std::string(name), dimension);
+    return owner.vmaps.emplace_back(type, std::string(name), dimension);
 }
 
 void Scene::clearSelection()

@@ -84,7 +84,7 @@ struct Object {
 class Scene {
 public:
     explicit Scene(HandleOrder order = HandleOrder::Storage) : order_(order) {}
-    // maps point back at their scene
+    // a scene is large and handed on by reference, never copied
     Scene(const Scene &) = delete;
     Scene &operator=(const Scene &) = delete;
 

@@ -18,37 +18,37 @@ const float *numbersOf(const std::vector<float> &value)
 
 }  // namespace
 
-VMap::VMap(const Scene &scene, LWID mapType, std::string mapName, int mapDimension)
-    : type(mapType), name(std::move(mapName)), dimension(mapDimension), scene_(&scene),
+VMap::VMap(LWID mapType, std::string mapName, int mapDimension)
+    : type(mapType), name(std::move(mapName)), dimension(mapDimension),
       points_(static_cast<uint32_t>(std::max(mapDimension, 0))),
       corners_(static_cast<uint32_t>(std::max(mapDimension, 0)))
 {
 }
 
-const float *VMap::cornerValue(PointIndex point, PolygonIndex polygon) const
+const float *VMap::cornerValue(const Scene &scene, PointIndex point, PolygonIndex polygon) const
 {
-    uint32_t corner = scene_->cornerIndex(polygon, point);
+    uint32_t corner = scene.cornerIndex(polygon, point);
     if (corner != kNone) return corners_.find(corner);
     if (offCorner_.empty()) return nullptr;
     auto found = offCorner_.find(offCornerKey(point, polygon));
     return found == offCorner_.end() ? nullptr : numbersOf(found->second);
 }
 
-float *VMap::cornerValue(PointIndex point, PolygonIndex polygon)
+float *VMap::cornerValue(const Scene &scene, PointIndex point, PolygonIndex polygon)
 {
-    return const_cast<float *>(std::as_const(*this).cornerValue(point, polygon));
+    return const_cast<float *>(std::as_const(*this).cornerValue(scene, point, polygon));
 }
 
-void VMap::setPointValue(PointIndex point, const float *value)
+void VMap::setPointValue(const Scene &scene, PointIndex point, const float *value)
 {
-    points_.set(point, value, scene_->pointCount());
+    points_.set(point, value, scene.pointCount());
 }
 
-void VMap::setCornerValue(PointIndex point, PolygonIndex polygon, const float *value)
+void VMap::setCornerValue(const Scene &scene, PointIndex point, PolygonIndex polygon, const float *value)
 {
-    uint32_t corner = scene_->cornerIndex(polygon, point);
+    uint32_t corner = scene.cornerIndex(polygon, point);
     if (corner != kNone)
-        corners_.set(corner, value, scene_->cornerCount());
+        corners_.set(corner, value, scene.cornerCount());
     else
         offCorner_[offCornerKey(point, polygon)].assign(value, value + corners_.width());
 }
@@ -58,9 +58,9 @@ void VMap::removePointValue(PointIndex point)
     points_.remove(point);
 }
 
-void VMap::removeCornerValue(PointIndex point, PolygonIndex polygon)
+void VMap::removeCornerValue(const Scene &scene, PointIndex point, PolygonIndex polygon)
 {
-    uint32_t corner = scene_->cornerIndex(polygon, point);
+    uint32_t corner = scene.cornerIndex(polygon, point);
     if (corner != kNone)
         corners_.remove(corner);
     else

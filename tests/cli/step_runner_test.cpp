@@ -242,7 +242,7 @@ TEST_F(StepRunnerTest, TerminalFieldPanelMarksTheDefaultAndReasksPastThePresets)
 TEST_F(StepRunnerTest, CommandReturningNonZeroStopsTheRun)
 {
     buildMesh();
-    host->refuse = [](std::string_view what) { return what == "editBegin"; };
+    host->faults.refuse = [](std::string_view what) { return what == "editBegin"; };
     EXPECT_EQ(steps({"Clear_SketchCol", "Copy_PTag=7"}), cli::kExitCommandFailed);
     ASSERT_EQ(report.steps.size(), 1u);
     EXPECT_EQ(report.steps[0].result, 3);

@@ -244,8 +244,8 @@ std::string tagDifference(const Scene &a, const Object &first, const Scene &b, c
 }
 
 // The values of one map in the other scene, point by point and corner by corner.
-std::string mapValueDifference(const Scene &a, const VMap &one, const Placement &placeA, const Object &second,
-                               const VMap &other)
+std::string mapValueDifference(const Scene &a, const VMap &one, const Placement &placeA, const Scene &b,
+                               const Object &second, const VMap &other)
 {
     std::string where = "map " + mapName(one) + ": ";
     if (one.dimension != other.dimension)
@@ -264,7 +264,7 @@ std::string mapValueDifference(const Scene &a, const VMap &one, const Placement 
             difference = where + "the value of point " + number(placeA.point[p]) + " differs";
     });
     auto compareCorner = [&](PointIndex p, PolygonIndex q, const float *mine) {
-        const float *value = other.cornerValue(otherPoint(p), otherPolygon(q));
+        const float *value = other.cornerValue(b, otherPoint(p), otherPolygon(q));
         if (difference.empty() && (!value || !sameBits(mine, value, bytes)))
             difference = where + "the value of point " + number(placeA.point[p]) + " on polygon " +
                          number(placeA.polygon[q]) + " differs";
@@ -277,7 +277,8 @@ std::string mapValueDifference(const Scene &a, const VMap &one, const Placement 
     return difference;
 }
 
-std::string mapDifference(const Scene &a, const Object &first, const Placement &placeA, const Object &second)
+std::string mapDifference(const Scene &a, const Object &first, const Placement &placeA, const Scene &b,
+                          const Object &second)
 {
     std::unordered_map<std::string, const VMap *> others;
     for (const VMap &map : second.vmaps)
@@ -285,7 +286,7 @@ std::string mapDifference(const Scene &a, const Object &first, const Placement &
     for (const VMap &map : first.vmaps) {
         auto found = others.find(lwo2::mapKey(map.type, map.name));
         if (found == others.end()) return "map " + mapName(map) + " is missing";
-        std::string difference = mapValueDifference(a, map, placeA, second, *found->second);
+        std::string difference = mapValueDifference(a, map, placeA, b, second, *found->second);
         if (!difference.empty()) return difference;
         others.erase(found);
     }
@@ -397,7 +398,7 @@ std::string sceneDifference(const Scene &a, uint32_t objectA, const Scene &b, ui
         difference = number(first.texts.size()) + " and " + number(second.texts.size()) + " tag texts";
     if (difference.empty()) difference = textDifference(first, second);
     if (difference.empty()) difference = tagDifference(a, first, b, second);
-    if (difference.empty()) difference = mapDifference(a, first, placeA, second);
+    if (difference.empty()) difference = mapDifference(a, first, placeA, b, second);
     return difference;
 }
 

@@ -30,8 +30,8 @@ void buildSoundScene(Scene &scene)
     scene.setTagValue(triangle, kSurf, scene.object(object).internText("Skin"));
     VMap &map = scene.addVMap(object, kWght, "Weight", 1);
     float one = 1, half = 0.5f;
-    map.setPointValue(a, &one);
-    map.setCornerValue(b, triangle, &half);
+    map.setPointValue(scene, a, &one);
+    map.setCornerValue(scene, b, triangle, &half);
     layoutOf(scene.object(object)).keptChunks.push_back({lwid("SURF"), {1, 2, 3, 4}, 1});
 }
 
@@ -75,13 +75,13 @@ TEST(SceneChecks, FaultsAreReported)
              uint32_t other = s.addObject("other.lwo");
              s.addLayer(other, 0);
              float value = 2;
-             s.object(0).vmaps[0].setPointValue(s.addPoint(other, 0, {}), &value);
+             s.object(0).vmaps[0].setPointValue(s, s.addPoint(other, 0, {}), &value);
          },
          "not the object's"},
         {"a corner value outside the polygon's layer",
          [](Scene &s) {
              float value = 2;
-             s.object(0).vmaps[0].setCornerValue(s.addPoint(0, 1, {}), 0, &value);
+             s.object(0).vmaps[0].setCornerValue(s, s.addPoint(0, 1, {}), 0, &value);
          },
          "outside its layer"},
         {"the same map twice", [](Scene &s) { s.addVMap(0, kWght, "Weight", 1); }, "listed twice"},
@@ -120,7 +120,7 @@ TEST(SceneChecks, DifferencesAreReported)
         {"a tag removed", [](Scene &s) { s.setTagValue(0, kSurf, kNone); }, "tag SURF \"Skin\" and none"},
         {"a tag of another type", [](Scene &s) { s.setTagText(0, lwid("PART"), "Skin"); }, "tag PART none"},
         {"a point value", [](Scene &s) { s.object(0).vmaps[0].pointValue(0)[0] = 2; }, "the value of point 0"},
-        {"a corner value removed", [](Scene &s) { s.object(0).vmaps[0].removeCornerValue(1, 0); },
+        {"a corner value removed", [](Scene &s) { s.object(0).vmaps[0].removeCornerValue(s, 1, 0); },
          "1 and 0 polygon values"},
         {"a map missing", [](Scene &s) { s.object(0).vmaps.clear(); }, "map WGHT \"Weight\" is missing"},
         {"a map added", [](Scene &s) { s.addVMap(0, lwid("RGB "), "Paint", 3); }, "map RGB  \"Paint\" is new"},
@@ -164,11 +164,11 @@ TEST(SceneChecks, ReportedChangesAreCheckedAgainstTheScene)
          "changed 0 set, 1 removed"},
         {"a change reported, none made", [](Scene &) {}, {weight(1, 0)}, "reported 1 set, 0 removed; nothing changed"},
         {"a point value replaced and reported",
-         [&](Scene &s) { s.object(0).vmaps[0].setPointValue(0, &two); },
+         [&](Scene &s) { s.object(0).vmaps[0].setPointValue(s, 0, &two); },
          {weight(1, 0)},
          ""},
         {"a corner value removed, unreported",
-         [](Scene &s) { s.object(0).vmaps[0].removeCornerValue(1, 0); },
+         [](Scene &s) { s.object(0).vmaps[0].removeCornerValue(s, 1, 0); },
          {},
          "changed 0 set, 1 removed"},
         {"a map created, unreported", [](Scene &s) { s.addVMap(0, lwid("RGB "), "Paint", 3); }, {}, "created"},
@@ -186,7 +186,7 @@ TEST(SceneChecks, ReportedChangesAreCheckedAgainstTheScene)
     for (const ChangeCase &test : cases) {
         Scene scene;
         buildSoundScene(scene);
-        scene.object(0).vmaps[0].setPointValue(3, &nan);  // a NaN left alone is no change
+        scene.object(0).vmaps[0].setPointValue(scene, 3, &nan);  // a NaN left alone is no change
         support::SceneSnapshot before = support::snapshot(scene, 0);
         test.change(scene);
         std::string mismatch = support::changeMismatch(before, support::snapshot(scene, 0), test.reported);

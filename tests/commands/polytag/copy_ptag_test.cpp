@@ -180,13 +180,13 @@ TEST_F(CopyPTagTest, FewerThanTwoSelectedWarnsAndDiscards)
 TEST_F(CopyPTagTest, MissingMessageServiceOrRefusedEditGivesTwo)
 {
     build(2);
-    host->withheld.insert(LWMESSAGEFUNCS_GLOBAL);
+    host->faults.withheld.insert(LWMESSAGEFUNCS_GLOBAL);
     EXPECT_EQ(run("Copy_PTag"), 2);
     EXPECT_EQ(host->count("editBegin"), 0u);
 
     resetHost();
     build(2);
-    host->refuse = [](std::string_view what) { return what == "editBegin"; };
+    host->faults.refuse = [](std::string_view what) { return what == "editBegin"; };
     EXPECT_EQ(run("Copy_PTag"), 2);
     EXPECT_TRUE(host->messages.empty());
     EXPECT_EQ(tags(polygons[0]), kTargetTags);
@@ -209,7 +209,7 @@ TEST_F(CopyPTagTest, ScanThatDisagreesWithTheCount)
                          std::to_string(test.skew));
             resetHost();
             host->setBuild(hostBuild);
-            host->selectedCountSkew = test.skew;
+            host->faults.selectedCountSkew = test.skew;
             build(test.selected);
             EXPECT_EQ(run("Copy_PTag"), 0);
             EXPECT_TRUE(host->messages.empty());

@@ -150,9 +150,9 @@ TEST(Lwo2Read, FileArrivesAsANewObject)
     EXPECT_EQ(uv->dimension, 2);
     ASSERT_NE(uv->pointValue(layer0.points[1]), nullptr);
     EXPECT_EQ(uv->pointValue(layer0.points[1])[0], 1.0f);
-    ASSERT_NE(uv->cornerValue(layer0.points[2], triangle), nullptr);
-    EXPECT_EQ(uv->cornerValue(layer0.points[2], triangle)[1], 0.25f);
-    EXPECT_EQ(uv->cornerValue(layer0.points[2], quad), nullptr);
+    ASSERT_NE(uv->cornerValue(scene, layer0.points[2], triangle), nullptr);
+    EXPECT_EQ(uv->cornerValue(scene, layer0.points[2], triangle)[1], 0.25f);
+    EXPECT_EQ(uv->cornerValue(scene, layer0.points[2], quad), nullptr);
     ASSERT_EQ(layout.layer(0).fileMaps.size(), 2u);
     EXPECT_TRUE(layout.layer(0).fileMaps[0].hasOptions);
     EXPECT_EQ(layout.layer(0).fileMaps[0].options, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 6}));

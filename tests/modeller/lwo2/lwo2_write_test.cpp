@@ -233,21 +233,21 @@ struct RichScene {
 
         float v[4] = {0.25f, -0.5f, 1.0f / 3, 7.0f};
         VMap &pick = scene.addVMap(object, PICK, "Chosen", 0);
-        pick.setPointValue(p[1], v);
-        pick.setPointValue(q[2], v);
-        scene.addVMap(object, WGHT, "Weight", 1).setPointValue(p[3], v);
+        pick.setPointValue(scene, p[1], v);
+        pick.setPointValue(scene, q[2], v);
+        scene.addVMap(object, WGHT, "Weight", 1).setPointValue(scene, p[3], v);
         VMap &uv = scene.addVMap(object, TXUV, "UV", 2);
         for (PointIndex point : p)
-            uv.setPointValue(point, v);
-        uv.setCornerValue(p[3], faces[1], v + 1);
-        uv.setCornerValue(p[0], later, v + 2);
+            uv.setPointValue(scene, point, v);
+        uv.setCornerValue(scene, p[3], faces[1], v + 1);
+        uv.setCornerValue(scene, p[0], later, v + 2);
         VMap &colour = scene.addVMap(object, RGB, "Colour", 3);
-        colour.setPointValue(q[0], v);
-        colour.setCornerValue(q[1], childFace, v + 1);
-        scene.addVMap(object, RGBA, "Paint", 4).setPointValue(p[7], v);
+        colour.setPointValue(scene, q[0], v);
+        colour.setCornerValue(scene, q[1], childFace, v + 1);
+        scene.addVMap(object, RGBA, "Paint", 4).setPointValue(scene, p[7], v);
         VMap &normals = scene.addVMap(object, NORM, "Normals", 3);  // per polygon only
-        normals.setCornerValue(p[2], faces[0], v);
-        normals.setCornerValue(p[5], bone, v + 1);
+        normals.setCornerValue(scene, p[2], faces[0], v);
+        normals.setCornerValue(scene, p[5], bone, v + 1);
         scene.addVMap(object, APSL, "Unused", 1);  // no values at all
 
         layoutOf(o).keptChunks = {{lwid("DESC"), {'h', 'i', 0}, 0},
@@ -295,7 +295,7 @@ TEST(Lwo2Write, GridPastTheShortIndexForm)
         for (uint32_t x = 0; x < side; ++x) {
             PointIndex point = grid.addPoint(object, layer, {float(x), float(y), 0});
             float value = float(x * y);
-            if (point % 1000 == 0 || point == last) weight.setPointValue(point, &value);
+            if (point % 1000 == 0 || point == last) weight.setPointValue(grid, point, &value);
         }
     for (uint32_t y = 0; y + 1 < side; ++y)
         for (uint32_t x = 0; x + 1 < side; ++x) {
@@ -305,7 +305,7 @@ TEST(Lwo2Write, GridPastTheShortIndexForm)
             float at[2] = {float(x), float(y)};
             if (face % 1000 == 0 || corner + side + 1 == last) {
                 grid.setTagText(face, SURF, (x + y) % 2 ? "Dark" : "Light");
-                uv.setCornerValue(corner + side + 1, face, at);
+                uv.setCornerValue(grid, corner + side + 1, face, at);
             }
         }
     std::vector<uint8_t> bytes = write(grid, object);
@@ -321,7 +321,7 @@ TEST(Lwo2Write, GridPastTheShortIndexForm)
         EXPECT_EQ(scene.point(scene.cornerPoint(polygon, c)).position,
                   grid.point(grid.cornerPoint(polygon, c)).position);
     EXPECT_STREQ(scene.tagText(polygon, SURF), "Light");
-    const float *corner = scene.findVMap(back, TXUV, "UV")->cornerValue(last, polygon);
+    const float *corner = scene.findVMap(back, TXUV, "UV")->cornerValue(scene, last, polygon);
     ASSERT_NE(corner, nullptr);
     EXPECT_EQ(corner[0], float(side - 2));
     const float *value = scene.findVMap(back, WGHT, "Weight")->pointValue(last);
@@ -361,15 +361,16 @@ void expectSameValues(Scene &a, uint32_t objectA, Scene &b, uint32_t objectB, Po
                       map.name + " point " + std::to_string(i));
             for (size_t i = 0; i < x.polygons.size(); ++i)
                 for (uint32_t c = 0; c < a.polygon(x.polygons[i]).cornerCount; ++c)
-                    check(sameValues(map.cornerValue(a.cornerPoint(x.polygons[i], c), x.polygons[i]),
-                                     other->cornerValue(b.cornerPoint(y.polygons[i], c), y.polygons[i]), map.dimension),
+                    check(sameValues(map.cornerValue(a, a.cornerPoint(x.polygons[i], c), x.polygons[i]),
+                                     other->cornerValue(b, b.cornerPoint(y.polygons[i], c), y.polygons[i]),
+                                     map.dimension),
                           map.name + " polygon " + std::to_string(i) + " corner " + std::to_string(c));
         }
     }
     // the first layer is the first of both scenes, so its elements have the same indices in both
     const VMap *normals = b.findVMap(objectB, NORM, "Normals");
-    check(sameValues(a.findVMap(objectA, NORM, "Normals")->cornerValue(offPoint, offPolygon),
-                     normals->cornerValue(offPoint, offPolygon), 3),
+    check(sameValues(a.findVMap(objectA, NORM, "Normals")->cornerValue(a, offPoint, offPolygon),
+                     normals->cornerValue(b, offPoint, offPolygon), 3),
           "the value off the corners");
     for (size_t l = 0; l < first.layers.size(); ++l)
         for (size_t i = 0; i < first.layers[l].polygons.size(); ++i)
@@ -420,16 +421,16 @@ TEST(Lwo2Write, DenseStoresPastTheShortIndexFormAndOnAlternatingLayers)
     VMap &wide = grid.addVMap(object, lwid("XTRA"), "Wide", 5);
     for (PointIndex point = 0; point < grid.pointCount(); ++point) {
         const float rgb[3] = {float(point), 0.5f, -1}, w = float(point % 9);
-        paint.setPointValue(point, rgb);
-        if (point % 7 != 3) weight.setPointValue(point, &w);
+        paint.setPointValue(grid, point, rgb);
+        if (point % 7 != 3) weight.setPointValue(grid, point, &w);
     }
     for (PolygonIndex polygon = 0; polygon < grid.polygonCount(); ++polygon) {
         for (uint32_t c = 0; c < grid.polygon(polygon).cornerCount; ++c) {
             PointIndex point = grid.cornerPoint(polygon, c);
             const float value[5] = {float(polygon), float(c), 0.25f, -2, float(point)};
-            if ((polygon + c) % 5 != 0) uv.setCornerValue(point, polygon, value);
-            normals.setCornerValue(point, polygon, value);
-            wide.setCornerValue(point, polygon, value);
+            if ((polygon + c) % 5 != 0) uv.setCornerValue(grid, point, polygon, value);
+            normals.setCornerValue(grid, point, polygon, value);
+            wide.setCornerValue(grid, point, polygon, value);
         }
         if (polygon % 3 != 1) grid.setTagText(polygon, SURF, polygon % 2 ? "Dark" : "Light");
         grid.setTagValue(polygon, SMGP, polygon % 65536);
@@ -437,7 +438,7 @@ TEST(Lwo2Write, DenseStoresPastTheShortIndexFormAndOnAlternatingLayers)
     const float off[3] = {9, 8, 7};
     const PolygonIndex offPolygon = side * 4;
     const PointIndex offPoint = grid.cornerPoint(offPolygon, 0) + 2 * side;
-    normals.setCornerValue(offPoint, offPolygon, off);
+    normals.setCornerValue(grid, offPoint, offPolygon, off);
     for (const VMap *map : {&paint, &weight, &uv, &normals, &wide})
         ASSERT_TRUE(map->points().isDense() || map->corners().isDense()) << map->name;
     ASSERT_TRUE(grid.tagColumn(SURF)->values.isDense());
@@ -463,7 +464,7 @@ TEST(Lwo2Write, SmallObjectHasTheExactLayout)
     PolygonIndex face = scene.addPolygon(object, layer, FACE, std::vector<PointIndex>{a, b, c});
     scene.setTagText(face, SURF, "Default");
     float weight = 1;
-    scene.addVMap(object, WGHT, "W", 1).setPointValue(b, &weight);
+    scene.addVMap(object, WGHT, "W", 1).setPointValue(scene, b, &weight);
 
     static const uint8_t expected[] = {
         'F',  'O',  'R',  'M',  0,   0,   0,    182,  'L', 'W', 'O',  '2',  'T', 'A', 'G', 'S', 0,    0,    0,
@@ -541,9 +542,9 @@ TEST(Lwo2Write, AddedTagTypesAndMapsKeepTheirPlaceWhenReadBack)
     float uv[2] = {0.5f, 0.25f};
     VMap &first = scene.addVMap(object, TXUV, "First", 2);
     VMap &added = scene.addVMap(object, TXUV, "Added", 2);
-    first.setCornerValue(a, bone, uv);
-    added.setCornerValue(a, face, uv);
-    added.setCornerValue(b, bone, uv);
+    first.setCornerValue(scene, a, bone, uv);
+    added.setCornerValue(scene, a, face, uv);
+    added.setCornerValue(scene, b, bone, uv);
     std::vector<uint8_t> bytes = write(scene, object);
     EXPECT_EQ(chunkIds(bytes), "TAGS LAYR PNTS BBOX POLS PTAG VMAD POLS PTAG PTAG VMAD VMAD");
     expectStableRoundTrip(bytes);
@@ -558,7 +559,7 @@ TEST(Lwo2Write, MarksOfAMapOfNoDimensionOnManyPoints)
     VMap &pick = scene.addVMap(made, PICK, "Chosen", 0);
     for (int i = 0; i < 200; ++i) {
         PointIndex point = scene.addPoint(made, layer, {float(i), 0, 0});
-        if (i % 2 == 0) pick.setPointValue(point, nullptr);
+        if (i % 2 == 0) pick.setPointValue(scene, point, nullptr);
     }
     ASSERT_TRUE(pick.points().isDense());
     std::vector<uint8_t> bytes = write(scene, made);
@@ -739,7 +740,7 @@ TEST(Lwo2Write, RefusesWhatTheFormatCannotHold)
              uint32_t other = scene.addObject("other.lwo");
              PointIndex point = scene.addPoint(other, scene.addLayer(other, 0), {});
              float weight = 1;
-             scene.addVMap(object, WGHT, "W", 1).setPointValue(point, &weight);
+             scene.addVMap(object, WGHT, "W", 1).setPointValue(scene, point, &weight);
          },
          "has a value on a point of another object"},
         {"per-polygon value across layers",
@@ -749,7 +750,7 @@ TEST(Lwo2Write, RefusesWhatTheFormatCannotHold)
              PolygonIndex polygon =
                  scene.addPolygon(object, other, FACE, std::vector<PointIndex>{scene.addPoint(object, other, {})});
              float uv[2] = {0, 0};
-             scene.addVMap(object, TXUV, "UV", 2).setCornerValue(point, polygon, uv);
+             scene.addVMap(object, TXUV, "UV", 2).setCornerValue(scene, point, polygon, uv);
          },
          "outside the polygon's layer"},
         {"text tag with no text",

@@ -1,4 +1,5 @@
-// The global services: messages, scene objects with the layer mesh reader, and the state query.
+// The host's answers to the global services a module asks for: messages, scene objects with the
+// layer mesh reader, and the state query.
 #include <cstring>
 #include <memory>
 #include <string>
@@ -164,7 +165,7 @@ LWMeshInfoID objectLayerMesh(int object, int layer)
     if (!validObject(object)) return nullptr;
     int index = h.scene.object(object).layerIndex(layer);
     if (index < 0) return nullptr;
-    if (h.refuse && h.refuse("layerMesh")) return nullptr;
+    if (h.faults.refuse && h.faults.refuse("layerMesh")) return nullptr;
     auto record = std::make_unique<MeshInfoRecord>();
     record->object = static_cast<uint32_t>(object);
     record->layer = static_cast<uint32_t>(index);
@@ -174,7 +175,7 @@ LWMeshInfoID objectLayerMesh(int object, int layer)
                      meshBasePosition,
                      meshPolygonSize,
                      meshPolygonVertex,
-                     h.meshInfoHasDestroy ? meshDestroy : nullptr};
+                     h.faults.meshInfoHasDestroy ? meshDestroy : nullptr};
     h.meshInfos.push_back(std::move(record));
     return &h.meshInfos.back()->table;
 }
@@ -210,7 +211,7 @@ const char *queryLayerList(int which, const char *objectName)
 {
     Host &h = host();
     h.record("layerList", std::to_string(which) + ", " + quoted(objectName));
-    if (h.reportedLayerList) return *h.reportedLayerList;
+    if (h.faults.reportedLayerList) return *h.faults.reportedLayerList;
     h.layerListText.clear();
     if (h.currentObject < h.scene.objectCount()) {
         const Object &object = h.scene.object(h.currentObject);
@@ -227,7 +228,7 @@ const char *queryObject()
 {
     Host &h = host();
     h.record("object");
-    if (h.reportedObjectName) return *h.reportedObjectName;
+    if (h.faults.reportedObjectName) return *h.faults.reportedObjectName;
     if (h.currentObject >= h.scene.objectCount()) return nullptr;
     const Object &object = h.scene.object(h.currentObject);
     return object.filename.empty() ? object.altName.c_str() : object.filename.c_str();
