@@ -21,7 +21,9 @@ std::string fileName(const std::string &path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::vector<std::string> childArguments(const BatchPlan &plan, const std::string &input)
+}  // namespace
+
+std::vector<std::string> batchChildArguments(const BatchPlan &plan, const std::string &input)
 {
     std::vector<std::string> args = {"--module", plan.module, plan.subcommand, "--batch-child"};
     if (!plan.outDir.empty()) args.insert(args.end(), {"-o", outputInFolder(plan.outDir, input)});
@@ -31,8 +33,6 @@ std::vector<std::string> childArguments(const BatchPlan &plan, const std::string
     args.insert(args.end(), plan.shared.begin(), plan.shared.end());
     return args;
 }
-
-}  // namespace
 
 std::string outputInFolder(const std::string &folder, const std::string &input)
 {
@@ -50,7 +50,7 @@ int runBatch(const BatchPlan &plan, ProgramIo &io)
     Progress progress(io.errTerminal && !plan.quiet ? &io.err : nullptr, nullptr, io.progressDelay);
     for (size_t done = 0; done < plan.inputs.size(); ++done) {
         while (next < plan.inputs.size() && running.size() < jobs) {
-            running.push_back(std::make_unique<ChildProcess>(io.programPath, childArguments(plan, plan.inputs[next])));
+            running.push_back(std::make_unique<ChildProcess>(io.programPath, batchChildArguments(plan, plan.inputs[next])));
             ++next;
         }
         // the oldest first: the reports come out in the order given

@@ -25,6 +25,10 @@ struct BatchPlan {
 // The output path of an input in the output folder.
 std::string outputInFolder(const std::string &folder, const std::string &input);
 
+// The arguments of the program that runs one file of the batch: its report is the file's object of
+// the batch's, and its output the file in the output folder.
+std::vector<std::string> batchChildArguments(const BatchPlan &plan, const std::string &input);
+
 // Runs every file and returns the worst (highest) exit status; a child that could not be started
 // or did not exit counts as kExitFile. A batch that takes a while shows on a terminal which file it
 // waits for, as a single run shows its steps.

@@ -1,0 +1,444 @@
+#include "scripted_object.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <sstream>
+
+#include "cli/batch.h"
+#include "cli/exit_status.h"
+#include "cli/object_file.h"
+#include "cli/program.h"
+#include "cli/run_arguments.h"
+#include "cli/step_runner.h"
+#include "cli/suggest.h"
+#include "cli/view_command.h"
+#include "cli/worked_on.h"
+#include "modeller/lwo2/lwo2.h"
+#include "modeller/lwo2/lwo2_input.h"
+
+namespace scripting {
+
+namespace {
+
+// the process that holds the session, 0 for none
+long sessionProcess = 0;
+
+[[noreturn]] void fail(int status, std::string message)
+{
+    throw ScriptFault{status, std::move(message), 0, {}, {}};
+}
+
+[[noreturn]] void failFile(std::string message, int systemError, std::string path)
+{
+    throw ScriptFault{cli::kExitFile, std::move(message), systemError, std::move(path), {}};
+}
+
+std::string layerNumbers(const modeller::Object &object)
+{
+    std::vector<int> numbers;
+    for (const modeller::Layer &layer : object.layers)
+        numbers.push_back(layer.number + 1);
+    std::sort(numbers.begin(), numbers.end());
+    std::string text;
+    for (int number : numbers)
+        text += (text.empty() ? "" : ", ") + std::to_string(number);
+    return text.empty() ? "none" : text;
+}
+
+// A read object starts as the program starts it: its first layer in the foreground.
+void readInto(modeller::Host &host, std::span<const uint8_t> bytes, const std::string &name)
+{
+    uint32_t object = 0;
+    modeller::Lwo2Error fault;
+    if (!modeller::readLwo2(host.scene, bytes, name, object, fault)) failFile(fault.message(), 0, name);
+    host.currentObject = object;
+    modeller::Object &owner = host.scene.object(object);
+    owner.foreground.clear();
+    if (!owner.layers.empty()) owner.foreground.push_back(0);
+}
+
+std::string stepJson(const cli::StepReport &step)
+{
+    cli::RunReport alone;
+    alone.steps.push_back(step);
+    std::string json = cli::reportJson(alone);
+    // the file's object holds the step alone: {"input":...,"steps":[STEP],...}
+    size_t start = json.find("\"steps\":[") + 9;
+    int depth = 0;
+    bool inText = false;
+    for (size_t i = start; i < json.size(); ++i) {
+        char c = json[i];
+        if (inText) {
+            if (c == '\\') ++i;
+            else if (c == '"') inText = false;
+            continue;
+        }
+        if (c == '"') inText = true;
+        else if (c == '{' || c == '[') ++depth;
+        else if ((c == '}' || c == ']') && --depth == 0) return json.substr(start, i + 1 - start);
+    }
+    return {};
+}
+
+StepResult stepResult(const cli::StepReport &step)
+{
+    StepResult result;
+    result.step = step.step;
+    result.status = step.status;
+    result.result = step.result;
+    result.failure = step.failure;
+    for (const modeller::EditChange &change : step.changes)
+        result.changes.push_back({change.isTag, modeller::lwidText(change.type), change.map, change.mapCreated,
+                                  change.set, change.removed});
+    result.json = stepJson(step);
+    return result;
+}
+
+}  // namespace
+
+Session::Session(const std::string &modulePath) : path_(modulePath)
+{
+    claimProcess();
+    std::string reason;
+    module_ = modeller::ModuleLibrary::load(modulePath, reason);
+    if (!module_) {
+        releaseProcess();
+        failFile("cannot load the module " + modulePath + ": " + reason, 0, modulePath);
+    }
+    owner_ = static_cast<long>(getpid());
+}
+
+Session::~Session()
+{
+    if (owner_ == static_cast<long>(getpid())) close();
+}
+
+void Session::close()
+{
+    if (!module_ || owner_ != static_cast<long>(getpid())) return;
+    module_.reset();
+    releaseProcess();
+}
+
+const modeller::ModuleLibrary &Session::module() const
+{
+    if (owner_ != static_cast<long>(getpid()))
+        fail(cli::kExitUsage, "this session was opened by process " + std::to_string(owner_) +
+                                  ", which this one was forked from: the module's state is that process's; open a "
+                                  "session in a fresh process (the forkserver or spawn start method)");
+    if (!module_) fail(cli::kExitUsage, "the session is closed");
+    return *module_;
+}
+
+void Session::claimProcess()
+{
+    const long self = static_cast<long>(getpid());
+    if (sessionProcess == self)
+        fail(cli::kExitUsage, "a session is already open in this process: the module is loaded once per process, "
+                              "so use that session (or close it first)");
+    if (sessionProcess != 0)
+        fail(cli::kExitUsage, "this process was forked from process " + std::to_string(sessionProcess) +
+                                  ", which holds a session: the module's state would be shared; start the process "
+                                  "with the forkserver or spawn start method");
+    sessionProcess = self;
+}
+
+void Session::releaseProcess()
+{
+    if (sessionProcess == static_cast<long>(getpid())) sessionProcess = 0;
+}
+
+ScriptedObject::ScriptedObject(std::shared_ptr<Session> session, const std::string &path)
+    : session_(std::move(session)), host_(std::make_shared<modeller::Host>())
+{
+    session_->module();
+    host_->journaling = false;
+    host_->listChangedElements = true;  // the page shows every changed element
+    modeller::Lwo2Error fault;
+    fault.path = path;
+    modeller::Lwo2Input input;
+    errno = 0;
+    if (!input.open(path, fault)) failFile(fault.message(), errno, path);
+    auto bytes = input.bytes();
+    input_ = std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end());
+    readInto(*host_, *input_, path);
+    report_.input = path;
+}
+
+void ScriptedObject::refuseDuringEdit() const
+{
+    if (openEdit) fail(cli::kExitUsage, "an edit of this object is open: finish it (leave its with block) first");
+}
+
+std::shared_ptr<const std::vector<uint8_t>> ScriptedObject::currentBytes() const
+{
+    // with no change kept, the object is the file read
+    if (kept_.empty()) return input_;
+    std::vector<uint8_t> bytes;
+    modeller::Lwo2Error fault;
+    if (!modeller::writeLwo2(host_->scene, host_->currentObject, bytes, fault))
+        fail(cli::kExitFile, "cannot keep the object's state to undo to: " + fault.what);
+    return std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+}
+
+void ScriptedObject::restore(const std::vector<uint8_t> &bytes)
+{
+    // a new host, so that views of the old one stay as they were; the host's own state, the
+    // foreground and the selection carry over, as undo in the modeller leaves them
+    auto host = std::make_shared<modeller::Host>();
+    host->journaling = false;
+    host->listChangedElements = true;
+    readInto(*host, bytes, report_.input);
+    host->selectionMode = host_->selectionMode;
+    host->productInfo = host_->productInfo;
+    host->currentWeightMap = host_->currentWeightMap;
+    const modeller::Object &was = object();
+    modeller::Object &now = host->scene.object(host->currentObject);
+    now.foreground = was.foreground;
+    for (size_t layer = 0; layer < was.layers.size() && layer < now.layers.size(); ++layer) {
+        const modeller::Layer &from = was.layers[layer];
+        const modeller::Layer &to = now.layers[layer];
+        for (size_t i = 0; i < from.points.size() && i < to.points.size(); ++i)
+            host->scene.point(to.points[i]).selected = host_->scene.point(from.points[i]).selected;
+        for (size_t i = 0; i < from.polygons.size() && i < to.polygons.size(); ++i)
+            host->scene.polygon(to.polygons[i]).selected = host_->scene.polygon(from.polygons[i]).selected;
+    }
+    host_ = std::move(host);
+}
+
+std::vector<StepResult> ScriptedObject::run(const std::vector<std::string> &words, bool keepGoing)
+{
+    refuseDuringEdit();
+    const modeller::ModuleLibrary &module = session_->module();
+    std::vector<std::string> args{"-"};
+    args.insert(args.end(), words.begin(), words.end());
+    cli::RunPlan plan;
+    std::string error;
+    if (!cli::parseRunArguments(args, plan, error)) fail(cli::kExitUsage, error);
+    if (plan.inputs.size() > 1 || !plan.output.empty() || !plan.outDir.empty() || plan.json || plan.batchChild ||
+        plan.jobs != 0)
+        fail(cli::kExitUsage, "steps take no files, outputs or report options: the object is the one the steps are "
+                              "run on, and it is written with write()");
+    std::vector<std::string> names;
+    for (const modeller::ServerInfo &server : module.servers())
+        names.push_back(server.name);
+    for (const cli::Step &step : plan.steps)
+        if (step.kind == cli::Step::Kind::Command && !module.server(step.command))
+            fail(cli::kExitUsage, "the module has no command " + step.command + cli::didYouMean(step.command, names) +
+                                      " (tessivane list shows its commands)");
+    plan.keepGoing = keepGoing;
+
+    // a run of selections and layers alone changes nothing to undo
+    bool commands = std::any_of(plan.steps.begin(), plan.steps.end(),
+                                [](const cli::Step &step) { return step.kind == cli::Step::Kind::Command; });
+    auto before = commands ? currentBytes() : nullptr;
+    cli::RunReport part;
+    int status = 0;
+    {
+        std::lock_guard<std::mutex> oneCommand(session_->commands);
+        cli::PanelTerminal noTerminal{};
+        status = cli::runSteps(*host_, module, plan, noTerminal, part);
+    }
+    bool changed = std::any_of(part.steps.begin(), part.steps.end(),
+                               [](const cli::StepReport &step) { return !step.changes.empty(); });
+    // a fault of the script, or a failed step without keepGoing, leaves the object as it was
+    if (!part.error.empty()) {
+        if (changed) restore(*before);
+        ScriptFault fault{status, part.error, 0, {}, {}};
+        if (!part.steps.empty() && !part.steps.back().failure.empty()) fault.stepJson = stepJson(part.steps.back());
+        throw fault;
+    }
+    std::vector<StepResult> results;
+    for (cli::StepReport &step : part.steps) {
+        results.push_back(stepResult(step));
+        report_.steps.push_back(std::move(step));
+    }
+    if (keepGoing) report_.keepGoing = true;
+    if (report_.status == cli::kExitOk) report_.status = status;
+    if (changed) kept_.push_back({before, results.size()});
+    return results;
+}
+
+void ScriptedObject::keepEdit(std::vector<modeller::EditChange> changes,
+                              std::shared_ptr<const std::vector<uint8_t>> before)
+{
+    if (changes.empty()) return;
+    cli::StepReport step;
+    step.step = "edit";
+    step.workedOn = cli::workedOn(*host_, "edit");
+    step.changes = std::move(changes);
+    report_.steps.push_back(std::move(step));
+    kept_.push_back({std::move(before), 1});
+}
+
+void ScriptedObject::write(const std::string &path)
+{
+    refuseDuringEdit();
+    std::string message;
+    errno = 0;
+    if (!cli::writeObjectFile(host_->scene, host_->currentObject, path, message)) failFile(message, errno, path);
+    report_.output = path;
+    report_.written = true;
+}
+
+void ScriptedObject::writePage(const std::string &page)
+{
+    refuseDuringEdit();
+    std::string error;
+    if (page == "-") fail(cli::kExitUsage, "the page is written to a file: give its name");
+    if (!cli::pageNamesAnotherFile(page, report_.input, error)) fail(cli::kExitUsage, error);
+    std::ostringstream unused;
+    errno = 0;
+    if (!cli::writeObjectPage(*host_, &report_, page, unused, error)) failFile(error, errno, page);
+}
+
+void ScriptedObject::undo()
+{
+    refuseDuringEdit();
+    if (kept_.empty()) fail(cli::kExitUsage, "nothing to undo: the object is as it was read");
+    Kept last = kept_.back();
+    restore(*last.before);
+    kept_.pop_back();
+    report_.steps.resize(report_.steps.size() - last.steps);
+}
+
+std::string ScriptedObject::reportJson() const
+{
+    return cli::reportJson(report_);
+}
+
+const modeller::Layer &ScriptedObject::layer(int number)
+{
+    int index = object().layerIndex(number - 1);
+    if (index < 0)
+        fail(cli::kExitUsage,
+             "the object has no layer " + std::to_string(number) + " (its layers: " + layerNumbers(object()) + ")");
+    return object().layers[static_cast<size_t>(index)];
+}
+
+std::vector<uint32_t> ScriptedObject::foreground() const
+{
+    std::vector<uint32_t> numbers;
+    const modeller::Object &owner = host_->scene.object(host_->currentObject);
+    for (uint32_t layer : owner.foreground)
+        numbers.push_back(static_cast<uint32_t>(owner.layers[layer].number + 1));
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+void ScriptedObject::setForeground(const std::vector<int> &numbers)
+{
+    refuseDuringEdit();
+    std::string list;
+    for (int number : numbers)
+        list += (list.empty() ? "" : ",") + std::to_string(number);
+    if (numbers.empty()) fail(cli::kExitUsage, "the foreground needs at least one layer");
+    run({"--layer", list}, false);
+}
+
+ScriptEdit::ScriptEdit(ScriptedObject &object) : object_(object)
+{
+    if (object.openEdit) fail(cli::kExitUsage, "an edit of this object is open already");
+    object.session().module();
+    before_ = object.currentBytes();
+    // every layer of the object is in the edit; the foreground stays as it was
+    modeller::Object &owner = object.object();
+    std::vector<uint32_t> foreground = owner.foreground;
+    owner.foreground.clear();
+    for (uint32_t layer = 0; layer < owner.layers.size(); ++layer)
+        owner.foreground.push_back(layer);
+    edit_.emplace(object.host()->scene, object.host()->currentObject, LWM_MODE_POLYGON);
+    owner.foreground = foreground;
+    object.openEdit = this;
+}
+
+ScriptEdit::~ScriptEdit()
+{
+    if (edit_) finish(false);
+}
+
+void ScriptEdit::setPointValues(uint32_t type, const std::string &name, const std::vector<uint32_t> &points,
+                                const float *values, int dimension)
+{
+    if (!edit_) fail(cli::kExitUsage, "the edit is finished");
+    const modeller::Scene &scene = object_.host()->scene;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (points[i] >= scene.pointCount())
+            fail(cli::kExitUsage, "the object has no point " + std::to_string(points[i]) + " (it has " +
+                                      std::to_string(scene.pointCount()) + ")");
+        EDError error = edit_->writePointValue(scene.pointHandle(points[i]), type, name.c_str(), dimension,
+                                               values + i * static_cast<size_t>(dimension));
+        if (error != EDERR_NONE)
+            fail(cli::kExitUsage, "map " + modeller::lwidText(type) + " \"" + name + "\" of dimension " +
+                                      std::to_string(dimension) + " cannot take the value of point " +
+                                      std::to_string(points[i]) + " (error " + std::to_string(error) + ")");
+    }
+}
+
+void ScriptEdit::setPolygonTags(uint32_t type, const std::vector<uint32_t> &polygons,
+                                const std::vector<std::string> &texts)
+{
+    if (!edit_) fail(cli::kExitUsage, "the edit is finished");
+    const modeller::Scene &scene = object_.host()->scene;
+    for (size_t i = 0; i < polygons.size(); ++i) {
+        if (polygons[i] >= scene.polygonCount())
+            fail(cli::kExitUsage, "the object has no polygon " + std::to_string(polygons[i]) + " (it has " +
+                                      std::to_string(scene.polygonCount()) + ")");
+        EDError error = edit_->setPolygonTag(scene.polygonHandle(polygons[i]), type, texts[i].c_str());
+        if (error != EDERR_NONE)
+            fail(cli::kExitUsage, "tag " + modeller::lwidText(type) + " of polygon " + std::to_string(polygons[i]) +
+                                      " cannot be set (error " + std::to_string(error) + ")");
+    }
+}
+
+void ScriptEdit::finish(bool keep)
+{
+    if (!edit_) return;
+    std::vector<modeller::EditChange> changes;
+    edit_->finish(keep ? EDERR_NONE : EDERR_USERABORT, true, changes);
+    edit_.reset();
+    object_.openEdit = nullptr;
+    if (keep) object_.keepEdit(std::move(changes), std::move(before_));
+}
+
+uint32_t codeOf(const std::string &text)
+{
+    if (text.size() != 4 || std::any_of(text.begin(), text.end(), [](char c) { return c < ' ' || c > '~'; }))
+        fail(cli::kExitUsage, "\"" + text + "\" is no type code: a code is four letters, as WGHT or SURF");
+    return uint32_t(uint8_t(text[0])) << 24 | uint32_t(uint8_t(text[1])) << 16 | uint32_t(uint8_t(text[2])) << 8 |
+           uint32_t(uint8_t(text[3]));
+}
+
+int runProgramInProcess(const std::vector<std::string> &args, const std::string &modulePath, std::string &out,
+                        std::string &err)
+{
+    std::ostringstream outText, errText;
+    std::istringstream noInput;
+    cli::ProgramIo io{outText, errText, noInput, false, modulePath};
+    Session::claimProcess();
+    int status = cli::runProgram(args, io);
+    Session::releaseProcess();
+    out = outText.str();
+    err = errText.str();
+    return status;
+}
+
+int runBatchFile(const std::string &path, const std::vector<std::string> &words, const std::string &outDir,
+                 const std::string &modulePath, std::string &report, std::string &err)
+{
+    std::vector<std::string> args{path};
+    args.insert(args.end(), words.begin(), words.end());
+    cli::RunPlan plan;
+    std::string error;
+    if (!cli::parseRunArguments(args, plan, error)) fail(cli::kExitUsage, error);
+    if (plan.inputs.size() > 1 || !plan.output.empty() || !plan.outDir.empty())
+        fail(cli::kExitUsage, "the steps take no files or outputs: the file is given as path, the folder as out_dir");
+    if (std::find(plan.shared.begin(), plan.shared.end(), "--json") == plan.shared.end())
+        plan.shared.push_back("--json");
+    cli::BatchPlan batch{"run", {path}, plan.shared, outDir, 1, true, modulePath, true};
+    return runProgramInProcess(cli::batchChildArguments(batch, path), modulePath, report, err);
+}
+
+}  // namespace scripting

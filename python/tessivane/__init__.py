@@ -1,0 +1,43 @@
+"""The Tessivane modeller and the module's commands from Python.
+
+A :class:`Session` loads ``Tessivane.p`` once per process; each file opened in it is an
+:class:`Object` in a scene of its own. Attributes of layers are read-only numpy views; methods give
+copies; every change goes through a command or an :meth:`Object.edit`, and can be undone.
+"""
+
+from . import batch
+from ._tessivane import (
+    Edit,
+    Layer,
+    Object,
+    Points,
+    Polygons,
+    Session,
+    ViewBase,
+    VMap,
+    code,
+    default_module,
+)
+from .errors import FileError, NoAnswerError, StepFailed, TessivaneError, UsageError
+from .steps import Change, Step
+
+__all__ = [
+    "Change",
+    "Edit",
+    "FileError",
+    "Layer",
+    "NoAnswerError",
+    "Object",
+    "Points",
+    "Polygons",
+    "Session",
+    "Step",
+    "StepFailed",
+    "TessivaneError",
+    "UsageError",
+    "VMap",
+    "ViewBase",
+    "batch",
+    "code",
+    "default_module",
+]

@@ -1,0 +1,57 @@
+"""The exceptions of tessivane, one per exit status of the program.
+
+Every one can be pickled, so that a failure in a worker process reaches the caller whole.
+"""
+
+from __future__ import annotations
+
+from typing import Any
+
+
+class TessivaneError(Exception):
+    """A failure of the session, with the exit status the program would give for it."""
+
+    status: int = 1
+
+    def __str__(self) -> str:
+        return str(self.args[0]) if self.args else ""
+
+
+class UsageError(TessivaneError, ValueError):
+    """A fault of the script: an unknown command or option, a layer, map or index that is not there,
+    an answer that does not fit or is left unused (exit status 2)."""
+
+    status = 2
+
+
+class FileError(TessivaneError, OSError):
+    """An object or the module that cannot be read, or an output that cannot be written
+    (exit status 3); ``errno`` is the system's number where it gave one."""
+
+    status = 3
+
+    def __init__(self, errno: int | None, message: str, filename: str | None = None) -> None:
+        super().__init__(errno, message, filename)
+        self.message = message
+
+    def __reduce__(self) -> tuple[Any, ...]:
+        return (type(self), (self.errno, self.message, self.filename))
+
+    def __str__(self) -> str:
+        return self.message
+
+
+class NoAnswerError(TessivaneError):
+    """A panel that had no answer (exit status 4): give one with ``answers=``."""
+
+    status = 4
+
+
+class StepFailed(TessivaneError):
+    """A step that failed: its command returned non-zero (status 1), warned (status 5), or had a
+    panel cancelled or unanswered (status 4). ``step`` is its object of the JSON report."""
+
+    def __init__(self, message: str, step: dict[str, Any], status: int) -> None:
+        super().__init__(message, step, status)
+        self.step = step
+        self.status = status
