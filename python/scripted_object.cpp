@@ -363,6 +363,7 @@ void ScriptEdit::setPointValues(uint32_t type, const std::string &name, const st
                                 const float *values, int dimension)
 {
     if (!edit_) fail(cli::kExitUsage, "the edit is finished");
+    touched_ = true;
     const modeller::Scene &scene = object_.host()->scene;
     for (size_t i = 0; i < points.size(); ++i) {
         if (points[i] >= scene.pointCount())
@@ -381,6 +382,7 @@ void ScriptEdit::setPolygonTags(uint32_t type, const std::vector<uint32_t> &poly
                                 const std::vector<std::string> &texts)
 {
     if (!edit_) fail(cli::kExitUsage, "the edit is finished");
+    touched_ = true;
     const modeller::Scene &scene = object_.host()->scene;
     for (size_t i = 0; i < polygons.size(); ++i) {
         if (polygons[i] >= scene.polygonCount())
@@ -401,6 +403,9 @@ void ScriptEdit::finish(bool keep)
     edit_.reset();
     object_.openEdit = nullptr;
     if (keep) object_.keepEdit(std::move(changes), std::move(before_));
+    // the edit's playback leaves the tag texts it added in the object's list: the state before
+    // the edit is put back whole
+    else if (touched_) object_.restore(*before_);
 }
 
 uint32_t codeOf(const std::string &text)

@@ -109,9 +109,10 @@ public:
     ScriptEdit *openEdit = nullptr;
     void keepEdit(std::vector<modeller::EditChange> changes, std::shared_ptr<const std::vector<uint8_t>> before);
     std::shared_ptr<const std::vector<uint8_t>> currentBytes() const;
+    // Puts the object back as the bytes hold it, keeping the host's state and the selection.
+    void restore(const std::vector<uint8_t> &bytes);
 
 private:
-    void restore(const std::vector<uint8_t> &bytes);
     void refuseDuringEdit() const;
 
     std::shared_ptr<Session> session_;
@@ -145,6 +146,7 @@ private:
     ScriptedObject &object_;
     std::shared_ptr<const std::vector<uint8_t>> before_;
     std::optional<modeller::MeshEdit> edit_;
+    bool touched_ = false;
 };
 
 // Four letters as a code ("WGHT"); throws ScriptFault (status 2) for anything else.

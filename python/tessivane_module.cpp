@@ -119,8 +119,9 @@ template <typename Field> py::array polygonField(PyLayer &layer, Field modeller:
 }
 
 // A mask over the layer's polygons (or points), or their indices in it.
-std::vector<uint32_t> chosen(const py::array &which, size_t count, const char *what)
+std::vector<uint32_t> chosen(const py::object &given, size_t count, const char *what)
 {
+    py::array which = py::module_::import("numpy").attr("asarray")(given);
     std::vector<uint32_t> indices;
     if (which.dtype().kind() == 'b') {
         if (which.ndim() != 1 || static_cast<size_t>(which.shape(0)) != count)
@@ -161,10 +162,10 @@ void raiseFault(const scripting::ScriptFault &fault)
         error = errors.attr("FileError")(number, fault.message, path);
     } else if (fault.status == cli::kExitUsage) {
         error = errors.attr("UsageError")(fault.message);
-    } else if (fault.status == cli::kExitNoAnswer && fault.stepJson.empty()) {
-        error = errors.attr("NoAnswerError")(fault.message);
     } else {
-        error = errors.attr("StepFailed")(fault.message, jsonValue(fault.stepJson), fault.status);
+        py::object step = fault.stepJson.empty() ? py::object(py::none()) : jsonValue(fault.stepJson);
+        error = errors.attr(fault.status == cli::kExitNoAnswer ? "NoAnswerError" : "StepFailed")(fault.message, step,
+                                                                                                fault.status);
     }
     PyErr_SetObject(reinterpret_cast<PyObject *>(Py_TYPE(error.ptr())), error.ptr());
 }
@@ -445,7 +446,7 @@ PYBIND11_MODULE(_tessivane, m)
             "The object's numbers of the layer's points, which edits and maps use; a copy.")
         .def(
             "select",
-            [](PyPoints &p, const py::array &which) {
+            [](PyPoints &p, const py::object &which) {
                 Quick quick(*p.layer.object);
                 modeller::Host &host = *p.layer.object->host();
                 const auto &points = p.layer.object->layer(p.layer.number).points;
@@ -455,7 +456,7 @@ PYBIND11_MODULE(_tessivane, m)
             py::arg("which"), "Selects the points of a boolean mask over the layer's points, or of their indices.")
         .def(
             "deselect",
-            [](PyPoints &p, const py::array &which) {
+            [](PyPoints &p, const py::object &which) {
                 Quick quick(*p.layer.object);
                 modeller::Host &host = *p.layer.object->host();
                 const auto &points = p.layer.object->layer(p.layer.number).points;
@@ -528,7 +529,7 @@ PYBIND11_MODULE(_tessivane, m)
             py::arg("type"), "Each polygon's tag of that type (SURF, PART, ...) as text, \"\" where it has none; a copy.")
         .def(
             "select",
-            [](PyPolygons &p, const py::array &which) {
+            [](PyPolygons &p, const py::object &which) {
                 Quick quick(*p.layer.object);
                 modeller::Host &host = *p.layer.object->host();
                 const auto &polygons = p.layer.object->layer(p.layer.number).polygons;
@@ -538,7 +539,7 @@ PYBIND11_MODULE(_tessivane, m)
             py::arg("which"), "Selects the polygons of a boolean mask over the layer's polygons, or of their indices.")
         .def(
             "deselect",
-            [](PyPolygons &p, const py::array &which) {
+            [](PyPolygons &p, const py::object &which) {
                 Quick quick(*p.layer.object);
                 modeller::Host &host = *p.layer.object->host();
                 const auto &polygons = p.layer.object->layer(p.layer.number).polygons;
@@ -608,7 +609,7 @@ PYBIND11_MODULE(_tessivane, m)
             "Keeps the edit, or plays it back when the block raised.")
         .def(
             "set_point_values",
-            [](PyEdit &e, py::handle map, const py::array &points, const py::array &values) {
+            [](PyEdit &e, py::handle map, const py::object &points, const py::object &values) {
                 if (!e.edit) usage("the edit is finished");
                 uint32_t type = 0;
                 std::string name = mapName(map, type);
@@ -634,7 +635,7 @@ PYBIND11_MODULE(_tessivane, m)
             "Sets the values of a vertex map, named by (type, name), on the object's points (made when missing).")
         .def(
             "set_polygon_tags",
-            [](PyEdit &e, const std::string &type, const py::array &polygons, const std::vector<std::string> &texts) {
+            [](PyEdit &e, const std::string &type, const py::object &polygons, const std::vector<std::string> &texts) {
                 if (!e.edit) usage("the edit is finished");
                 auto numbers = py::array_t<int64_t, py::array::forcecast>(polygons);
                 if (numbers.ndim() != 1 || static_cast<size_t>(numbers.shape(0)) != texts.size())

@@ -15,6 +15,9 @@ packages+=(libassimp-dev libopenmesh-dev time)
 packages+=(g++-mingw-w64-x86-64 googletest wine wine64)
 # the page of `tessivane view`: three.js from the npm registry, and the browser that tests the page
 packages+=(chromium)
+# the Python package: its binding, numpy, its tests, its cluster, its stubs' check and its wheel
+packages+=(pybind11-dev python3-numpy python3-pytest python3-hypothesis python3-distributed mypy python3-build
+  python3-venv)
 command -v npm >/dev/null || packages+=(nodejs npm)
 packages+=("$@")
 missing=()

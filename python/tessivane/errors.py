@@ -41,17 +41,18 @@ class FileError(TessivaneError, OSError):
         return self.message
 
 
-class NoAnswerError(TessivaneError):
-    """A panel that had no answer (exit status 4): give one with ``answers=``."""
-
-    status = 4
-
-
 class StepFailed(TessivaneError):
     """A step that failed: its command returned non-zero (status 1), warned (status 5), or had a
     panel cancelled or unanswered (status 4). ``step`` is its object of the JSON report."""
 
-    def __init__(self, message: str, step: dict[str, Any], status: int) -> None:
+    def __init__(self, message: str, step: dict[str, Any] | None, status: int) -> None:
         super().__init__(message, step, status)
         self.step = step
         self.status = status
+
+
+class NoAnswerError(StepFailed):
+    """A panel that had no answer (exit status 4): give one with ``answers=``."""
+
+    def __init__(self, message: str, step: dict[str, Any] | None = None, status: int = 4) -> None:
+        super().__init__(message, step, status)

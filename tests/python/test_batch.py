@@ -1,0 +1,49 @@
+"""Many files through a process pool and a Dask cluster give what `tessivane run ... --out-dir` gives."""
+
+import json
+import multiprocessing
+from concurrent.futures import ProcessPoolExecutor
+
+import pytest
+
+import tessivane as tv
+from conftest import EXAMPLES, run_cli
+
+STEPS = ["--select", "pol:all", "--answer", "Smooth", "Set_NORM"]
+
+
+def _pool():
+    return ProcessPoolExecutor(2, mp_context=multiprocessing.get_context("forkserver"))
+
+
+def _dask():
+    from distributed import Client, LocalCluster
+
+    cluster = LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None)
+    return Client(cluster), cluster
+
+
+@pytest.mark.parametrize("kind", ["pool", "dask"])
+def test_run_many_gives_the_programs_reports_and_files(tmp_path, kind):
+    paths = [str(path) for path in sorted(EXAMPLES.glob("*.lwo"))] + [str(tmp_path / "missing.lwo")]
+    cli_dir, py_dir = tmp_path / "cli", tmp_path / "py"
+    cli_dir.mkdir()
+    py_dir.mkdir()
+    expected = json.loads(run_cli("run", *paths, *STEPS, "--out-dir", str(cli_dir), "--json").stdout)["files"]
+    seen = []
+    if kind == "pool":
+        with _pool() as pool:
+            reports = tv.batch.run_many(paths, STEPS, out_dir=str(py_dir), executor=pool,
+                                        progress=lambda done, total: seen.append((done, total)))
+    else:
+        client, cluster = _dask()
+        with cluster, client:
+            reports = tv.batch.run_many(paths, STEPS, out_dir=str(py_dir), executor=client,
+                                        progress=lambda done, total: seen.append((done, total)))
+    for report in reports:
+        if report["output"]:
+            report["output"] = report["output"].replace(str(py_dir), str(cli_dir))
+    assert reports == expected
+    assert seen[-1] == (len(paths), len(paths))
+    for written in cli_dir.iterdir():
+        assert (py_dir / written.name).read_bytes() == written.read_bytes()
