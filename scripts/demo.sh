@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job on a fresh machine: installs what is missing, builds, and runs a short session of the
-# tessivane program on the sample objects of examples/ (scripts/demo_session.sh), writing its
-# results to build/demo/. TESSIVANE_BUILD names another build folder.
+# tessivane program on the sample objects of examples/ (scripts/demo_session.sh), then one of the
+# Python package (scripts/demo_session.py), writing their results to build/demo/. TESSIVANE_BUILD
+# names another build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${TESSIVANE_BUILD:-build}
@@ -9,3 +10,5 @@ scripts/setup.sh >/dev/null
 cmake -S . -B "$build" >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
 scripts/demo_session.sh "$build"
+echo "\$ /usr/bin/python3 scripts/demo_session.py"
+/usr/bin/python3 scripts/demo_session.py "$build"
