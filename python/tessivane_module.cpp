@@ -106,6 +106,15 @@ py::array pointField(PyLayer &layer, Field modeller::PointData::*field, py::dtyp
                         layer.owner);
 }
 
+// Which layer each of the object's elements is in: its file holds the scene alone, so the object's
+// numbers are the scene's and the view strides over the scene's whole storage.
+py::array layerOfEach(const py::object &self, const uint32_t *first, size_t stride, uint32_t count)
+{
+    const PyObject_ &o = self.cast<const PyObject_ &>();
+    return readOnlyView(py::dtype::of<uint32_t>(), {static_cast<py::ssize_t>(count)},
+                        {static_cast<py::ssize_t>(stride)}, first, o.object->host(), self);
+}
+
 template <typename Field> py::array polygonField(PyLayer &layer, Field modeller::PolygonData::*field, py::dtype type)
 {
     Quick quick(*layer.object);
@@ -294,6 +303,29 @@ PYBIND11_MODULE(_tessivane, m)
                 return numbers;
             },
             "The layer numbers, from 1, in the file's order.")
+        .def_property_readonly(
+            "point_layers",
+            [](py::object self) {
+                PyObject_ &o = self.cast<PyObject_ &>();
+                Quick quick(*o.object);
+                const modeller::Scene &scene = o.object->host()->scene;
+                const uint32_t count = scene.pointCount();
+                return layerOfEach(self, count ? &scene.point(0).layer : nullptr, sizeof(modeller::PointData), count);
+            },
+            "(n,) uint32: for each of the object's points, by the numbers edits and maps use, the index in\n"
+            "`layers` of the layer it is in; a read-only view.")
+        .def_property_readonly(
+            "polygon_layers",
+            [](py::object self) {
+                PyObject_ &o = self.cast<PyObject_ &>();
+                Quick quick(*o.object);
+                const modeller::Scene &scene = o.object->host()->scene;
+                const uint32_t count = scene.polygonCount();
+                return layerOfEach(self, count ? &scene.polygon(0).layer : nullptr, sizeof(modeller::PolygonData),
+                                   count);
+            },
+            "(n,) uint32: for each of the object's polygons, by the object's numbers, the index in `layers`\n"
+            "of the layer it is in; a read-only view.")
         .def(
             "layer",
             [](py::object self, int number) {

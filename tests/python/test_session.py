@@ -28,6 +28,17 @@ def test_views_are_read_only_zero_copy_and_keep_their_object(session):
     del skin
     gc.collect()
     assert np.array_equal(positions, before)
+    # layer membership, by the object's numbers that ids() gives
+    obj = positions.base.object
+    for index, number in enumerate(obj.layers):
+        layer = obj.layer(number)
+        assert (obj.point_layers[layer.points.ids()] == index).all()
+        assert (obj.polygon_layers[layer.polygons.ids()] == index).all()
+    assert len(obj.point_layers) == sum(len(obj.layer(n).points) for n in obj.layers)
+    for view in (obj.point_layers, obj.polygon_layers):
+        assert not view.flags.owndata and view.base.object is obj
+        with pytest.raises(ValueError):
+            view.flags.writeable = True
     # the selection view follows the selection
     layer = positions.base.object.layer(2)
     layer.polygons.select(np.arange(3))
