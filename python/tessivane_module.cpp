@@ -257,7 +257,18 @@ PYBIND11_MODULE(_tessivane, m)
         py::arg("path"), py::arg("words"), py::arg("out_dir"), py::arg("module"),
         "Runs one file as a batch runs each, in this process: (exit status, its JSON report, error text).");
 
-    py::class_<ViewBase>(m, "ViewBase", "What a view's memory belongs to; it keeps the object alive.")
+    // every class is declared before any method, so that signatures name the Python types
+    py::class_<ViewBase> viewBaseClass(m, "ViewBase", "What a view's memory belongs to; it keeps the object alive.");
+    py::class_<PyObject_> objectClass(m, "Object", "An object read from a file, in a scene of its own.");
+    py::class_<PyLayer> layerClass(m, "Layer", "A layer of an object.");
+    py::class_<PyPoints> pointsClass(m, "Points",
+                                     "A layer's points: attributes are read-only views, methods give copies.");
+    py::class_<PyPolygons> polygonsClass(m, "Polygons",
+                                         "A layer's polygons: attributes are read-only views, methods give copies.");
+    py::class_<PyVMap> vMapClass(m, "VMap", "A vertex map of an object.");
+    py::class_<PyEdit> editClass(m, "Edit", "The script's own edit of an object; every change is kept or none.");
+
+    viewBaseClass
         .def_property_readonly(
             "object", [](const ViewBase &base) { return base.object; }, "The object the view was taken of.");
 
@@ -290,7 +301,7 @@ PYBIND11_MODULE(_tessivane, m)
             py::arg("path"), "Reads an object file into a scene of its own.")
         .def("__reduce__", [](const PySession &) -> py::object { throw py::type_error(std::string("a Session") + kNoPickle); });
 
-    py::class_<PyObject_>(m, "Object", "An object read from a file, in a scene of its own.")
+    objectClass
         .def_property_readonly(
             "path", [](PyObject_ &o) { return o.object->path(); }, "The file it was read from.")
         .def_property_readonly(
@@ -437,7 +448,7 @@ PYBIND11_MODULE(_tessivane, m)
             "The vertex maps by (type, name), as a read-only mapping.")
         .def("__reduce__", [](const PyObject_ &) -> py::object { throw py::type_error(std::string("an Object") + kNoPickle); });
 
-    py::class_<PyLayer>(m, "Layer", "A layer of an object.")
+    layerClass
         .def_property_readonly(
             "number", [](const PyLayer &l) { return l.number; }, "Its number, from 1.")
         .def_property_readonly(
@@ -454,7 +465,7 @@ PYBIND11_MODULE(_tessivane, m)
         .def("__reduce__",
              [](const PyLayer &) -> py::object { throw py::type_error(std::string("a Layer") + kNoPickle); });
 
-    py::class_<PyPoints>(m, "Points", "A layer's points: attributes are read-only views, methods give copies.")
+    pointsClass
         .def("__len__",
              [](PyPoints &p) {
                  Quick quick(*p.layer.object);
@@ -499,7 +510,7 @@ PYBIND11_MODULE(_tessivane, m)
         .def("__reduce__",
              [](const PyPoints &) -> py::object { throw py::type_error(std::string("Points") + kNoPickle); });
 
-    py::class_<PyPolygons>(m, "Polygons", "A layer's polygons: attributes are read-only views, methods give copies.")
+    polygonsClass
         .def("__len__",
              [](PyPolygons &p) {
                  Quick quick(*p.layer.object);
@@ -582,7 +593,7 @@ PYBIND11_MODULE(_tessivane, m)
         .def("__reduce__",
              [](const PyPolygons &) -> py::object { throw py::type_error(std::string("Polygons") + kNoPickle); });
 
-    py::class_<PyVMap>(m, "VMap", "A vertex map of an object.")
+    vMapClass
         .def_property_readonly(
             "type", [](const PyVMap &v) { return modeller::lwidText(v.type); }, "Its type code, as WGHT.")
         .def_property_readonly(
@@ -626,7 +637,7 @@ PYBIND11_MODULE(_tessivane, m)
         .def("__reduce__",
              [](const PyVMap &) -> py::object { throw py::type_error(std::string("a VMap") + kNoPickle); });
 
-    py::class_<PyEdit>(m, "Edit", "The script's own edit of an object; every change is kept or none.")
+    editClass
         .def("__enter__", [](py::object self) { return self; })
         .def(
             "__exit__",
@@ -638,7 +649,7 @@ PYBIND11_MODULE(_tessivane, m)
                 }
                 return false;
             },
-            "Keeps the edit, or plays it back when the block raised.")
+            py::arg("type"), "Keeps the edit, or plays it back when the block raised.")
         .def(
             "set_point_values",
             [](PyEdit &e, py::handle map, const py::object &points, const py::object &values) {

@@ -17,6 +17,8 @@ from typing import Any
 from . import _tessivane
 from .errors import UsageError
 
+__all__ = ["Report", "run_file", "run_many"]
+
 #: a task's report, as the file's object of ``tessivane run --json``
 Report = dict[str, Any]
 

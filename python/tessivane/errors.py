@@ -7,6 +7,8 @@ from __future__ import annotations
 
 from typing import Any
 
+__all__ = ["FileError", "NoAnswerError", "StepFailed", "TessivaneError", "UsageError"]
+
 
 class TessivaneError(Exception):
     """A failure of the session, with the exit status the program would give for it."""

@@ -5,6 +5,8 @@ from __future__ import annotations
 from dataclasses import dataclass, field
 from typing import Any
 
+__all__ = ["Change", "Step"]
+
 
 @dataclass(frozen=True)
 class Change:
