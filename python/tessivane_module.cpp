@@ -291,10 +291,10 @@ PYBIND11_MODULE(_tessivane, m)
             "closed", [](const PySession &s) { return !s.session->isOpen(); }, "Whether the session is closed.")
         .def(
             "open",
-            [](PySession &s, const std::string &path) {
+            [](PySession &s, const std::filesystem::path &path) {
                 auto object = [&] {
                     py::gil_scoped_release release;
-                    return std::make_shared<ScriptedObject>(s.session, path);
+                    return std::make_shared<ScriptedObject>(s.session, path.string());
                 }();
                 return PyObject_{object};
             },
