@@ -150,12 +150,12 @@ void Session::releaseProcess()
     if (sessionProcess == static_cast<long>(getpid())) sessionProcess = 0;
 }
 
-ScriptedObject::ScriptedObject(std::shared_ptr<Session> session, const std::string &path)
+ScriptedObject::ScriptedObject(std::shared_ptr<Session> session, const std::string &path, bool forPage)
     : session_(std::move(session)), host_(std::make_shared<modeller::Host>())
 {
     session_->module();
     host_->journaling = false;
-    host_->listChangedElements = true;  // the page shows every changed element
+    host_->listChangedElements = forPage;
     modeller::Lwo2Error fault;
     fault.path = path;
     modeller::Lwo2Input input;
@@ -189,7 +189,7 @@ void ScriptedObject::restore(const std::vector<uint8_t> &bytes)
     // foreground and the selection carry over, as undo in the modeller leaves them
     auto host = std::make_shared<modeller::Host>();
     host->journaling = false;
-    host->listChangedElements = true;
+    host->listChangedElements = host_->listChangedElements;
     readInto(*host, bytes, report_.input);
     host->selectionMode = host_->selectionMode;
     host->productInfo = host_->productInfo;
@@ -287,6 +287,9 @@ void ScriptedObject::writePage(const std::string &page)
 {
     refuseDuringEdit();
     std::string error;
+    if (!host_->listChangedElements)
+        fail(cli::kExitUsage, "a page needs the object opened for one: open(path, page=True), so that its steps "
+                              "list the elements they change");
     if (page == "-") fail(cli::kExitUsage, "the page is written to a file: give its name");
     if (!cli::pageNamesAnotherFile(page, report_.input, error)) fail(cli::kExitUsage, error);
     std::ostringstream unused;

@@ -78,7 +78,10 @@ class ScriptEdit;
 class ScriptedObject {
 public:
     // Reads the file; throws ScriptFault (status 3) with the program's message when it cannot.
-    ScriptedObject(std::shared_ptr<Session> session, const std::string &path);
+    // forPage: its changes list every element they change, as those of `run --view` do, for the
+    // page; listing them is costly on a large run, so the program and an object not for a page
+    // leave it out.
+    ScriptedObject(std::shared_ptr<Session> session, const std::string &path, bool forPage);
 
     const std::shared_ptr<modeller::Host> &host() const { return host_; }
     modeller::Object &object() { return host_->scene.object(host_->currentObject); }
@@ -92,7 +95,7 @@ public:
     std::vector<StepResult> run(const std::vector<std::string> &words, bool keepGoing);
     // Writes the object as -o does: a temporary file renamed into place.
     void write(const std::string &path);
-    // Writes the page of the object with its kept steps as the run.
+    // Writes the page of the object with its kept steps as the run; only an object read for a page.
     void writePage(const std::string &page);
     // Takes back the last kept change; throws when there is none.
     void undo();

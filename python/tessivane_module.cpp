@@ -83,12 +83,15 @@ struct PyLayer {
     int number;
 };
 
-// A layer's elements lie in one run of the scene's storage, as the file gave them; a view strides over it.
-template <typename Index> Index firstOfRun(const std::vector<Index> &elements)
+// A layer's elements lie in one run of the scene's storage, as the file gave them; a view strides
+// over it. The scene only ever appends an element to its layer, so a layer's numbers rise, and
+// they are one run exactly when the last is as far from the first as their count says.
+template <typename Index> Index firstOfRun(const std::vector<Index> &elements, size_t stored)
 {
-    for (size_t i = 1; i < elements.size(); ++i)
-        if (elements[i] != elements[0] + i) usage("the layer's elements are not stored in one run");
-    return elements.empty() ? Index{} : elements.front();
+    if (elements.empty()) return Index{};
+    if (elements.back() >= stored || elements.back() - elements.front() != elements.size() - 1)
+        usage("the layer's elements are not stored in one run");
+    return elements.front();
 }
 
 template <typename Field>
@@ -97,7 +100,7 @@ py::array pointField(PyLayer &layer, Field modeller::PointData::*field, py::dtyp
     Quick quick(*layer.object);
     const modeller::Layer &data = layer.object->layer(layer.number);
     const auto &host = layer.object->host();
-    const auto first = firstOfRun(data.points);
+    const auto first = firstOfRun(data.points, host->scene.pointCount());
     const py::ssize_t count = static_cast<py::ssize_t>(data.points.size());
     const void *at = count ? &(host->scene.point(first).*field) : nullptr;
     const py::ssize_t stride = sizeof(modeller::PointData);
@@ -120,7 +123,7 @@ template <typename Field> py::array polygonField(PyLayer &layer, Field modeller:
     Quick quick(*layer.object);
     const modeller::Layer &data = layer.object->layer(layer.number);
     const auto &host = layer.object->host();
-    const auto first = firstOfRun(data.polygons);
+    const auto first = firstOfRun(data.polygons, host->scene.polygonCount());
     const py::ssize_t count = static_cast<py::ssize_t>(data.polygons.size());
     const void *at = count ? &(host->scene.polygon(first).*field) : nullptr;
     return readOnlyView(type, {count}, {static_cast<py::ssize_t>(sizeof(modeller::PolygonData))}, at, host,
@@ -291,14 +294,16 @@ PYBIND11_MODULE(_tessivane, m)
             "closed", [](const PySession &s) { return !s.session->isOpen(); }, "Whether the session is closed.")
         .def(
             "open",
-            [](PySession &s, const std::filesystem::path &path) {
+            [](PySession &s, const std::filesystem::path &path, bool page) {
                 auto object = [&] {
                     py::gil_scoped_release release;
-                    return std::make_shared<ScriptedObject>(s.session, path.string());
+                    return std::make_shared<ScriptedObject>(s.session, path.string(), page);
                 }();
                 return PyObject_{object};
             },
-            py::arg("path"), "Reads an object file into a scene of its own.")
+            py::arg("path"), py::kw_only(), py::arg("page") = false,
+            "Reads an object file into a scene of its own. With page=True its steps list every element they\n"
+            "change, as those of `tessivane run --view` do, so that write_view can show them.")
         .def("__reduce__", [](const PySession &) -> py::object { throw py::type_error(std::string("a Session") + kNoPickle); });
 
     objectClass
@@ -426,7 +431,8 @@ PYBIND11_MODULE(_tessivane, m)
             [](PyObject_ &o, const std::filesystem::path &page) {
                 withoutGil(*o.object, [&] { o.object->writePage(page.string()); });
             },
-            py::arg("page"), "Writes the page of the object, with its kept steps as the run.")
+            py::arg("page"), "Writes the page of the object, with its kept steps as the run: of an object opened with\n"
+                             "page=True.")
         .def_property_readonly(
             "report",
             [](PyObject_ &o) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the README's benchmark figures: builds Release with the benchmarks, runs the benchmark
 # program (its arguments are passed on, e.g. --benchmark_filter=perQuad) and prints its tables,
-# then measures the peak memory of Set_NORM over the reference file from the command line.
+# then measures the peak memory of Set_NORM over the reference file from the command line, and
+# holds the Python package against the program (bench/python_bench.py).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -26,3 +27,6 @@ echo "tessivane run REF --select pol:all --answer Smooth Set_NORM -o OUT (GNU ti
 awk -v kb="$peak_kb" -v bytes="$file_bytes" -v wall="$wall" 'BEGIN {
   printf "  peak memory %.0f MB, %.2f × the file (%.0f MB); wall clock %s\n", kb * 1024 / 1e6, kb * 1024 / bytes, bytes / 1e6, wall
 }'
+
+echo
+/usr/bin/python3 bench/python_bench.py build-bench

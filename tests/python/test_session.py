@@ -74,8 +74,19 @@ def test_the_example_session_undoes_to_the_input_bytes(session, tmp_path):
     assert (tmp_path / "start.lwo").read_bytes() == (EXAMPLES / "rig.lwo").read_bytes()
     with pytest.raises(tv.UsageError, match="nothing to undo"):
         obj.undo()
+    with pytest.raises(tv.UsageError, match="page=True"):
+        obj.write_view(tmp_path / "page.html")
+
+
+def test_the_page_is_the_programs(session, tmp_path):
+    obj = session.open(RIG, page=True)
+    obj.foreground = [1]
+    obj.select("pol:type=BONE")
+    obj.run("Set_PTagBoneUp", "Z")
     obj.write_view(tmp_path / "page.html")
-    assert b"<html" in (tmp_path / "page.html").read_bytes()[:200].lower()
+    run_cli("run", RIG, "--layer", "1", "--select", "pol:type=BONE", "Set_PTagBoneUp=Z", "--view",
+            str(tmp_path / "cli.html"))
+    assert (tmp_path / "page.html").read_bytes() == (tmp_path / "cli.html").read_bytes()
 
 
 def test_an_edit_that_raises_leaves_the_object_as_it_was(session, tmp_path):
