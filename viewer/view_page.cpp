@@ -347,6 +347,26 @@ void writeSteps(PageData &data, const Object &owner, const Numbering &numbering,
         json.beginObject();
         json.key("step");
         json.value(step.step);
+        json.key("result");
+        json.value(int64_t(step.result));
+        json.key("failure");
+        json.value(step.failure);
+        json.key("keptGoing");
+        json.value(step.keptGoing);
+        json.key("messages");
+        json.beginArray();
+        for (const modeller::Message &message : step.messages) {
+            json.beginObject();
+            json.key("kind");
+            json.value(modeller::messageKindName(message.kind));
+            json.key("lines");
+            json.beginArray();
+            json.value(message.line1);
+            if (message.line2) json.value(*message.line2);
+            json.endArray();
+            json.endObject();
+        }
+        json.endArray();
         json.key("changes");
         json.beginArray();
         for (const EditChange &change : step.changes) {
