@@ -510,11 +510,12 @@ class View {
 
   state() { return stateAt(this.data, this.states, this.shownState()); }
 
-  // What the page opens on: the last step of a run, with the layers it changed alone shown, what it
-  // changed chosen in "show", and the view framed on the elements it changed.
-  openOnChange() {
+  // What the page shows of step k (from 1) when it is chosen, and first of the last step: the layers
+  // it changed alone shown, what it changed chosen in "show", and the view framed on the elements it
+  // changed. A step that changed nothing leaves the view as it is.
+  focusOn(k) {
     const { data } = this;
-    const step = data.steps[data.steps.length - 1];
+    const step = data.steps[k - 1];
     if (!step) return;
     const layers = new Set(), points = [];
     const take = (point) => { layers.add(data.pointLayers[point]); points.push(point); };
@@ -530,7 +531,7 @@ class View {
     const first = step.changes.find((change) => change.polygons.length);
     this.shown = first.what === 'tag' ? `tag:${data.tags.findIndex((tag) => tag.type === first.type)}` : `map:${first.index}`;
     this.buildIndex();
-    this.frame(points);
+    this.frame(points, 1.6);
   }
 
   // Colours, normals, bones and marks for what is chosen at the state chosen.
@@ -759,14 +760,15 @@ class View {
     this.frame(points);
   }
 
-  frame(points) {
+  // Frames the points, with room around them by `margin`.
+  frame(points, margin = 1.1) {
     const { data } = this;
     const box = new this.THREE.Box3(), at = new this.THREE.Vector3();
     for (const v of points) box.expandByPoint(at.fromArray(data.positions, v * 3));
     const sphere = box.isEmpty() ? new this.THREE.Sphere(new this.THREE.Vector3(), 1) : box.getBoundingSphere(new this.THREE.Sphere());
     const radius = sphere.radius || this.edgeLength || 1;
     this.orbit.target.copy(sphere.center);
-    this.orbit.distance = radius / Math.sin((this.camera.fov * Math.PI) / 360) * 1.1;
+    this.orbit.distance = radius / Math.sin((this.camera.fov * Math.PI) / 360) * margin;
     this.camera.near = radius / 100;
     this.camera.far = radius * 100 + Math.sqrt(this.area) * 10;
     this.camera.updateProjectionMatrix();
@@ -952,13 +954,13 @@ function buildPanel(view) {
   document.getElementById('counts').textContent =
     `${plural(data.counts.layers, 'layer')}, ${plural(data.counts.points, 'point')}, ${plural(data.counts.polygons, 'polygon')}`;
 
-  const layers = document.getElementById('layers');
+  const layers = document.getElementById('layers'), layerBoxes = [];
   data.layers.forEach((layer, i) => {
     const row = document.createElement('li');
     row.innerHTML = '<label><input type="checkbox"> </label>';
     row.querySelector('label').append(`${layer.number}${layer.name ? ' "' + layer.name + '"' : ''}: ${plural(layer.points, 'point')}, ${plural(layer.polygons, 'polygon')}`);
     const box = row.querySelector('input');
-    box.checked = view.layerShown[i];
+    layerBoxes.push(box);
     box.addEventListener('change', (event) => {
       view.layerShown[i] = event.target.checked;
       view.buildIndex();
@@ -972,8 +974,13 @@ function buildPanel(view) {
   option(shown, 'shading', 'shading');
   data.maps.forEach((map, i) => option(shown, `map:${i}`, `${map.type.trim()} "${map.name}" (map)`));
   data.tags.forEach((tag, i) => option(shown, `tag:${i}`, `${tag.type} (tags)`));
-  shown.value = view.shown;
-  window.tessivane.shown = view.shown;
+  // the layers and the choice of "show" as the view has them
+  const showChoices = () => {
+    layerBoxes.forEach((box, i) => { box.checked = view.layerShown[i]; });
+    shown.value = view.shown;
+    window.tessivane.shown = view.shown;
+  };
+  showChoices();
   shown.addEventListener('change', () => { view.shown = shown.value; window.tessivane.shown = shown.value; view.paint(); view.render(); });
 
   const toggle = (id, objects) => {
@@ -1010,8 +1017,12 @@ function buildPanel(view) {
   steps.value = data.steps.length;
   const list = document.getElementById('step-changes'), outcome = document.getElementById('step-outcome');
   const showing = document.getElementById('showing');
-  const showStep = (repaint) => {
+  const showStep = (repaint, focus) => {
     view.stateIndex = Number(steps.value);
+    if (focus) {
+      view.focusOn(view.stateIndex);
+      showChoices();
+    }
     const step = view.stateIndex > 0 ? data.steps[view.stateIndex - 1] : null;
     list.replaceChildren(...(step ? step.changes : []).map((change) => {
       const row = document.createElement('li');
@@ -1042,7 +1053,7 @@ function buildPanel(view) {
     view.paint();
     view.render();
   };
-  steps.addEventListener('change', () => { view.before = false; showStep(true); });
+  steps.addEventListener('change', () => { view.before = false; showStep(true, true); });
   // the arrows walk the run; b shows the chosen step's before and after in turn
   document.addEventListener('keydown', (event) => {
     if (event.altKey || event.ctrlKey || event.metaKey) return;
@@ -1051,11 +1062,13 @@ function buildPanel(view) {
       if (next === Number(steps.value)) return;
       steps.value = next;
       view.before = false;
+      event.preventDefault();
+      showStep(true, true);
     } else if (event.key === 'b' && view.stateIndex > 0) {
       view.before = !view.before;
-    } else return;
-    event.preventDefault();
-    showStep(true);
+      event.preventDefault();
+      showStep(true, false);
+    }
   });
   showStep(false);  // the page paints itself once it is set up
 }
@@ -1085,11 +1098,16 @@ function buildPanel(view) {
       // the object at state k (0: as read, k: after step k), for tests that compare states
       stateAt: (k) => stateAt(data, view.states, k),
       drawing: () => view.drawing(),
+      // where the drawn dots of the marks are on the page
+      markDots: () => {
+        const at = view.markDotLayer.object.geometry.getAttribute('position');
+        return at ? Array.from({ length: at.count }, (_, i) => view.screenPosition([at.getX(i), at.getY(i), at.getZ(i)])) : [];
+      },
       axes: () => view.axisPlaces(),
       // the bone-up vectors drawn, each as its skelegon and the ends of its line
       upVectors: () => view.bones.filter((bone) => bone.up).map((bone) => ({ polygon: bone.polygon, from: bone.ring.toArray(), to: bone.up.toArray() })),
     });
-    timed('open', () => view.openOnChange());
+    timed('open', () => view.focusOn(data.steps.length));
     timed('panel', () => buildPanel(view));
     timed('paint', () => view.paint());
     const drawing = performance.now();
