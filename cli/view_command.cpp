@@ -30,10 +30,8 @@ output. A page that names the object read or written is refused. A PAGE of
 - is standard output (the report of run then goes to standard error).
 )";
 
-namespace {
-
-// Takes "OPTION VALUE" out of the arguments, up to "--".
-bool takeValue(std::vector<std::string> &args, const std::string &option, std::string &value, std::string &error)
+bool takeOptionValue(std::vector<std::string> &args, const std::string &option, std::string &value,
+                     std::string &error)
 {
     for (size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
         if (args[i] != option) continue;
@@ -47,6 +45,8 @@ bool takeValue(std::vector<std::string> &args, const std::string &option, std::s
     }
     return true;
 }
+
+namespace {
 
 // A page streamed to standard output as it is made: a page can be far larger than its object.
 struct StreamSink : modeller::ByteSink {
@@ -65,7 +65,7 @@ struct StreamSink : modeller::ByteSink {
 bool parseViewArguments(const std::vector<std::string> &given, ViewPlan &plan, std::string &error)
 {
     std::vector<std::string> args = given;
-    if (!takeValue(args, "-o", plan.page, error)) return false;
+    if (!takeOptionValue(args, "-o", plan.page, error)) return false;
     auto literal = std::find(args.begin(), args.end(), "--");
     for (auto arg = args.begin(); arg != literal; ++arg)
         if (arg->size() > 1 && (*arg)[0] == '-') {
@@ -84,7 +84,7 @@ bool parseViewArguments(const std::vector<std::string> &given, ViewPlan &plan, s
 
 bool takeViewOption(std::vector<std::string> &args, std::string &page, std::string &error)
 {
-    return takeValue(args, "--view", page, error);
+    return takeOptionValue(args, "--view", page, error);
 }
 
 bool pageNamesAnotherFile(const std::string &page, const std::string &object, std::string &error)

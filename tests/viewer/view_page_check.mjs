@@ -5,7 +5,7 @@
 //   node view_page_check.mjs small|large TESSIVANE VIEW_FIXTURES EXAMPLES OUT
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { accessSync, constants, mkdirSync, rmSync } from 'node:fs';
+import { accessSync, constants, mkdirSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join, delimiter } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
@@ -447,6 +447,42 @@ async function checkFailedStep() {
   await page.close();
 }
 
+// A batch's pages: one per file that was read, and an index that lists every file with its status,
+// its steps' outcomes and a link to its page.
+async function checkBatchPages() {
+  const pages = join(out, 'batch-pages'), outputs = join(out, 'batch-out'), broken = join(out, 'broken.lwo');
+  mkdirSync(pages);
+  mkdirSync(outputs);
+  writeFileSync(broken, 'not an object');
+  let status = 0;
+  try {
+    tessivane('run', join(examples, 'tile.lwo'), join(examples, 'rig.lwo'), broken, '--select', 'pol:0', 'Copy_PTag=7',
+      'Clear_SketchCol', '--keep-going', '--out-dir', outputs, '--view-dir', pages);
+  } catch (error) {
+    status = error.status;
+  }
+  assert.equal(status, 5, 'the worst of the files: a step warned');
+  assert.deepEqual(readdirSync(pages).sort(), ['index.html', 'rig.lwo.html', 'tile.lwo.html'], 'a page for each file read, and the index');
+  const page = await browser.newPage({ viewport: { width: 1000, height: 700 } });
+  await page.goto(pathToFileURL(join(pages, 'index.html')).href);
+  const rows = await page.$$eval('#files tr:not(:first-child)', (rows) => rows.map((row) => ({
+    file: row.querySelector('.file').textContent, status: row.querySelector('.status').textContent,
+    steps: [...row.querySelectorAll('li')].map((li) => li.textContent), link: row.querySelector('a')?.getAttribute('href') ?? null,
+  })));
+  const steps = ['Copy_PTag=7: warned "need 2 or more" (kept going) (result 0); changed nothing',
+    'Clear_SketchCol: went through (result 0); changed nothing'];
+  assert.deepEqual(rows, [
+    { file: join(examples, 'tile.lwo'), status: 'exit status 5, 1 step failed (kept going)', steps, link: 'tile.lwo.html' },
+    { file: join(examples, 'rig.lwo'), status: 'exit status 5, 1 step failed (kept going)', steps, link: 'rig.lwo.html' },
+    { file: broken, status: `exit status 3: ${broken}: offset 0: not LWO2: no IFF FORM header`, steps: [], link: null },
+  ]);
+  await shoot(page, 'batch-index');
+  await page.click('a[href="rig.lwo.html"]');
+  await page.waitForFunction(() => window.tessivane?.ready);
+  assert.equal(await page.evaluate(() => window.tessivane.steps.map((step) => step.status).join(', ')), 'warned, kept going, went through');
+  await page.close();
+}
+
 async function checkRun(name, input, steps) {
   const page_ = join(out, `${name}-run.html`), result = join(out, `${name}-run.lwo`);
   // the JSON document holds one object per file
@@ -511,6 +547,8 @@ async function checkGrid() {
   const colours = await pixelsAt(page, places);
   const surface = colours.filter(([r, g, b]) => r > 60 && Math.abs(r - g) < 16 && Math.abs(g - b) < 16).length;
   assert.ok(surface >= 0.8 * colours.length, `the surface shows at ${surface} of ${colours.length} places`);
+  const cyan = await pixelsWhere(page, ([r, g, b]) => g > r + 60 && b > r + 60);
+  assert.ok(cyan.length > 2000, `the normals show too: ${cyan.length} pixels`);
   await shoot(page, 'grid-normals');
   const framed = await page.evaluate(() => window.tessivane.drawing());
   assert.ok(framed.normals.drawn > 1000 && framed.normals.drawn < framed.normals.of / 100, `normals drawn: ${JSON.stringify(framed.normals)}`);
@@ -531,6 +569,7 @@ try {
     await checkAxes();
     await checkOpensOnTheChange();
     await checkFailedStep();
+    await checkBatchPages();
     const tile = join(examples, 'tile.lwo'), rig = join(examples, 'rig.lwo');
     await checkRun('tile', tile, ['--select', 'pol:surf=Moss', '--answer', 'Normals', 'Clear_NORM', '--answer', 'Paint',
       'CpyVC_RGBMap', '--select', 'pol:all', 'Copy_VertCol', 'FixMirrorEdgeWgt', '--answer', 'Smooth', 'Set_NORM']);
