@@ -608,7 +608,7 @@ class View {
     const normalValues = kind === 'map' ? state.maps[index] : null;
     this.normalLayer.set(normalCorners.length, (e, spacing, put) => {
       const c = normalCorners[e], n = cornerValue(data, normalValues, 3, c), at = this.cornerSpot(polygonOf[c], c);
-      const length = Math.min(spacing, this.edgeLength) * 0.6;
+      const length = spacing * 0.6;
       put(...at);
       put(at[0] + n[0] * length, at[1] + n[1] * length, at[2] + n[2] * length);
     });
