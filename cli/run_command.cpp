@@ -25,7 +25,8 @@ namespace cli {
 namespace {
 
 const char *const kRunHelpStart = R"(usage: tessivane run FILE... [STEP ...] [-o OUT | --out-dir DIR] [-j N]
-           [--keep-going] [-q | -v] [--json] [--view PAGE.html | --view-dir PAGES]
+           [--keep-going] [-q | -v] [--json]
+           [--view PAGE.html | --view-dir PAGES]
 
 Loads the object, takes the steps from left to right and writes the result to
 OUT when given; without -o nothing is written and the report says what would

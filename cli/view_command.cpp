@@ -24,10 +24,13 @@ and map values.
 
 "tessivane run FILE STEPS --view PAGE.html" writes the same page for the
 result of the run, with the object before and after each step and what the
-step changed marked on it. The page is written when the output would be
-(every step went through, or --keep-going), even without -o, and before the
-output. A page that names the object read or written is refused. A PAGE of
-- is standard output (the report of run then goes to standard error).
+step changed marked on it; it opens on the last step's change and shows
+each step's status, result and messages. The page is written when the
+output would be (every step went through, or --keep-going), even without
+-o, and before the output. A page that names the object read or written is
+refused. A PAGE of - is standard output (the report of run then goes to
+standard error). "run A.lwo B.lwo ... --view-dir PAGES" writes a page per
+file and an index of them (tessivane run --help).
 )";
 
 bool takeOptionValue(std::vector<std::string> &args, const std::string &option, std::string &value,

@@ -337,7 +337,7 @@ void writeMaps(PageData &data, const Object &owner, const Numbering &numbering)
 
 // What every step changed, element by element: for a tag the polygon with its raw values before and
 // after, for a map value the point (and the polygon of a per-polygon value) with its values, and
-// which of the two were there.
+// which of the two were there; then what the step said: its result, its messages and its failure.
 void writeSteps(PageData &data, const Object &owner, const Numbering &numbering, std::span<const PageStep> steps)
 {
     modeller::JsonWriter &json = data.json;
@@ -347,26 +347,6 @@ void writeSteps(PageData &data, const Object &owner, const Numbering &numbering,
         json.beginObject();
         json.key("step");
         json.value(step.step);
-        json.key("result");
-        json.value(int64_t(step.result));
-        json.key("failure");
-        json.value(step.failure);
-        json.key("keptGoing");
-        json.value(step.keptGoing);
-        json.key("messages");
-        json.beginArray();
-        for (const modeller::Message &message : step.messages) {
-            json.beginObject();
-            json.key("kind");
-            json.value(modeller::messageKindName(message.kind));
-            json.key("lines");
-            json.beginArray();
-            json.value(message.line1);
-            if (message.line2) json.value(*message.line2);
-            json.endArray();
-            json.endObject();
-        }
-        json.endArray();
         json.key("changes");
         json.beginArray();
         for (const EditChange &change : step.changes) {
@@ -421,6 +401,26 @@ void writeSteps(PageData &data, const Object &owner, const Numbering &numbering,
             data.array("present", present);
             data.array("before", beforeValues);
             data.array("after", afterValues);
+            json.endObject();
+        }
+        json.endArray();
+        json.key("result");
+        json.value(int64_t(step.result));
+        json.key("failure");
+        json.value(step.failure);
+        json.key("keptGoing");
+        json.value(step.keptGoing);
+        json.key("messages");
+        json.beginArray();
+        for (const modeller::Message &message : step.messages) {
+            json.beginObject();
+            json.key("kind");
+            json.value(modeller::messageKindName(message.kind));
+            json.key("lines");
+            json.beginArray();
+            json.value(message.line1);
+            if (message.line2) json.value(*message.line2);
+            json.endArray();
             json.endObject();
         }
         json.endArray();
