@@ -51,13 +51,15 @@ function readData() {
     const bytes = decode(document.getElementById('b' + number).textContent);
     return new Type(bytes.buffer, bytes.byteOffset, bytes.byteLength / Type.BYTES_PER_ELEMENT);
   };
+  // a value for each element: an array, or { all: value } when every element has the same
+  const column = (entry, Type, count) => (typeof entry === 'number' ? array(entry, Type) : new Type(count).fill(entry.all));
   const g = header;
   g.positions = array(g.positions, Float32Array);
-  g.pointLayers = array(g.pointLayers, Uint16Array);
+  g.pointLayers = column(g.pointLayers, Uint16Array, g.counts.points);
   g.polygonStarts = array(g.polygonStarts, Uint32Array);
   g.cornerPoints = array(g.cornerPoints, Uint32Array);
-  g.polygonLayers = array(g.polygonLayers, Uint16Array);
-  g.polygonTypes = array(g.polygonTypes, Uint8Array);
+  g.polygonLayers = column(g.polygonLayers, Uint16Array, g.counts.polygons);
+  g.polygonTypes = column(g.polygonTypes, Uint8Array, g.counts.polygons);
   for (const tag of g.tags) {
     tag.values = array(tag.values, Uint32Array);
     if (tag.polygons !== undefined) tag.polygons = array(tag.polygons, Uint32Array);  // a type few polygons carry
