@@ -13,7 +13,7 @@ const kCheckerColours = [[0xf0, 0xf0, 0xe8], [0x2a, 0x5c, 0xb8]];
 const kCheckerSquares = 8;
 const kAxisColours = { X: 0xe8453c, Y: 0x46c046, Z: 0x3c82f0 };
 // screen area, in CSS pixels, that each drawn normal line, point, bone or mark has at least
-const kPixelsPerElement = { lines: 100, marks: 144 };
+const kPixelsPerElement = { lines: 100, marks: 400 };
 
 // A deterministic shuffle of 0…count-1, so that any first part of it is spread over the whole object.
 function shuffled(count) {
@@ -361,7 +361,7 @@ class View {
     this.normalLayer = new Thinned(this, this.lines({ color: 0x2ee6e6 }), lines);
     this.markLineLayer = new Thinned(this, this.lines({ vertexColors: true }, true), marks);
     this.pointLayer = new Thinned(this, this.dots({ color: 0xffffff, size: 4 }), lines);
-    this.markDotLayer = new Thinned(this, this.dots({ vertexColors: true, size: 5 }, true), marks);
+    this.markDotLayer = new Thinned(this, this.dots({ vertexColors: true, size: 4 }, true), marks);
     this.pointLayer.object.visible = false;
     this.marks = [this.markLineLayer.object, this.markDotLayer.object];
     this.buildIndex();
@@ -533,7 +533,7 @@ class View {
     const first = step.changes.find((change) => change.polygons.length);
     this.shown = first.what === 'tag' ? `tag:${data.tags.findIndex((tag) => tag.type === first.type)}` : `map:${first.index}`;
     this.buildIndex();
-    this.frame(points, 1.6);
+    this.frame(points, 1.3);
   }
 
   // Colours, normals, bones and marks for what is chosen at the state chosen.
@@ -663,7 +663,8 @@ class View {
   // corners whose map values were set or removed, in the colour of set or of removed.
   paintMarks() {
     const { data } = this;
-    const marked = [], outlined = [], dotted = [];
+    // the marked polygons, and the marked corners (c) and points (as -1 - v), with whether each was removed
+    const marked = [], outlined = [], outlineRemoved = [], dotted = [], dotRemoved = [];
     const step = this.stateIndex > 0 ? data.steps[this.stateIndex - 1] : null;
     for (const change of step ? step.changes : []) {
       const record = { what: change.what, type: change.type, map: change.map ?? '', created: !!change.created, set: [], removed: [] };
@@ -672,24 +673,30 @@ class View {
         if (change.what === 'tag') {
           const removed = change.after[e] === kNone;
           (removed ? record.removed : record.set).push({ polygon });
-          outlined.push({ polygon, removed });
+          outlined.push(polygon);
+          outlineRemoved.push(removed);
           continue;
         }
         const point = change.points[e], element = polygon === kNone ? { point } : { point, polygon };
         const removed = (change.present[e] & 2) === 0;
         (removed ? record.removed : record.set).push(element);
-        if (polygon === kNone) dotted.push({ at: Array.from(data.positions.subarray(point * 3, point * 3 + 3)), removed });
-        else for (const c of cornersOf(data, polygon, point)) dotted.push({ at: this.cornerSpot(polygon, c), removed });
+        for (const place of polygon === kNone ? [-1 - point] : cornersOf(data, polygon, point)) {
+          dotted.push(place);
+          dotRemoved.push(removed);
+        }
       }
       marked.push(record);
     }
-    const colour = (mark) => (mark.removed ? kMarkColours.removed : kMarkColours.set);
+    const colour = (removed) => (removed ? kMarkColours.removed : kMarkColours.set);
     const position = (v) => data.positions.subarray(v * 3, v * 3 + 3);
     this.markLineLayer.set(outlined.length, (i, spacing, put) => {
-      const polygon = outlined[i].polygon, first = data.polygonStarts[polygon], count = data.polygonStarts[polygon + 1] - first;
+      const polygon = outlined[i], first = data.polygonStarts[polygon], count = data.polygonStarts[polygon + 1] - first;
       for (let k = 0; k < count; ++k) { put(...position(data.cornerPoints[first + k])); put(...position(data.cornerPoints[first + (k + 1) % count])); }
-    }, (i) => colour(outlined[i]));
-    this.markDotLayer.set(dotted.length, (i, spacing, put) => put(...dotted[i].at), (i) => colour(dotted[i]));
+    }, (i) => colour(outlineRemoved[i]));
+    this.markDotLayer.set(dotted.length, (i, spacing, put) => {
+      const place = dotted[i];
+      put(...(place < 0 ? position(-1 - place) : this.cornerSpot(this.polygonOf[place], place)));
+    }, (i) => colour(dotRemoved[i]));
     window.tessivane.marked = marked;
   }
 

@@ -521,6 +521,37 @@ async function checkRun(name, input, steps) {
 
 // --- the reference grid ----------------------------------------------------------------------------
 
+// At a lattice of polygons over the whole grid, most places show the surface's grey, and the normal
+// lines show too.
+async function surfaceShows(page, name) {
+  const lattice = [];
+  for (let y = 5; y < 1000; y += 33) for (let x = 5; x < 1000; x += 33) lattice.push(y * 1000 + x);
+  const places = await page.evaluate((polygons) => polygons.map((p) => window.tessivane.screenPosition(p)), lattice);
+  const colours = await pixelsAt(page, places);
+  const surface = colours.filter(([r, g, b]) => r > 60 && Math.abs(r - g) < 16 && Math.abs(g - b) < 16).length;
+  assert.ok(surface >= 0.8 * colours.length, `${name}: the surface shows at ${surface} of ${colours.length} places`);
+  const cyan = await pixelsWhere(page, ([r, g, b]) => g > r + 60 && b > r + 60);
+  assert.ok(cyan.length > 2000, `${name}: the normals show too: ${cyan.length} pixels`);
+  await shoot(page, name);
+}
+
+// A run that set a normal at each of the grid's four million corners opens on its change, with its
+// marks, its normals and its surface all in sight.
+async function checkGridRun(grid) {
+  const file = join(out, 'grid-run.html');
+  let started = Date.now();
+  tessivane('run', grid, '--select', 'pol:all', '--answer', 'Smooth', 'Set_NORM', '--view', file);
+  console.log(`grid-run.html written in ${Date.now() - started} ms`);
+  started = Date.now();
+  const { page } = await open(file, 300000);
+  console.log(`grid-run.html opened in ${Date.now() - started} ms: ${JSON.stringify(await page.evaluate(() => window.tessivane.timings))}`);
+  assert.equal(await page.$eval('#shown', (select) => select.selectedOptions[0].textContent), 'NORM "Smooth" (map)');
+  await surfaceShows(page, 'grid-run');
+  const magenta = await pixelsWhere(page, ([r, g, b]) => r > 200 && g < 80 && b > 200);
+  assert.ok(magenta.length > 500, `the marks show: ${magenta.length} pixels`);
+  await page.close();
+}
+
 async function checkGrid() {
   let started = Date.now();
   execFileSync(makeFixtures, [out, '1000']);
@@ -541,15 +572,7 @@ async function checkGrid() {
 
   // with the normals on, the surface's grey covers most of the mesh; zoomed in, more lines are drawn
   await page.selectOption('#shown', { label: 'NORM "Normals" (map)' });
-  const lattice = [];
-  for (let y = 5; y < 1000; y += 33) for (let x = 5; x < 1000; x += 33) lattice.push(y * 1000 + x);
-  const places = await page.evaluate((polygons) => polygons.map((p) => window.tessivane.screenPosition(p)), lattice);
-  const colours = await pixelsAt(page, places);
-  const surface = colours.filter(([r, g, b]) => r > 60 && Math.abs(r - g) < 16 && Math.abs(g - b) < 16).length;
-  assert.ok(surface >= 0.8 * colours.length, `the surface shows at ${surface} of ${colours.length} places`);
-  const cyan = await pixelsWhere(page, ([r, g, b]) => g > r + 60 && b > r + 60);
-  assert.ok(cyan.length > 2000, `the normals show too: ${cyan.length} pixels`);
-  await shoot(page, 'grid-normals');
+  await surfaceShows(page, 'grid-normals');
   const framed = await page.evaluate(() => window.tessivane.drawing());
   assert.ok(framed.normals.drawn > 1000 && framed.normals.drawn < framed.normals.of / 100, `normals drawn: ${JSON.stringify(framed.normals)}`);
   await page.check('#points');
@@ -560,6 +583,7 @@ async function checkGrid() {
   const zoomed = await page.evaluate(() => window.tessivane.drawing());
   assert.ok(zoomed.normals.drawn > framed.normals.drawn * 50, `zoomed in, more normals: ${JSON.stringify(zoomed.normals)}`);
   await page.close();
+  await checkGridRun(grid);
 }
 
 try {
