@@ -529,6 +529,7 @@ async function surfaceShows(page, name) {
   const places = await page.evaluate((polygons) => polygons.map((p) => window.tessivane.screenPosition(p)), lattice);
   const colours = await pixelsAt(page, places);
   const surface = colours.filter(([r, g, b]) => r > 60 && Math.abs(r - g) < 16 && Math.abs(g - b) < 16).length;
+  console.log(`${name}: the surface shows at ${surface} of ${colours.length} places`);
   assert.ok(surface >= 0.8 * colours.length, `${name}: the surface shows at ${surface} of ${colours.length} places`);
   const cyan = await pixelsWhere(page, ([r, g, b]) => g > r + 60 && b > r + 60);
   assert.ok(cyan.length > 2000, `${name}: the normals show too: ${cyan.length} pixels`);
