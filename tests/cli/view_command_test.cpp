@@ -138,21 +138,22 @@ TEST_F(ViewCommandTest, WhatCannotBeReadOrWrittenIsAFileErrorThatLeavesNoPage)
     EXPECT_EQ(filesInFolder(), 1u);
 }
 
-// A batch's index shows the files' names and the modules' texts as text, never as the page's markup;
+// A batch's index shows the files' names and the modules' texts as text, never as the page's markup
+// (a name with '&', which Windows allows too, and the module's quotes);
 // a folder that cannot take the pages leaves nothing behind, and says so.
 TEST_F(ViewCommandTest, ABatchIndexesItsPages)
 {
-    const std::string marked = (folder / "<b>&.lwo").string(), pages = (folder / "pages").string();
+    const std::string marked = (folder / "R&D.lwo").string(), pages = (folder / "pages").string();
     fs::copy_file(tile, marked);
     fs::create_directories(pages);
     ASSERT_EQ(program({"run", tile, marked, "--select", "pol:all", "FixMirrorEdgeWgt", "--view-dir", pages}),
               cli::kExitOk)
         << errors;
-    EXPECT_TRUE(fs::exists(folder / "pages" / "<b>&.lwo.html"));
+    EXPECT_TRUE(fs::exists(folder / "pages" / "R&D.lwo.html"));
     EXPECT_TRUE(fs::exists(folder / "pages" / "tile.lwo.html"));
     const std::string index = fileBytes(pages + "/index.html");
-    EXPECT_NE(index.find("&lt;b&gt;&amp;.lwo</td>"), std::string::npos) << index;
-    EXPECT_NE(index.find("<a href=\"&lt;b&gt;&amp;.lwo.html\">page</a>"), std::string::npos) << index;
+    EXPECT_NE(index.find("R&amp;D.lwo</td>"), std::string::npos) << index;
+    EXPECT_NE(index.find("<a href=\"R&amp;D.lwo.html\">page</a>"), std::string::npos) << index;
     EXPECT_NE(index.find("<li class=\"ok\">FixMirrorEdgeWgt: went through (result 0); map WGHT &quot;Edge Weight&quot;: "
                          "16 set</li>"),
               std::string::npos)
