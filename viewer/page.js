@@ -530,8 +530,10 @@ class View {
       }
     if (!points.length) return;
     this.layerShown = data.layers.map((layer, i) => layers.has(i));
+    // a map the run erased is no longer there to show
     const first = step.changes.find((change) => change.polygons.length);
-    this.shown = first.what === 'tag' ? `tag:${data.tags.findIndex((tag) => tag.type === first.type)}` : `map:${first.index}`;
+    const index = first.what === 'tag' ? data.tags.findIndex((tag) => tag.type === first.type) : first.index;
+    if (index >= 0 && index < (first.what === 'tag' ? data.tags : data.maps).length) this.shown = `${first.what}:${index}`;
     this.buildIndex();
     this.frame(points, 1.3);
   }
