@@ -456,12 +456,6 @@ class View {
     }
   }
 
-  setPositions(object, values) {
-    const geometry = object.geometry;
-    geometry.setAttribute('position', new this.THREE.BufferAttribute(new Float32Array(values), 3));
-    geometry.computeBoundingSphere();
-  }
-
   isBone(p) { return this.data.polygonTypeNames[this.data.polygonTypes[p]] === 'BONE'; }
 
   // The triangles and edges of the polygons on shown layers; a triangle knows its polygon for hovering.
