@@ -5,6 +5,7 @@
 #include <memory>
 #include <thread>
 
+#include "batch_pages.h"
 #include "child_process.h"
 #include "display_text.h"
 #include "exit_status.h"
@@ -25,6 +26,10 @@ std::vector<std::string> childArguments(const BatchPlan &plan, const std::string
 {
     std::vector<std::string> args = {"--module", plan.module, plan.subcommand, "--batch-child"};
     if (!plan.outDir.empty()) args.insert(args.end(), {"-o", outputInFolder(plan.outDir, input)});
+    if (!plan.viewDir.empty()) {
+        const std::string page = pageInFolder(plan.viewDir, input);
+        args.insert(args.end(), {"--view", page, "--index-row", indexRowPath(page)});
+    }
     // the input first, as the first argument that is no option; a name that looks like one is
     // given by a path that does not
     args.push_back(input.size() > 1 && input[0] == '-' ? "./" + input : input);
@@ -44,7 +49,7 @@ int runBatch(const BatchPlan &plan, ProgramIo &io)
 {
     unsigned jobs = plan.jobs ? plan.jobs : std::max(1u, std::thread::hardware_concurrency());
     std::deque<std::unique_ptr<ChildProcess>> running;
-    std::vector<std::string> reports;
+    std::vector<std::string> reports, indexRows;
     int worst = kExitOk;
     size_t next = 0;
     Progress progress(io.errTerminal && !plan.quiet ? &io.err : nullptr, nullptr, io.progressDelay);
@@ -68,6 +73,10 @@ int runBatch(const BatchPlan &plan, ProgramIo &io)
             output.err = "tessivane: " + displayText(error) + "\n";
         }
         worst = std::max(worst, status);
+        if (!plan.viewDir.empty()) {
+            std::string row = takeIndexRow(indexRowPath(pageInFolder(plan.viewDir, input)));
+            indexRows.push_back(row.empty() ? failedIndexRow(input, status, "no report for " + input) : row);
+        }
         progress.suspend();  // the line leaves the terminal while the file's report and errors are printed
         if (plan.json) {
             while (!report.empty() && (report.back() == '\n' || report.back() == '\r'))
@@ -94,6 +103,11 @@ int runBatch(const BatchPlan &plan, ProgramIo &io)
         progress.resume();
     }
     progress.finish();
+    std::string indexError;
+    if (!plan.viewDir.empty() && !writeBatchIndex(plan.viewDir, indexRows, indexError)) {
+        io.err << "tessivane: " << displayText(indexError) << "\n";
+        worst = std::max(worst, int(kExitFile));
+    }
     if (plan.json)
         io.out << jsonDocument(plan.subcommand, worst, {}, [&](modeller::JsonWriter &json) {
             json.key("files");

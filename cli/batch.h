@@ -20,6 +20,7 @@ struct BatchPlan {
     bool json = false;
     std::string module;
     bool quiet = false;  // no progress line
+    std::string viewDir{};  // run: each file's page is written there, with an index of them all
 };
 
 // The output path of an input in the output folder.

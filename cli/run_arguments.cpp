@@ -48,7 +48,7 @@ const std::vector<std::string> &runOptions()
 {
     static const std::vector<std::string> options = {
         "--output", "--out-dir",  "--jobs", "--json",   "--keep-going", "--quiet", "--verbose", "--layer",
-        "--select", "--deselect", "--mode", "--answer", "--build",      "--view",  "--module",  "--help"};
+        "--select", "--deselect", "--mode", "--answer", "--build",      "--view",  "--view-dir", "--module",  "--help"};
     return options;
 }
 

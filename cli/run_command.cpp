@@ -5,6 +5,7 @@
 #include <set>
 
 #include "batch.h"
+#include "batch_pages.h"
 #include "display_text.h"
 #include "exit_status.h"
 #include "json_document.h"
@@ -25,7 +26,8 @@ namespace cli {
 namespace {
 
 const char *const kRunHelpStart = R"(usage: tessivane run FILE... [STEP ...] [-o OUT | --out-dir DIR] [-j N]
-           [--keep-going] [-q | -v] [--json] [--view PAGE.html]
+           [--keep-going] [-q | -v] [--json]
+           [--view PAGE.html | --view-dir PAGES]
 
 Loads the object, takes the steps from left to right and writes the result to
 OUT when given; without -o nothing is written and the report says what would
@@ -83,7 +85,10 @@ each file, each in a process of its own, and writes each to DIR under its own
 name. -j N runs N files at once (default: one per core); the reports come in
 the order given and the exit status is the highest of any file. After the
 first FILE, an argument is a file when it holds a dot or a slash, and after
--- every argument is one.
+-- every argument is one. --view-dir PAGES writes the page of each file's run
+to PAGES as NAME.html (NAME: the file's name) and PAGES/index.html, which
+lists every file with its status, the outcome of each step and a link to
+its page.
 
 --json prints the report as JSON. Exit statuses as in "tessivane --help".
 )";
@@ -138,19 +143,24 @@ std::string runHelp()
 int runCommand(ProgramIo &io, std::vector<std::string> args, const std::string &modulePath)
 {
     RunPlan plan;
-    std::string error, page;
+    std::string error, page, viewDir, indexRowFile;
     Failing failing{io, "run", wantsJson(args), {}};
-    if (!takeViewOption(args, page, error) || !parseRunArguments(args, plan, error))
+    if (!takeViewOption(args, page, error) || !takeOptionValue(args, "--view-dir", viewDir, error) ||
+        !takeOptionValue(args, "--index-row", indexRowFile, error) || !parseRunArguments(args, plan, error))
         return failing.fail(kExitUsage, error);
     if (!page.empty() && plan.inputs.size() > 1)
-        return failing.fail(kExitUsage, "--view writes the page of one file's run, not of several");
+        return failing.fail(kExitUsage, "--view writes the page of one file's run; for several, --view-dir PAGES");
+    if (!viewDir.empty() && plan.inputs.size() < 2)
+        return failing.fail(kExitUsage, "--view-dir writes the pages of several files; for one, --view PAGE.html");
     if (!page.empty() &&
         (!pageNamesAnotherFile(page, plan.inputs.front(), error) || !pageNamesAnotherFile(page, plan.output, error)))
         return failing.fail(kExitUsage, error);
     if (page == "-" && plan.output == "-")
         return failing.fail(kExitUsage, "the page and the object cannot both go to standard output (-)");
     if (plan.batchChild) failing.batchInput = plan.inputs.front();
-    if (plan.inputs.size() > 1 && !checkBatchInputs(plan, error)) return failing.fail(kExitUsage, error);
+    if (plan.inputs.size() > 1 &&
+        (!checkBatchInputs(plan, error) || (!viewDir.empty() && !checkPageNames(viewDir, plan.inputs, error))))
+        return failing.fail(kExitUsage, error);
 
     // the output is opened before any work, so that a run that could not write it is refused at
     // once; it is put in place only at the end, and removed if the run never gets there
@@ -177,8 +187,8 @@ int runCommand(ProgramIo &io, std::vector<std::string> args, const std::string &
 
     if (plan.inputs.size() > 1) {
         module.reset();
-        return runBatch({"run", plan.inputs, plan.shared, plan.outDir, plan.jobs, plan.json, modulePath, plan.quiet},
-                        io);
+        return runBatch(
+            {"run", plan.inputs, plan.shared, plan.outDir, plan.jobs, plan.json, modulePath, plan.quiet, viewDir}, io);
     }
 
     RunReport report;
@@ -191,10 +201,19 @@ int runCommand(ProgramIo &io, std::vector<std::string> args, const std::string &
     host.listChangedElements = !page.empty();
     progress.phase("reading " + report.input);
     bool pageWritten = false;
+    // a batch's child leaves its row of the batch's index beside its page
+    auto leaveIndexRow = [&] {
+        std::string rowError;
+        if (!indexRowFile.empty() && !writeTextFile(indexRowFile, indexRow(report, pageWritten ? page : ""), rowError))
+            io.err << "tessivane: " << displayText(rowError) << "\n";
+    };
     if (!loadObject(io, host, report.input, report.error)) {
         report.status = kExitFile;
         progress.finish();
-        if (!plan.json) return failing.fail(report.status, report.error);
+        if (!plan.json) {
+            leaveIndexRow();
+            return failing.fail(report.status, report.error);
+        }
     } else {
         // standard input that holds the object cannot answer panels
         PanelTerminal terminal{&io.in, &io.err, io.terminal && report.input != "-", &progress};
@@ -228,6 +247,7 @@ int runCommand(ProgramIo &io, std::vector<std::string> args, const std::string &
         });
     }
     flushReport(io);  // the report comes before the errors that end it
+    leaveIndexRow();
 
     // the program's own errors and warnings go to standard error, after the report they end
     if (!report.error.empty()) io.err << "tessivane: " << displayText(report.error) << "\n";

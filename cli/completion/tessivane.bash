@@ -22,7 +22,7 @@ _tessivane()
 
     # the values of options; an empty reply leaves file names to bash
     case $prev in
-    --module | -o | --output | --out-dir | --view) return ;;
+    --module | -o | --output | --out-dir | --view | --view-dir) return ;;
     --mode) COMPREPLY=($(compgen -W "points polygons other" -- "$cur")); return ;;
     --select | --deselect)
         COMPREPLY=($(compgen -W "none pol:all pol:type=BONE pol:surf= pol:part= pnt:all" -- "$cur"))
@@ -37,7 +37,7 @@ _tessivane()
     list) options="--json --help" ;;
     info) options="--polygons --points --json -j --jobs --help" ;;
     run)
-        options="--layer --select --deselect --mode --answer --build -o --output --out-dir -j --jobs --json --view"
+        options="--layer --select --deselect --mode --answer --build -o --output --out-dir -j --jobs --json --view --view-dir"
         options+=" --keep-going -q -v --help"
         words=$(_tessivane_commands "${COMP_WORDS[0]}" "$module")
         ;;
