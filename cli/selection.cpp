@@ -77,7 +77,7 @@ bool parseSelection(std::string_view text, Selector &selector, std::string &erro
 }
 
 bool applySelection(modeller::Scene &scene, uint32_t object, const Selector &selector, bool select,
-                    std::string &error)
+                    std::string &error, size_t *matched)
 {
     if (selector.target == Selector::Target::Nothing) {
         scene.clearSelection();
@@ -102,7 +102,9 @@ bool applySelection(modeller::Scene &scene, uint32_t object, const Selector &sel
             return false;
         }
 
+    size_t named = 0;
     auto mark = [&](uint32_t element) {
+        ++named;
         if (polygons) scene.polygon(element).selected = select;
         else scene.point(element).selected = select;
     };
@@ -127,6 +129,7 @@ bool applySelection(modeller::Scene &scene, uint32_t object, const Selector &sel
             if (hasTagText(scene, element, lwid("PART"), selector.name)) mark(element);
         break;
     }
+    if (matched) *matched = named;
     return true;
 }
 

@@ -29,7 +29,9 @@ TEST(RunArguments, StepsInTheOrderGiven)
     EXPECT_FALSE(plan.quiet);
     ASSERT_EQ(plan.steps.size(), 7u);
     EXPECT_EQ(plan.steps[0].kind, Step::Kind::Layer);
-    EXPECT_EQ(plan.steps[0].layers, (std::vector<int>{2, 1}));
+    ASSERT_EQ(plan.steps[0].layers.ranges.size(), 2u);
+    EXPECT_EQ(plan.steps[0].layers.ranges[0].first, 2u);
+    EXPECT_EQ(plan.steps[0].layers.ranges[1].last, 1u);
     EXPECT_EQ(plan.steps[1].kind, Step::Kind::Select);
     EXPECT_EQ(plan.steps[1].selection.filter, cli::Selector::Filter::Surface);
     EXPECT_EQ(plan.steps[1].selection.name, "Skin");
