@@ -110,18 +110,25 @@ bool writeObject(ProgramIo &io, const modeller::Host &host, modeller::OutputFile
     return false;
 }
 
-// Several files must not be written over each other, nor read from one standard input.
-bool checkBatchInputs(const RunPlan &plan, std::string &error)
+// Several files must not be read from one standard input, nor written over each other; the
+// outputs of --out-dir, one per input, are named before anything runs.
+bool nameOutputs(const RunPlan &plan, std::vector<std::string> &outputs, std::string &error)
 {
+    if (plan.inputs.size() > 1 && std::find(plan.inputs.begin(), plan.inputs.end(), "-") != plan.inputs.end()) {
+        error = "standard input (-) can be read for one file only";
+        return false;
+    }
+    if (plan.outDir.empty()) return true;
     std::set<std::string> names;
     for (const std::string &input : plan.inputs) {
         if (input == "-") {
-            error = "standard input (-) can be read for one file only";
+            error = "--out-dir names its outputs after their inputs: standard input (-) has no name; use -o";
             return false;
         }
-        std::string output = outputInFolder(plan.outDir.empty() ? "." : plan.outDir, input);
-        if (!names.insert(output).second && !plan.outDir.empty()) {
-            error = "two inputs would both be written to " + output;
+        std::string &output = outputs.emplace_back();
+        if (!outputInFolder({plan.outDir, plan.base, plan.suffix}, input, output, error)) return false;
+        if (!names.insert(output).second) {
+            error = "two inputs would both be written to " + displayText(output);
             return false;
         }
     }
@@ -150,13 +157,15 @@ int runCommand(ProgramIo &io, std::vector<std::string> args, const std::string &
     if (page == "-" && plan.output == "-")
         return failing.fail(kExitUsage, "the page and the object cannot both go to standard output (-)");
     if (plan.batchChild) failing.batchInput = plan.inputs.front();
-    if (plan.inputs.size() > 1 && !checkBatchInputs(plan, error)) return failing.fail(kExitUsage, error);
+    std::vector<std::string> outputs;
+    if (!nameOutputs(plan, outputs, error)) return failing.fail(kExitUsage, error);
+    if (!plan.batchChild && !makeOutputFolders(outputs, error)) return failing.fail(kExitFile, error);
 
     // the output is opened before any work, so that a run that could not write it is refused at
     // once; it is put in place only at the end, and removed if the run never gets there
     const std::string outputPath = plan.inputs.size() > 1 ? std::string()
                                    : plan.outDir.empty()  ? plan.output
-                                                          : outputInFolder(plan.outDir, plan.inputs.front());
+                                                          : outputs.front();
     modeller::OutputFile output;
     modeller::OutputError outputError;
     if (!outputPath.empty() && outputPath != "-" && !output.open(outputPath, outputError))
@@ -177,7 +186,7 @@ int runCommand(ProgramIo &io, std::vector<std::string> args, const std::string &
 
     if (plan.inputs.size() > 1) {
         module.reset();
-        return runBatch({"run", plan.inputs, plan.shared, plan.outDir, plan.jobs, plan.json, modulePath, plan.quiet},
+        return runBatch({"run", plan.inputs, plan.shared, outputs, plan.jobs, plan.json, modulePath, plan.quiet},
                         io);
     }
 
