@@ -57,9 +57,9 @@ struct BatchSummary {
 
     void json(modeller::JsonWriter &json, bool run) const
     {
-        json.key("summary");
+        json.key("totals");
         json.beginObject();
-        json.key("files");
+        json.key("inputs");
         json.value(int64_t(files));
         json.key("done");
         json.value(int64_t(done));
@@ -71,12 +71,12 @@ struct BatchSummary {
             json.beginObject();
             json.key("status");
             json.value(int64_t(status));
-            json.key("files");
+            json.key("count");
             json.value(int64_t(count));
             json.endObject();
         }
         json.endArray();
-        json.key("written");
+        json.key("outputsWritten");
         if (run)
             json.value(int64_t(written));
         else

@@ -73,7 +73,7 @@ void polygonListJson(modeller::JsonWriter &json, modeller::Scene &scene, uint32_
             typeCodeJson(json, data.type);
             json.key("corners");
             json.value(int64_t(data.cornerCount));
-            json.key("points");  // the corners' points, by their index within the layer
+            json.key("pointIndices");  // the corners' points, by their index within the layer
             json.beginArray();
             for (uint32_t corner = 0; corner < data.cornerCount; ++corner)
                 json.value(int64_t(points.indexOf(scene.cornerPoint(polygon, corner))));
