@@ -97,7 +97,7 @@ void mapValuesJson(modeller::JsonWriter &json, const modeller::Scene &scene, uin
             json.value(polygon);
         json.key("point");
         json.value(int64_t(point));
-        json.key("value");
+        json.key("components");
         json.beginArray();
         for (int i = 0; i < map.dimension; ++i)
             json.value(double(value[i]));

@@ -211,7 +211,7 @@ void surfacesJson(modeller::JsonWriter &json, const modeller::ObjectSurfaces &fo
     for (const modeller::SurfaceRecord &surface : found.surfaces) {
         json.beginObject();
         json.text("name", surface.name);
-        json.text("source", surface.source);
+        json.text("derivedFrom", surface.source);
         json.key("colour");
         if (surface.colour) {
             json.beginArray();
@@ -226,7 +226,7 @@ void surfacesJson(modeller::JsonWriter &json, const modeller::ObjectSurfaces &fo
             json.value(degrees(*surface.smoothingAngle));
         else
             json.null();
-        json.key("images");
+        json.key("imageClips");
         json.beginArray();
         for (uint32_t index : surface.clips)
             json.value(int64_t(index));

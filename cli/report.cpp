@@ -269,7 +269,7 @@ std::string reportJson(const RunReport &report)
         textOrNull("selector", empty.selector);
         textOrNull("command", empty.command);
         textOrNull("tagType", empty.tagType);
-        json.texts("values", empty.values);
+        json.texts("tagValues", empty.values);
         if (empty.nearest.empty()) {
             json.key("didYouMean");
             json.null();
