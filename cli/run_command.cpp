@@ -25,7 +25,8 @@ namespace cli {
 namespace {
 
 const char *const kRunHelpStart = R"(usage: tessivane run FILE... [STEP ...] [-o OUT | --out-dir DIR] [-j N]
-           [--keep-going] [-q | -v] [--json] [--view PAGE.html]
+           [--base DIR] [--suffix TEXT] [--keep-going] [--allow-empty]
+           [--raw-arguments] [-q | -v] [--json] [--view PAGE.html]
 
 Loads the object, takes the steps from left to right and writes the result to
 OUT when given; without -o nothing is written and the report says what would
@@ -33,9 +34,11 @@ have changed. The module is loaded once for the whole run: a colour map
 chosen by one step is there for Copy_VertCol in a later one.
 
 steps:
-  --layer N[,N...]     the foreground layers, numbered from 1 (default: the
-                       file's first layer)
-  --select SELECTOR    adds to the selection; --select none clears it
+  --layer LAYERS       the foreground layers, numbered from 1 (default: the
+                       file's first layer): all, numbers and ranges (1,3-4),
+                       or name=NAME; a layer the file lacks is status 8
+  --select SELECTOR    adds to the selection; --select none clears it; one
+                       that selects nothing fails the file (status 7)
   --deselect SELECTOR  removes from the selection
                        SELECTOR: pol:all, pol:0,4-9 (indices over the
                        foreground layers), pol:type=BONE, pol:surf=NAME,
@@ -53,6 +56,14 @@ steps:
 const char *const kRunHelpEnd = R"()
   NAME, NAME=ARG       runs a command, with its argument after '=':
                        Copy_PTag=5, Set_PTagBoneUp=X ("tessivane help NAME")
+  --raw-arguments      hands each argument to the module as typed, unchecked
+                       (Copy_PTag=abc copies all three, as the modeller does)
+
+nothing selected: a command that works on the selection, run with nothing
+selected and no --select before it, fails the file (status 7), as does a
+--select that selects nothing; the report names it with the values a surf=
+or part= selector could have named.
+  --allow-empty        runs on past them, still naming them
 
 panels: the command's own --answer values are used first; otherwise, when
 standard input is a terminal, the panel is shown there; otherwise the run
@@ -79,9 +90,15 @@ the run (tessivane view --help); --view - writes it to standard output, and
 the report to standard error.
 
 many files: "run A.lwo B.lwo ... STEPS --out-dir DIR" takes the same steps on
-each file, each in a process of its own, and writes each to DIR under its own
-name. -j N runs N files at once (default: one per core); the reports come in
-the order given and the exit status is the highest of any file. After the
+each file, each in a process of its own, and writes each to DIR in the
+folders it has under the current folder, made as needed.
+  --base DIR           keeps the folders under DIR instead; an input outside
+                       it is refused
+  --suffix TEXT        adds TEXT to each output's name, before its extension
+-j N runs N files at once (default: one per core); the reports come in the
+order given, each failed one ending with its status and reason, then a
+summary; the exit status is the highest of any file. What one file lacks (a
+layer, an index, a panel entry) fails that file alone (status 8). After the
 first FILE, an argument is a file when it holds a dot or a slash, and after
 -- every argument is one.
 
