@@ -38,8 +38,10 @@ struct BatchSummary {
     void add(int status, bool wrote)
     {
         ++files;
-        if (status == kExitOk) ++done;
-        else ++failedByStatus[status];
+        if (status == kExitOk)
+            ++done;
+        else
+            ++failedByStatus[status];
         if (wrote) ++written;
     }
 

@@ -53,14 +53,15 @@ void forEachValue(const modeller::Scene &scene, uint32_t object, const modeller:
 const modeller::VMap *findMap(const modeller::Object &object, const std::string &typeAndName, std::string &error)
 {
     size_t colon = typeAndName.find(':');
-    std::string type = typeAndName.substr(0, colon), name = colon == std::string::npos ? "" : typeAndName.substr(colon + 1);
+    std::string type = typeAndName.substr(0, colon),
+                name = colon == std::string::npos ? "" : typeAndName.substr(colon + 1);
     std::string maps;
     for (const modeller::VMap &map : object.vmaps) {
         if (namesTypeCode(type, map.type) && namesText(name, map.name)) return &map;
         maps += (maps.empty() ? "" : ", ") + typeCodeText(map.type) + ":" + displayText(map.name);
     }
-    error = "the object has no vertex map " + displayText(typeAndName) + " (its maps: " + (maps.empty() ? "none" : maps) +
-            ")";
+    error = "the object has no vertex map " + displayText(typeAndName) +
+            " (its maps: " + (maps.empty() ? "none" : maps) + ")";
     return nullptr;
 }
 
@@ -68,15 +69,13 @@ std::string mapValuesText(const modeller::Scene &scene, uint32_t object, const m
 {
     std::string text = "values of " + typeCodeText(map.type) + " \"" + displayText(map.name) + "\":\n";
     forEachValue(scene, object, map, [&](int layer, int64_t polygon, uint32_t point, const float *value) {
-        text += "  layer " + std::to_string(layer) +
-                (polygon < 0 ? std::string() : " pol:" + std::to_string(polygon)) + " pnt:" + std::to_string(point) +
-                " " + valueText(value, map.dimension) + "\n";
+        text += "  layer " + std::to_string(layer) + (polygon < 0 ? std::string() : " pol:" + std::to_string(polygon)) +
+                " pnt:" + std::to_string(point) + " " + valueText(value, map.dimension) + "\n";
     });
     return text;
 }
 
-void mapValuesJson(modeller::JsonWriter &json, const modeller::Scene &scene, uint32_t object,
-                   const modeller::VMap &map)
+void mapValuesJson(modeller::JsonWriter &json, const modeller::Scene &scene, uint32_t object, const modeller::VMap &map)
 {
     json.key("mapValues");
     json.beginObject();

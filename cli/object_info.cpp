@@ -188,7 +188,8 @@ std::string surfacesText(const modeller::ObjectSurfaces &found)
             const auto &c = *surface.colour;
             text += ", colour (" + number(c[0]) + ", " + number(c[1]) + ", " + number(c[2]) + ")";
         }
-        if (surface.smoothingAngle) text += ", smoothing " + number(float(degrees(*surface.smoothingAngle))) + " degrees";
+        if (surface.smoothingAngle)
+            text += ", smoothing " + number(float(degrees(*surface.smoothingAngle))) + " degrees";
         for (size_t i = 0; i < surface.clips.size(); ++i) {
             const modeller::ClipRecord *clip = clipOf(found, surface.clips[i]);
             text += (i ? ", " : ", images ") + ("clip " + std::to_string(surface.clips[i])) +
@@ -198,7 +199,8 @@ std::string surfacesText(const modeller::ObjectSurfaces &found)
     text += found.surfaces.empty() ? " none\n" : "\n";
     text += "images:";
     for (const modeller::ClipRecord &clip : found.clips)
-        text += "\n  clip " + std::to_string(clip.index) + ": " + (clip.kind.empty() ? "of a kind not known" : clip.kind) +
+        text += "\n  clip " + std::to_string(clip.index) + ": " +
+                (clip.kind.empty() ? "of a kind not known" : clip.kind) +
                 (clip.fileName.empty() ? std::string() : " \"" + displayText(clip.fileName) + "\"");
     text += found.clips.empty() ? " none\n" : "\n";
     return text;

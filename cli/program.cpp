@@ -167,7 +167,7 @@ bool loadObject(ProgramIo &io, modeller::Host &host, const std::string &path, st
     }
     if (!read) {
         error = isSceneFileName(path) ? displayText(path) + " is a scene file (.lws), not an object: tessivane reads "
-                                                          "LWO2 object files (.lwo), such as those the scene names"
+                                                            "LWO2 object files (.lwo), such as those the scene names"
                                       : fault.message();
         return false;
     }

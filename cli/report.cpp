@@ -81,8 +81,7 @@ std::string emptySelectionsText(const RunReport &report, size_t beforeStep)
     std::string text;
     for (const EmptySelection &empty : report.emptySelections)
         if (empty.beforeStep == beforeStep)
-            text += emptySelectionText(empty) +
-                    (empty.allowed ? " (--allow-empty)" : std::string()) + "\n";
+            text += emptySelectionText(empty) + (empty.allowed ? " (--allow-empty)" : std::string()) + "\n";
     return text;
 }
 

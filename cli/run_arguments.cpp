@@ -51,10 +51,14 @@ struct Flag {
     bool RunPlan::*field;
 };
 constexpr Flag kFlags[] = {
-    {"--json", &RunPlan::json}, {"--keep-going", &RunPlan::keepGoing},
-    {"-q", &RunPlan::quiet},    {"--quiet", &RunPlan::quiet},
-    {"-v", &RunPlan::verbose},  {"--verbose", &RunPlan::verbose},
-    {"--allow-empty", &RunPlan::allowEmpty}, {"--raw-arguments", &RunPlan::rawArguments},
+    {"--json", &RunPlan::json},
+    {"--keep-going", &RunPlan::keepGoing},
+    {"-q", &RunPlan::quiet},
+    {"--quiet", &RunPlan::quiet},
+    {"-v", &RunPlan::verbose},
+    {"--verbose", &RunPlan::verbose},
+    {"--allow-empty", &RunPlan::allowEmpty},
+    {"--raw-arguments", &RunPlan::rawArguments},
 };
 
 }  // namespace
@@ -62,9 +66,9 @@ constexpr Flag kFlags[] = {
 const std::vector<std::string> &runOptions()
 {
     static const std::vector<std::string> options = {
-        "--output", "--out-dir",  "--jobs", "--json",   "--keep-going", "--quiet", "--verbose", "--layer",
-        "--select", "--deselect", "--mode", "--answer", "--build",      "--view",  "--module",  "--help",
-        "--base", "--suffix", "--allow-empty", "--raw-arguments"};
+        "--output", "--out-dir", "--jobs",     "--json",   "--keep-going",  "--quiet",        "--verbose",
+        "--layer",  "--select",  "--deselect", "--mode",   "--answer",      "--build",        "--view",
+        "--module", "--help",    "--base",     "--suffix", "--allow-empty", "--raw-arguments"};
     return options;
 }
 
@@ -100,10 +104,10 @@ bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std:
         }
 
         // every other option takes a value
-        bool takesValue = option && (arg == "-o" || arg == "--output" || arg == "--out-dir" || arg == "-j" ||
-                                     arg == "--jobs" || arg == "--layer" || arg == "--select" || arg == "--deselect" ||
-                                     arg == "--mode" || arg == "--answer" || arg == "--build" || arg == "--base" ||
-                                     arg == "--suffix");
+        bool takesValue =
+            option && (arg == "-o" || arg == "--output" || arg == "--out-dir" || arg == "-j" || arg == "--jobs" ||
+                       arg == "--layer" || arg == "--select" || arg == "--deselect" || arg == "--mode" ||
+                       arg == "--answer" || arg == "--build" || arg == "--base" || arg == "--suffix");
         if (takesValue && i + 1 == args.size()) {
             error = arg + " needs a value";
             return false;
@@ -158,7 +162,8 @@ bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std:
             step.kind = Step::Kind::Layer;
             if (!parseLayers(value, step.layers)) {
                 error = "--layer takes all, layer numbers from 1 and ranges separated by commas (1,3-4), or "
-                        "name=NAME: " + value;
+                        "name=NAME: " +
+                        value;
                 return false;
             }
         } else if (arg == "--select" || arg == "--deselect") {

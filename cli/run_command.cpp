@@ -203,8 +203,7 @@ int runCommand(ProgramIo &io, std::vector<std::string> args, const std::string &
 
     if (plan.inputs.size() > 1) {
         module.reset();
-        return runBatch({"run", plan.inputs, plan.shared, outputs, plan.jobs, plan.json, modulePath, plan.quiet},
-                        io);
+        return runBatch({"run", plan.inputs, plan.shared, outputs, plan.jobs, plan.json, modulePath, plan.quiet}, io);
     }
 
     RunReport report;

@@ -76,8 +76,8 @@ bool parseSelection(std::string_view text, Selector &selector, std::string &erro
     return parseRanges(rest, selector.ranges);
 }
 
-bool applySelection(modeller::Scene &scene, uint32_t object, const Selector &selector, bool select,
-                    std::string &error, size_t *matched)
+bool applySelection(modeller::Scene &scene, uint32_t object, const Selector &selector, bool select, std::string &error,
+                    size_t *matched)
 {
     if (selector.target == Selector::Target::Nothing) {
         scene.clearSelection();
@@ -105,8 +105,10 @@ bool applySelection(modeller::Scene &scene, uint32_t object, const Selector &sel
     size_t named = 0;
     auto mark = [&](uint32_t element) {
         ++named;
-        if (polygons) scene.polygon(element).selected = select;
-        else scene.point(element).selected = select;
+        if (polygons)
+            scene.polygon(element).selected = select;
+        else
+            scene.point(element).selected = select;
     };
     switch (selector.filter) {
     case Selector::Filter::All:

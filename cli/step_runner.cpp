@@ -145,8 +145,8 @@ bool setLayers(modeller::Object &object, const LayerChoice &choice, std::string 
     }
     for (const IndexRange &range : choice.ranges)
         if (range.first == range.last && object.layerIndex(static_cast<int>(range.first) - 1) < 0) {
-            error = "the object has no layer " + std::to_string(range.first) + " (its layers: " +
-                    layerNumbers(object) + ")";
+            error = "the object has no layer " + std::to_string(range.first) + " (its layers: " + layerNumbers(object) +
+                    ")";
             return false;
         }
     if (layers.empty()) {
@@ -255,8 +255,8 @@ int takeSteps(modeller::Host &host, const modeller::ModuleLibrary &module, const
             // --select none is explicit; what --deselect finds unselected is no loss
             if (matched > 0 || step.kind == Step::Kind::Deselect || step.selection.target == Selector::Target::Nothing)
                 continue;
-            EmptySelection &empty = report.emptySelections.emplace_back(
-                emptySelection(host.scene, host.currentObject, step.selection, step.given.substr(sizeof("--select"))));
+            EmptySelection &empty = report.emptySelections.emplace_back(emptySelection(
+                host.scene, host.currentObject, step.selection, step.given.substr(step.given.find(' ') + 1)));
             empty.beforeStep = report.steps.size();
             empty.allowed = plan.allowEmpty;
             if (plan.allowEmpty) continue;

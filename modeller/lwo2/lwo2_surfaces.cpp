@@ -21,8 +21,10 @@ struct Fields {
 
     void skip(size_t count)
     {
-        if (has(count)) at += count;
-        else failed = true;
+        if (has(count))
+            at += count;
+        else
+            failed = true;
     }
 
     uint32_t u(size_t count)

@@ -15,10 +15,10 @@ namespace modeller {
 
 struct SurfaceRecord {
     std::string name;
-    std::string source;                         // the surface it is derived from, empty for none
-    std::optional<std::array<float, 3>> colour; // COLR, each channel from 0 to 1
-    std::optional<float> smoothingAngle;        // SMAN, in radians
-    std::vector<uint32_t> clips;                // the CLIP indices its image blocks use, in file order
+    std::string source;                          // the surface it is derived from, empty for none
+    std::optional<std::array<float, 3>> colour;  // COLR, each channel from 0 to 1
+    std::optional<float> smoothingAngle;         // SMAN, in radians
+    std::vector<uint32_t> clips;                 // the CLIP indices its image blocks use, in file order
 };
 
 struct ClipRecord {

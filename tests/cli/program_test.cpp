@@ -299,7 +299,9 @@ TEST_F(ProgramTest, RunTimeErrorsGoToStandardErrorAndTheReportToStandardOutput)
         {{"--select", "pol:0-99", "Clear_SketchCol"},
          cli::kExitFileLacks,
          "--select pol:0-99: polygon index 99 is past the last one: the foreground layers hold 4 polygons"},
-        {{"--layer", "7", "Clear_SketchCol"}, cli::kExitFileLacks, "--layer 7: the object has no layer 7 (its layers: 1)"},
+        {{"--layer", "7", "Clear_SketchCol"},
+         cli::kExitFileLacks,
+         "--layer 7: the object has no layer 7 (its layers: 1)"},
         {{"--select", "pol:all", "--answer", "#3", "Clear_NORM"},
          cli::kExitFileLacks,
          "answer entry #3 is past the 1 entry of panel \"Erase NORM\""},
@@ -634,10 +636,10 @@ TEST_F(ProgramTest, ManyFilesRunEachInItsOwnProcess)
         SCOPED_TRACE(jobs);
         fs::remove_all(folder / "out");
         fs::create_directories(folder / "out");
-        EXPECT_EQ(program({"run", tile, broken, rig, "--answer", "Paint", "CpyVC_RGBMap", "--mode", "points",
-                           "--select", "pnt:all", "Copy_VertCol", "--out-dir", out, "--base", folder.string(), "-j",
-                           jobs}),
-                  cli::kExitFile);
+        EXPECT_EQ(
+            program({"run", tile, broken, rig, "--answer", "Paint", "CpyVC_RGBMap", "--mode", "points", "--select",
+                     "pnt:all", "Copy_VertCol", "--out-dir", out, "--base", folder.string(), "-j", jobs}),
+            cli::kExitFile);
         size_t first = output.find("== " + tile), second = output.find("== " + broken),
                third = output.find("== " + rig);
         ASSERT_LT(first, second) << output;

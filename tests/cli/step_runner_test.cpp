@@ -496,11 +496,12 @@ TEST_F(StepRunnerTest, LayersAreNumberedFromOne)
         SCOPED_TRACE(layers);
         host->scene.object(scene.object).layers[1].name = "Second";
         ASSERT_EQ(steps({"--layer", layers, "--select", "pol:all", "Clear_SketchCol"}), cli::kExitOk) << report.error;
-        EXPECT_EQ(report.steps[0].workedOn.layers, (std::string(layers) == "name=Second" ? std::vector<int>{2}
-                                                                                      : std::vector<int>{1, 2}));
+        EXPECT_EQ(report.steps[0].workedOn.layers,
+                  (std::string(layers) == "name=Second" ? std::vector<int>{2} : std::vector<int>{1, 2}));
     }
     EXPECT_EQ(steps({"--layer", "name=Third", "Clear_SketchCol"}), cli::kExitFileLacks);
-    EXPECT_EQ(report.error, "--layer name=Third: the object has no layer named \"Third\" (its layer names: \"Second\")");
+    EXPECT_EQ(report.error,
+              "--layer name=Third: the object has no layer named \"Third\" (its layer names: \"Second\")");
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ Bytes surfaceBody()
     block.raw(sub("IMAP", Bytes().s0("\x80").raw(sub("CHAN", Bytes().id("COLR")).bytes)).bytes)
         .raw(sub("IMAG", Bytes().vx(3)).bytes);
     Bytes body;
-    body.s0("Skin").s0("Base")
+    body.s0("Skin")
+        .s0("Base")
         .raw(sub("COLR", Bytes().f4(1).f4(0.5f).f4(0.25f).vx(0)).bytes)
         .raw(sub("SMAN", Bytes().f4(0.5f)).bytes)
         .raw(sub("BLOK", block).bytes);
