@@ -221,6 +221,18 @@ std::string scriptFault(const PanelAnswering &answering, const Step &step, size_
     return {};
 }
 
+// A selection that selected nothing goes in the report, where it comes among the steps, and stops
+// the run unless --allow-empty.
+bool stopsTheRun(EmptySelection empty, const RunPlan &plan, RunReport &report)
+{
+    empty.beforeStep = report.steps.size();
+    empty.allowed = plan.allowEmpty;
+    report.emptySelections.push_back(empty);
+    if (plan.allowEmpty) return false;
+    report.error = emptySelectionText(empty) + "; --allow-empty runs on past it";
+    return true;
+}
+
 int commandCount(const std::vector<Step> &steps)
 {
     return static_cast<int>(
@@ -255,13 +267,11 @@ int takeSteps(modeller::Host &host, const modeller::ModuleLibrary &module, const
             // --select none is explicit; what --deselect finds unselected is no loss
             if (matched > 0 || step.kind == Step::Kind::Deselect || step.selection.target == Selector::Target::Nothing)
                 continue;
-            EmptySelection &empty = report.emptySelections.emplace_back(emptySelection(
-                host.scene, host.currentObject, step.selection, step.given.substr(step.given.find(' ') + 1)));
-            empty.beforeStep = report.steps.size();
-            empty.allowed = plan.allowEmpty;
-            if (plan.allowEmpty) continue;
-            report.error = emptySelectionText(empty) + "; --allow-empty runs on past it";
-            return kExitNothingSelected;
+            if (stopsTheRun(emptySelection(host.scene, host.currentObject, step.selection,
+                                           step.given.substr(step.given.find(' ') + 1)),
+                            plan, report))
+                return kExitNothingSelected;
+            continue;
         }
         case Step::Kind::Mode: host.selectionMode = step.mode; continue;
         case Step::Kind::Build: host.setBuild(step.build); continue;
@@ -279,14 +289,9 @@ int takeSteps(modeller::Host &host, const modeller::ModuleLibrary &module, const
         const CommandEntry *entry = findCommand(step.command);
         if (!selectionGiven && entry && entry->worksOnSelection && done.workedOn.selectedPoints == 0 &&
             done.workedOn.selectedPolygons == 0) {
-            EmptySelection &empty = report.emptySelections.emplace_back();
-            empty.command = step.given;
-            empty.beforeStep = report.steps.size();
-            empty.allowed = plan.allowEmpty;
-            if (!plan.allowEmpty) {
-                report.error = emptySelectionText(empty) + "; --allow-empty runs on past it";
-                return kExitNothingSelected;
-            }
+            EmptySelection unselected;
+            unselected.command = step.given;
+            if (stopsTheRun(unselected, plan, report)) return kExitNothingSelected;
         }
         done.result = host.run(module, step.command, step.argument);
         answering.sources.resize(host.panels.size());
