@@ -161,7 +161,8 @@ TEST_F(ViewCommandTest, ABatchIndexesItsPages)
     EXPECT_EQ(size_t(std::distance(fs::directory_iterator(pages), {})), 3u);
 
     const std::string missing = (folder / "no-such-folder").string();
-    EXPECT_EQ(program({"run", tile, marked, "FixMirrorEdgeWgt", "--view-dir", missing}), cli::kExitFile);
+    EXPECT_EQ(program({"run", tile, marked, "--select", "pol:all", "FixMirrorEdgeWgt", "--view-dir", missing}),
+              cli::kExitFile);
     EXPECT_NE(errors.find(missing + "/index.html"), std::string::npos) << errors;
     EXPECT_FALSE(fs::exists(missing));
 }

@@ -457,7 +457,7 @@ async function checkBatchPages() {
   let status = 0;
   try {
     tessivane('run', join(examples, 'tile.lwo'), join(examples, 'rig.lwo'), broken, '--select', 'pol:0', 'Copy_PTag=7',
-      'Clear_SketchCol', '--keep-going', '--out-dir', outputs, '--view-dir', pages);
+      'Clear_SketchCol', '--keep-going', '--out-dir', outputs, '--base', '/', '--view-dir', pages);
   } catch (error) {
     status = error.status;
   }
