@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <deque>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <thread>
 
+#include "batch_pages.h"
 #include "child_process.h"
 #include "display_text.h"
 #include "exit_status.h"
@@ -13,20 +16,15 @@
 
 namespace cli {
 
-namespace {
-
-std::string fileName(const std::string &path)
+std::vector<std::string> batchChildArguments(const BatchPlan &plan, size_t file)
 {
-    size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
-
-std::vector<std::string> batchChildArguments(const BatchPlan &plan, const std::string &input)
-{
+    const std::string &input = plan.inputs[file];
     std::vector<std::string> args = {"--module", plan.module, plan.subcommand, "--batch-child"};
-    if (!plan.outDir.empty()) args.insert(args.end(), {"-o", outputInFolder(plan.outDir, input)});
+    if (!plan.outputs.empty()) args.insert(args.end(), {"-o", plan.outputs[file]});
+    if (!plan.viewDir.empty()) {
+        const std::string page = pageInFolder(plan.viewDir, input);
+        args.insert(args.end(), {"--view", page, "--index-row", indexRowPath(page)});
+    }
     // the input first, as the first argument that is no option; a name that looks like one is
     // given by a path that does not
     args.push_back(input.size() > 1 && input[0] == '-' ? "./" + input : input);
@@ -34,23 +32,138 @@ std::vector<std::string> batchChildArguments(const BatchPlan &plan, const std::s
     return args;
 }
 
-std::string outputInFolder(const std::string &folder, const std::string &input)
+namespace {
+
+// The last lines of a batch: how many files went through, how many failed with each status, and
+// how many outputs were written.
+struct BatchSummary {
+    size_t files = 0, done = 0, written = 0;
+    std::map<int, size_t> failedByStatus;
+
+    void add(int status, bool wrote)
+    {
+        ++files;
+        if (status == kExitOk)
+            ++done;
+        else
+            ++failedByStatus[status];
+        if (wrote) ++written;
+    }
+
+    std::string text(bool run) const
+    {
+        std::string line = "summary: " + std::to_string(files) + (files == 1 ? " file, " : " files, ") +
+                           std::to_string(done) + " done, " + std::to_string(files - done) + " failed";
+        for (auto [status, count] : failedByStatus)
+            line += (status == failedByStatus.begin()->first ? " (" : ", ") + std::to_string(count) + " with status " +
+                    std::to_string(status);
+        line += failedByStatus.empty() ? "" : ")";
+        if (run) line += ", " + std::to_string(written) + " written";
+        return line + "\n";
+    }
+
+    void json(modeller::JsonWriter &json, bool run) const
+    {
+        json.key("totals");
+        json.beginObject();
+        json.key("inputs");
+        json.value(int64_t(files));
+        json.key("done");
+        json.value(int64_t(done));
+        json.key("failed");
+        json.value(int64_t(files - done));
+        json.key("failedByStatus");
+        json.beginArray();
+        for (auto [status, count] : failedByStatus) {
+            json.beginObject();
+            json.key("status");
+            json.value(int64_t(status));
+            json.key("count");
+            json.value(int64_t(count));
+            json.endObject();
+        }
+        json.endArray();
+        json.key("outputsWritten");
+        if (run)
+            json.value(int64_t(written));
+        else
+            json.null();
+        json.endObject();
+    }
+};
+
+// Whether a file's report tells that its output was written: the child's JSON says so in its
+// own member (a quote inside a text is escaped, so the member cannot be faked by a name), its
+// text in the line that ends a report.
+bool reportWrote(const std::string &report, bool json, const std::string &output)
 {
-    bool separated = !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
-    return folder + (separated ? "" : "/") + fileName(input);
+    if (output.empty()) return false;
+    if (json) return report.find(",\"written\":true,") != std::string::npos;
+    return report.find("\nwrote " + displayText(output) + "\n") != std::string::npos ||
+           report.starts_with("wrote " + displayText(output) + "\n");
+}
+
+// The first of the child's errors, without the program's name: why the file failed.
+std::string firstError(const std::string &errors)
+{
+    std::string line = errors.substr(0, errors.find('\n'));
+    constexpr std::string_view kProgram = "tessivane: ";
+    return line.starts_with(kProgram) ? line.substr(kProgram.size()) : line;
+}
+
+}  // namespace
+
+bool outputInFolder(const OutputNaming &naming, const std::string &input, std::string &output, std::string &error)
+{
+    namespace fs = std::filesystem;
+    std::error_code fault;
+    const fs::path base = fs::absolute(naming.base.empty() ? "." : naming.base, fault).lexically_normal();
+    const fs::path from = fs::absolute(input, fault).lexically_normal();
+    if (fault) {
+        error = "cannot tell where " + displayText(input) + " lies" + ": " + fault.message();
+        return false;
+    }
+    fs::path relative = from.lexically_relative(base);
+    if (relative.empty() || *relative.begin() == ".." || !relative.has_filename()) {
+        error = displayText(input) + " lies outside " +
+                (naming.base.empty() ? std::string("the current folder") : "--base " + displayText(naming.base)) +
+                ", whose folders --out-dir keeps: give --base a folder that holds every input";
+        return false;
+    }
+    fs::path name = relative.filename();
+    relative.replace_filename(name.stem().string() + naming.suffix + name.extension().string());
+    output = (fs::path(naming.folder) / relative).string();
+    return true;
+}
+
+bool makeOutputFolders(const std::vector<std::string> &outputs, std::string &error)
+{
+    namespace fs = std::filesystem;
+    for (const std::string &output : outputs) {
+        std::error_code fault;
+        fs::path folder = fs::path(output).parent_path();
+        if (folder.empty() || fs::is_directory(folder, fault)) continue;
+        fs::create_directories(folder, fault);
+        if (fault) {
+            error = "cannot make the folder " + displayText(folder.string()) + ": " + fault.message();
+            return false;
+        }
+    }
+    return true;
 }
 
 int runBatch(const BatchPlan &plan, ProgramIo &io)
 {
     unsigned jobs = plan.jobs ? plan.jobs : std::max(1u, std::thread::hardware_concurrency());
     std::deque<std::unique_ptr<ChildProcess>> running;
-    std::vector<std::string> reports;
+    std::vector<std::string> reports, indexRows;
     int worst = kExitOk;
+    BatchSummary summary;
     size_t next = 0;
     Progress progress(io.errTerminal && !plan.quiet ? &io.err : nullptr, nullptr, io.progressDelay);
     for (size_t done = 0; done < plan.inputs.size(); ++done) {
         while (next < plan.inputs.size() && running.size() < jobs) {
-            running.push_back(std::make_unique<ChildProcess>(io.programPath, batchChildArguments(plan, plan.inputs[next])));
+            running.push_back(std::make_unique<ChildProcess>(io.programPath, batchChildArguments(plan, next)));
             ++next;
         }
         // the oldest first: the reports come out in the order given
@@ -68,6 +181,12 @@ int runBatch(const BatchPlan &plan, ProgramIo &io)
             output.err = "tessivane: " + displayText(error) + "\n";
         }
         worst = std::max(worst, status);
+        if (!plan.viewDir.empty()) {
+            std::string row = takeIndexRow(indexRowPath(pageInFolder(plan.viewDir, input)));
+            indexRows.push_back(row.empty() ? failedIndexRow(input, status, "no report for " + input) : row);
+        }
+        const std::string written = plan.outputs.empty() ? std::string() : plan.outputs[done];
+        summary.add(status, reportWrote(report, plan.json, written));
         progress.suspend();  // the line leaves the terminal while the file's report and errors are printed
         if (plan.json) {
             while (!report.empty() && (report.back() == '\n' || report.back() == '\r'))
@@ -78,6 +197,9 @@ int runBatch(const BatchPlan &plan, ProgramIo &io)
         } else {
             if (plan.subcommand == "run") io.out << "== " << displayText(input) << "\n";
             io.out << report;
+            // the reason is on standard error too, where it would not be beside the file's report
+            if (status != kExitOk && !output.err.empty())
+                io.out << "failed with status " << status << ": " << firstError(output.err) << "\n";
         }
         // the errors of many files are told apart by the file's name: "tessivane: FILE: ..."
         constexpr std::string_view kProgram = "tessivane: ";
@@ -94,6 +216,12 @@ int runBatch(const BatchPlan &plan, ProgramIo &io)
         progress.resume();
     }
     progress.finish();
+    std::string indexError;
+    if (!plan.viewDir.empty() && !writeBatchIndex(plan.viewDir, indexRows, indexError)) {
+        io.err << "tessivane: " << displayText(indexError) << "\n";
+        worst = std::max(worst, int(kExitFile));
+    }
+    const bool run = plan.subcommand == "run";
     if (plan.json)
         io.out << jsonDocument(plan.subcommand, worst, {}, [&](modeller::JsonWriter &json) {
             json.key("files");
@@ -101,7 +229,10 @@ int runBatch(const BatchPlan &plan, ProgramIo &io)
             for (const std::string &report : reports)
                 json.raw(report);
             json.endArray();
+            summary.json(json, run);
         });
+    else
+        io.out << summary.text(run);
     return worst;
 }
 

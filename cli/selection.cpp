@@ -76,8 +76,8 @@ bool parseSelection(std::string_view text, Selector &selector, std::string &erro
     return parseRanges(rest, selector.ranges);
 }
 
-bool applySelection(modeller::Scene &scene, uint32_t object, const Selector &selector, bool select,
-                    std::string &error)
+bool applySelection(modeller::Scene &scene, uint32_t object, const Selector &selector, bool select, std::string &error,
+                    size_t *matched)
 {
     if (selector.target == Selector::Target::Nothing) {
         scene.clearSelection();
@@ -102,9 +102,13 @@ bool applySelection(modeller::Scene &scene, uint32_t object, const Selector &sel
             return false;
         }
 
+    size_t named = 0;
     auto mark = [&](uint32_t element) {
-        if (polygons) scene.polygon(element).selected = select;
-        else scene.point(element).selected = select;
+        ++named;
+        if (polygons)
+            scene.polygon(element).selected = select;
+        else
+            scene.point(element).selected = select;
     };
     switch (selector.filter) {
     case Selector::Filter::All:
@@ -127,6 +131,7 @@ bool applySelection(modeller::Scene &scene, uint32_t object, const Selector &sel
             if (hasTagText(scene, element, lwid("PART"), selector.name)) mark(element);
         break;
     }
+    if (matched) *matched = named;
     return true;
 }
 

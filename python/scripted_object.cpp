@@ -436,17 +436,28 @@ int runProgramInProcess(const std::vector<std::string> &args, const std::string 
 int runBatchFile(const std::string &path, const std::vector<std::string> &words, const std::string &outDir,
                  const std::string &modulePath, std::string &report, std::string &err)
 {
+    if (std::find(words.begin(), words.end(), "--out-dir") != words.end())
+        fail(cli::kExitUsage, "the steps take no files or outputs: the file is given as path, the folder as out_dir");
+    // the folder goes with the steps, so that --base and --suffix among them shape its names
     std::vector<std::string> args{path};
     args.insert(args.end(), words.begin(), words.end());
+    if (!outDir.empty()) args.insert(args.end(), {"--out-dir", outDir});
     cli::RunPlan plan;
     std::string error;
     if (!cli::parseRunArguments(args, plan, error)) fail(cli::kExitUsage, error);
-    if (plan.inputs.size() > 1 || !plan.output.empty() || !plan.outDir.empty())
+    if (plan.inputs.size() > 1 || !plan.output.empty())
         fail(cli::kExitUsage, "the steps take no files or outputs: the file is given as path, the folder as out_dir");
     if (std::find(plan.shared.begin(), plan.shared.end(), "--json") == plan.shared.end())
         plan.shared.push_back("--json");
-    cli::BatchPlan batch{"run", {path}, plan.shared, outDir, 1, true, modulePath, true};
-    return runProgramInProcess(cli::batchChildArguments(batch, path), modulePath, report, err);
+    // the output named and its folders made as the batch does before it starts its files
+    std::vector<std::string> outputs;
+    if (!outDir.empty()) {
+        if (!cli::outputInFolder({outDir, plan.base, plan.suffix}, path, outputs.emplace_back(), error))
+            fail(cli::kExitUsage, error);
+        if (!cli::makeOutputFolders(outputs, error)) fail(cli::kExitFile, error);
+    }
+    cli::BatchPlan batch{"run", {path}, plan.shared, outputs, 1, true, modulePath, true};
+    return runProgramInProcess(cli::batchChildArguments(batch, 0), modulePath, report, err);
 }
 
 }  // namespace scripting

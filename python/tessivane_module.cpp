@@ -176,8 +176,11 @@ void raiseFault(const scripting::ScriptFault &fault)
         error = errors.attr("UsageError")(fault.message);
     } else {
         py::object step = fault.stepJson.empty() ? py::object(py::none()) : jsonValue(fault.stepJson);
-        error = errors.attr(fault.status == cli::kExitNoAnswer ? "NoAnswerError" : "StepFailed")(fault.message, step,
-                                                                                                fault.status);
+        const char *kind = fault.status == cli::kExitNoAnswer         ? "NoAnswerError"
+                           : fault.status == cli::kExitNothingSelected ? "NothingSelected"
+                           : fault.status == cli::kExitFileLacks       ? "FileLacks"
+                                                                       : "StepFailed";
+        error = errors.attr(kind)(fault.message, step, fault.status);
     }
     PyErr_SetObject(reinterpret_cast<PyObject *>(Py_TYPE(error.ptr())), error.ptr());
 }

@@ -77,6 +77,27 @@ public:
     {
         array<Value>(name, [&](Array<Value> &out) { out.put(values.data(), values.size()); });
     }
+    // A value for each of the elements: one value in the header when they all have it (an object of
+    // one layer and one polygon type), an array otherwise.
+    template <class Value, class Elements, class ValueOf>
+    void column(std::string_view name, const Elements &elements, ValueOf valueOf)
+    {
+        const Value first = elements.empty() ? Value() : valueOf(elements.front());
+        const bool same = std::all_of(elements.begin(), elements.end(),
+                                      [&](auto element) { return valueOf(element) == first; });
+        if (!same || elements.empty()) {
+            array<Value>(name, [&](Array<Value> &out) {
+                for (auto element : elements)
+                    out.put(valueOf(element));
+            });
+            return;
+        }
+        json.key(name);
+        json.beginObject();
+        json.key("all");
+        json.value(uint64_t(first));
+        json.endObject();
+    }
 
     // Text of the page itself.
     void page(std::string_view text)
@@ -206,24 +227,18 @@ void writeGeometry(PageData &data, const Scene &scene, const Numbering &numberin
             out.put(at.x), out.put(at.y), out.put(at.z);
         }
     });
-    data.array<uint16_t>("pointLayers", [&](Out<uint16_t> &out) {
-        for (PointIndex point : numbering.points)
-            out.put(static_cast<uint16_t>(scene.point(point).layer));
-    });
+    data.column<uint16_t>("pointLayers", numbering.points,
+                          [&](PointIndex point) { return static_cast<uint16_t>(scene.point(point).layer); });
     data.array("polygonStarts", numbering.polygonStart);
     data.array<uint32_t>("cornerPoints", [&](Out<uint32_t> &out) {
         for (PolygonIndex polygon : numbering.polygons)
             for (uint32_t corner = 0; corner < scene.polygon(polygon).cornerCount; ++corner)
                 out.put(numbering.pagePoint[scene.cornerPoint(polygon, corner)]);
     });
-    data.array<uint16_t>("polygonLayers", [&](Out<uint16_t> &out) {
-        for (PolygonIndex polygon : numbering.polygons)
-            out.put(static_cast<uint16_t>(scene.polygon(polygon).layer));
-    });
-    data.array<uint8_t>("polygonTypes", [&](Out<uint8_t> &out) {
-        for (PolygonIndex polygon : numbering.polygons)
-            out.put(typeOf(scene.polygon(polygon).type));
-    });
+    data.column<uint16_t>("polygonLayers", numbering.polygons,
+                          [&](PolygonIndex polygon) { return static_cast<uint16_t>(scene.polygon(polygon).layer); });
+    data.column<uint8_t>("polygonTypes", numbering.polygons,
+                         [&](PolygonIndex polygon) { return typeOf(scene.polygon(polygon).type); });
     json.key("polygonTypeNames");
     json.beginArray();
     for (LWID type : typeNames) {
@@ -337,7 +352,7 @@ void writeMaps(PageData &data, const Object &owner, const Numbering &numbering)
 
 // What every step changed, element by element: for a tag the polygon with its raw values before and
 // after, for a map value the point (and the polygon of a per-polygon value) with its values, and
-// which of the two were there.
+// which of the two were there; then what the step said: its result, its messages and its failure.
 void writeSteps(PageData &data, const Object &owner, const Numbering &numbering, std::span<const PageStep> steps)
 {
     modeller::JsonWriter &json = data.json;
@@ -401,6 +416,26 @@ void writeSteps(PageData &data, const Object &owner, const Numbering &numbering,
             data.array("present", present);
             data.array("before", beforeValues);
             data.array("after", afterValues);
+            json.endObject();
+        }
+        json.endArray();
+        json.key("result");
+        json.value(int64_t(step.result));
+        json.key("failure");
+        json.value(step.failure);
+        json.key("keptGoing");
+        json.value(step.keptGoing);
+        json.key("messages");
+        json.beginArray();
+        for (const modeller::Message &message : step.messages) {
+            json.beginObject();
+            json.key("kind");
+            json.value(modeller::messageKindName(message.kind));
+            json.key("lines");
+            json.beginArray();
+            json.value(message.line1);
+            if (message.line2) json.value(*message.line2);
+            json.endArray();
             json.endObject();
         }
         json.endArray();

@@ -18,15 +18,17 @@ from ._tessivane import (
     code,
     default_module,
 )
-from .errors import FileError, NoAnswerError, StepFailed, TessivaneError, UsageError
+from .errors import FileError, FileLacks, NoAnswerError, NothingSelected, StepFailed, TessivaneError, UsageError
 from .steps import Change, Step
 
 __all__ = [
     "Change",
     "Edit",
     "FileError",
+    "FileLacks",
     "Layer",
     "NoAnswerError",
+    "NothingSelected",
     "Object",
     "Points",
     "Polygons",

@@ -27,8 +27,10 @@ _one_at_a_time = threading.Lock()
 
 
 def run_file(path: str, steps: Sequence[str], out_dir: str | None = None, module: str | None = None) -> Report:
-    """Runs the steps on one file in a fresh session and writes it to ``out_dir`` under its own
-    name (nothing is written without it); returns its report as a plain dict, whose ``status`` is
+    """Runs the steps on one file in a fresh session and writes it into ``out_dir`` as
+    ``tessivane run ... --out-dir`` does: its folders from ``--base`` (the current folder unless
+    the steps give one) kept, and ``--suffix`` added to its name; nothing is written without
+    ``out_dir``. Returns its report as a plain dict, whose ``status`` is
     the program's exit status for the file. The output is written by rename, so a task that is
     retried leaves nothing half-written."""
     if isinstance(steps, str):

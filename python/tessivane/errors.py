@@ -7,7 +7,7 @@ from __future__ import annotations
 
 from typing import Any
 
-__all__ = ["FileError", "NoAnswerError", "StepFailed", "TessivaneError", "UsageError"]
+__all__ = ["FileError", "FileLacks", "NoAnswerError", "NothingSelected", "StepFailed", "TessivaneError", "UsageError"]
 
 
 class TessivaneError(Exception):
@@ -20,8 +20,9 @@ class TessivaneError(Exception):
 
 
 class UsageError(TessivaneError, ValueError):
-    """A fault of the script: an unknown command or option, a layer, map or index that is not there,
-    an answer that does not fit or is left unused (exit status 2)."""
+    """A fault of the script, whatever the file: an unknown command or option, a malformed layer,
+    selection or answer, an answer left unused, or bad input to the API such as a layer the
+    object does not have (exit status 2)."""
 
     status = 2
 
@@ -57,4 +58,20 @@ class NoAnswerError(StepFailed):
     """A panel that had no answer (exit status 4): give one with ``answers=``."""
 
     def __init__(self, message: str, step: dict[str, Any] | None = None, status: int = 4) -> None:
+        super().__init__(message, step, status)
+
+
+class NothingSelected(StepFailed):
+    """A ``--select`` that matched nothing, or a command run with no selection before it (exit
+    status 7): select first, or give ``--allow-empty`` to run on past it."""
+
+    def __init__(self, message: str, step: dict[str, Any] | None = None, status: int = 7) -> None:
+        super().__init__(message, step, status)
+
+
+class FileLacks(StepFailed, LookupError):
+    """The file lacks what the steps name: a layer, an index, the entry an answer names, a map
+    (exit status 8); another file may have it."""
+
+    def __init__(self, message: str, step: dict[str, Any] | None = None, status: int = 8) -> None:
         super().__init__(message, step, status)

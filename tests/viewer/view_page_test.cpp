@@ -106,6 +106,10 @@ TEST(ViewPage, ArraysHoldTheObject)
     EXPECT_EQ(page.array<float>("positions"), (std::vector<float>{0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, -1, 0.5f, 0}));
     EXPECT_EQ(page.array<uint32_t>("polygonStarts"), (std::vector<uint32_t>{0, 4, 7}));
     EXPECT_EQ(page.array<uint32_t>("cornerPoints"), (std::vector<uint32_t>{0, 1, 2, 3, 0, 3, 4}));
+    // one layer and one polygon type: a value for all, not a column of it
+    EXPECT_NE(page.header.find("\"pointLayers\":{\"all\":0}"), std::string::npos) << page.header;
+    EXPECT_NE(page.header.find("\"polygonTypes\":{\"all\":0},\"polygonTypeNames\":[\"FACE\"]"), std::string::npos)
+        << page.header;
     const uint32_t skin = host.scene.object(scene.object).textIndex.at("Skin");
     EXPECT_EQ(page.array<uint32_t>("values"), (std::vector<uint32_t>{skin, kNone}));
     EXPECT_EQ(page.array<uint32_t>("points", "maps"), (std::vector<uint32_t>{1, 4}));
