@@ -58,7 +58,7 @@ def test_the_wheel_installs_into_a_virtual_environment_and_finds_its_module(tmp_
     subprocess.run([sys.executable, "-m", "venv", "--system-site-packages", str(venv)], check=True)
     python = str(venv / "bin" / "python")
     subprocess.run([python, "-m", "pip", "install", "--no-index", "--no-deps", "-q", str(wheel)],
-                   capture_output=True, env=_without_package_path(), check=True)
+                   capture_output=True, cwd=tmp_path, env=_without_package_path(), check=True)
     script = (
         "import pathlib, sys, tessivane as tv\n"
         "print(pathlib.Path(tv.__file__).parent == pathlib.Path(tv.default_module()).parent)\n"
@@ -69,5 +69,5 @@ def test_the_wheel_installs_into_a_virtual_environment_and_finds_its_module(tmp_
                          text=True, env=_without_package_path(), check=False)
     assert ran.returncode == 0, ran.stderr
     assert ran.stdout.split("\n")[:2] == ["True", "(16, 3)"]
-    assert str(venv) in subprocess.run([python, "-c", "import tessivane; print(tessivane.__file__)"],
+    assert str(venv) in subprocess.run([python, "-c", "import tessivane; print(tessivane.__file__)"], cwd=tmp_path,
                                        capture_output=True, text=True, env=_without_package_path()).stdout
