@@ -9,17 +9,12 @@
 #include "display_text.h"
 #include "exit_status.h"
 #include "json_document.h"
+#include "output_names.h"
 #include "progress.h"
 
 namespace cli {
 
 namespace {
-
-std::string fileName(const std::string &path)
-{
-    size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::vector<std::string> childArguments(const BatchPlan &plan, const std::string &input)
 {
@@ -33,12 +28,6 @@ std::vector<std::string> childArguments(const BatchPlan &plan, const std::string
 }
 
 }  // namespace
-
-std::string outputInFolder(const std::string &folder, const std::string &input)
-{
-    bool separated = !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
-    return folder + (separated ? "" : "/") + fileName(input);
-}
 
 int runBatch(const BatchPlan &plan, ProgramIo &io)
 {

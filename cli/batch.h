@@ -22,9 +22,6 @@ struct BatchPlan {
     bool quiet = false;  // no progress line
 };
 
-// The output path of an input in the output folder.
-std::string outputInFolder(const std::string &folder, const std::string &input);
-
 // Runs every file and returns the worst (highest) exit status; a child that could not be started
 // or did not exit counts as kExitFile. A batch that takes a while shows on a terminal which file it
 // waits for, as a single run shows its steps.

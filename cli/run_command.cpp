@@ -2,7 +2,6 @@
 // several objects as a batch; its arguments are read by run_arguments.h.
 #include <algorithm>
 #include <cerrno>
-#include <set>
 
 #include "batch.h"
 #include "display_text.h"
@@ -11,6 +10,7 @@
 #include "modeller/io/output_file.h"
 #include "modeller/lwo2/lwo2.h"
 #include "object_file.h"
+#include "output_names.h"
 #include "progress.h"
 #include "report.h"
 #include "run_arguments.h"
@@ -113,19 +113,15 @@ bool writeObject(ProgramIo &io, const modeller::Host &host, modeller::OutputFile
 // Several files must not be written over each other, nor read from one standard input.
 bool checkBatchInputs(const RunPlan &plan, std::string &error)
 {
-    std::set<std::string> names;
     for (const std::string &input : plan.inputs) {
         if (input == "-") {
             error = "standard input (-) can be read for one file only";
             return false;
         }
-        std::string output = outputInFolder(plan.outDir.empty() ? "." : plan.outDir, input);
-        if (!names.insert(output).second && !plan.outDir.empty()) {
-            error = "two inputs would both be written to " + output;
-            return false;
-        }
     }
-    return true;
+    std::string shared = plan.outDir.empty() ? std::string() : sharedOutput(plan.outDir, plan.inputs);
+    if (!shared.empty()) error = "two inputs would both be written to " + shared;
+    return shared.empty();
 }
 
 }  // namespace
