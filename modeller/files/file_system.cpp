@@ -126,8 +126,9 @@ bool lookAt(const std::string &path, PathNode &node, std::string &reason)
         node = {true, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
         return true;
     }
+    // a missing folder is for the file made in it to tell
     DWORD code = GetLastError();
-    if (code == ERROR_FILE_NOT_FOUND) return true;
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return true;
     reason = windowsReason(code);
     return false;
 }
