@@ -502,6 +502,12 @@ TEST_F(ProgramTest, NamesInCodePage932AreShownDecodedAndTypedInUtf8)
                            "abc"),
               std::string::npos);
     EXPECT_EQ(written.find("法線"), std::string::npos);
+
+    // a new name is written in the code page of the names beside it
+    ASSERT_EQ(program({"run", tile, "--select", "pol:all", "--answer", "新法線", "Set_NORM", "-o", out}), cli::kExitOk)
+        << errors;
+    EXPECT_NE(output.find("  changed map NORM \"新法線\": created, 16 set\n"), std::string::npos) << output;
+    EXPECT_NE(fileBytes(out).find(std::string("\x90\x56\x96\x40\x90\xFC\0", 7)), std::string::npos);
 }
 
 TEST_F(ProgramTest, PanelsAtTheTerminalShowNamesEscapedAndTakeThemInUtf8)
@@ -661,6 +667,25 @@ TEST_F(ProgramTest, ManyFilesRunEachInItsOwnProcess)
         SCOPED_TRACE(testing::PrintToString(args));
         EXPECT_EQ(program(args), cli::kExitUsage);
     }
+}
+
+// Two inputs whose names differ only in case would be one file where the file system ignores case:
+// refused on every system before anything is written.
+TEST_F(ProgramTest, OutputsThatDifferOnlyInCaseAreRefusedBeforeAnyIsWritten)
+{
+    fs::create_directories(folder / "A");
+    fs::create_directories(folder / "B");
+    fs::create_directories(folder / "out");
+    fs::copy_file(kExamples + "/rig.lwo", folder / "A" / "Rig.lwo");
+    fs::copy_file(kExamples + "/rig.lwo", folder / "B" / "rig.lwo");
+    std::string out = (folder / "out").string();
+    EXPECT_EQ(program({"run", (folder / "A" / "Rig.lwo").string(), (folder / "B" / "rig.lwo").string(),
+                       "--select", "pol:all", "Clear_SketchCol", "--out-dir", out}),
+              cli::kExitUsage);
+    EXPECT_NE(errors.find("two inputs would both be written to " + out + "/Rig.lwo and " + out + "/rig.lwo"),
+              std::string::npos)
+        << errors;
+    EXPECT_TRUE(fs::is_empty(folder / "out"));
 }
 
 }  // namespace
