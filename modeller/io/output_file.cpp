@@ -128,14 +128,6 @@ struct SignalsHeld {
     ~SignalsHeld() {}
 };
 
-BOOL WINAPI removeTemporaryAndEnd(DWORD event)
-{
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
-    for (std::atomic<const char *> &slot : pendingTemporaries)
-        if (const char *temporary = slot.load()) removeFile(temporary);
-    // the status Windows gives a program that Ctrl+C ends
-    ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
-}
 
 #else
 
@@ -443,10 +435,21 @@ void OutputFile::discardTemporary()
     temporary_.clear();
 }
 
+#ifdef _WIN32
+BOOL WINAPI removeOutputTemporaryAndEnd(DWORD event)
+{
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+    for (std::atomic<const char *> &slot : pendingTemporaries)
+        if (const char *temporary = slot.load()) removeFile(temporary);
+    // the status Windows gives a program that Ctrl+C ends
+    ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+}
+#endif
+
 void removeOutputTemporaryOnSignals()
 {
 #ifdef _WIN32
-    SetConsoleCtrlHandler(removeTemporaryAndEnd, TRUE);
+    SetConsoleCtrlHandler(removeOutputTemporaryAndEnd, TRUE);
 #else
     struct sigaction action = {};
     action.sa_handler = removeTemporaryAndEnd;

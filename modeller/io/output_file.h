@@ -70,4 +70,10 @@ bool writeWholeFile(const std::string &path, std::span<const uint8_t> bytes, Out
 // writes a page.
 void removeOutputTemporaryOnSignals();
 
+#ifdef _WIN32
+// That console control handler: on Ctrl+C, Ctrl+Break and closing the console it removes the
+// temporary files and ends the program; false, leaving them to the next handler, for other events.
+int __stdcall removeOutputTemporaryAndEnd(unsigned long event);
+#endif
+
 }  // namespace modeller
