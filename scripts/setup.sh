@@ -13,6 +13,8 @@ packages+=(libassimp-dev libopenmesh-dev time)
 # the Windows build: the cross compiler, GoogleTest's sources to build for it, and Wine to run it
 # (64-bit Wine alone runs the 64-bit programs; the 32-bit half and the i386 architecture are not needed)
 packages+=(g++-mingw-w64-x86-64 googletest wine wine64)
+# the releases: the man page made from the program's help, and the .deb's library dependencies
+packages+=(help2man dpkg-dev)
 # the page of `tessivane view`: three.js from the npm registry, and the browser that tests the page
 packages+=(chromium)
 command -v npm >/dev/null || packages+=(nodejs npm)
