@@ -121,6 +121,14 @@ bool pathExists(const std::string &path)
 bool lookAt(const std::string &path, PathNode &node, std::string &reason)
 {
     node = {};
+    // a device's name makes a full path of the \\.\ form
+    std::wstring wide = wideText(path);
+    wchar_t full[16];
+    DWORD length = GetFullPathNameW(wide.c_str(), 16, full, nullptr);
+    if (length > 4 && length < 16 && std::wstring_view(full).starts_with(L"\\\\.\\")) {
+        node = {true, false, true};
+        return true;
+    }
     DWORD attributes = GetFileAttributesW(systemPath(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         node = {true, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0};

@@ -22,6 +22,7 @@ bool pathExists(const std::string &path);
 struct PathNode {
     bool exists = false;
     bool folder = false;
+    bool device = false;  // a name Windows keeps for a device in every folder (NUL, CON, COM1, ...)
 };
 bool lookAt(const std::string &path, PathNode &node, std::string &reason);
 

@@ -89,15 +89,16 @@ bool statTarget(const std::string &path, struct stat &node, std::string &reason)
 {
     PathNode found;
     bool looked = lookAt(path, found, reason);
-    // NUL, CON and the other devices of every folder tell what they are only once open
-    if (!found.folder) {
-        std::string ignored;
-        int file = openForWriting(path, ignored);
+    // NUL, CON and the other devices of every folder: a device that cannot be opened (CON without
+    // a console) fails now, before any work
+    if (found.device || !found.folder) {
+        std::string why;
+        int file = openForWriting(path, why);
         bool device = file >= 0 && fstat(file, &node) == 0 && !S_ISREG(node.st_mode);
         if (file >= 0) close(file);
-        if (device) {
-            reason.clear();
-            return true;
+        if (device || found.device) {
+            reason = device ? std::string() : why;
+            return device;
         }
     }
     node = {};

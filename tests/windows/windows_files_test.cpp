@@ -207,6 +207,40 @@ TEST_F(WindowsFilesTest, AReplaceThatCannotBeDoneSaysWhy)
     EXPECT_EQ(support::fileBytes(target), "previous");
 }
 
+// CON with no console to write to is refused before any step, with Windows' reason. The built
+// program runs detached from any console.
+TEST_F(WindowsFilesTest, AConsoleThatIsNotThereIsRefusedBeforeTheWork)
+{
+    std::string tile = sample("tile.lwo");
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    fs::path outPath = folder / "out.txt", errPath = folder / "err.txt";
+    HANDLE out = CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_NEW, 0, nullptr);
+    HANDLE err = CreateFileW(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(out, INVALID_HANDLE_VALUE);
+    ASSERT_NE(err, INVALID_HANDLE_VALUE);
+    std::wstring line = L"\"" + fs::path(TESSIVANE_PROGRAM).wstring() + L"\" --module \"" +
+                        fs::path(support::modulePath()).wstring() + L"\" run \"" + fs::path(tile).wstring() +
+                        L"\" --select pol:all Clear_SketchCol -o CON";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr, nullptr,
+                               &startup, &process));
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+    for (HANDLE handle : {process.hProcess, process.hThread, out, err})
+        CloseHandle(handle);
+    EXPECT_EQ(status, static_cast<DWORD>(cli::kExitFile));
+    std::string told = support::fileBytes(errPath);
+    EXPECT_EQ(told.rfind("tessivane: CON: cannot write to it: ", 0), 0u) << told;
+    EXPECT_GT(told.size(), std::string("tessivane: CON: cannot write to it: \n").size()) << "no reason given";
+    EXPECT_EQ(support::fileBytes(outPath), "") << "a step ran";
+}
+
 // A read-only target is refused with the reason, not replaced, and keeps its attribute.
 TEST_F(WindowsFilesTest, AReadOnlyTargetIsRefused)
 {
