@@ -134,14 +134,17 @@ TEST_F(WindowsFilesTest, BatchOutputsKeepNamesWhoseCodePageBytesHoldABackslash)
 TEST_F(WindowsFilesTest, TheControlHandlerRemovesTheTemporaryFileAndFails)
 {
     testing::FLAGS_gtest_death_test_style = "threadsafe";
-    // the dying copy of the test runs in a folder of its own: it is told this one's
-    SetEnvironmentVariableW(L"TESSIVANE_TEST_OUTPUT", (folder / L"\u51fa\u529b.lwo").c_str());
+    // the dying copy of the test runs this test again in a folder of its own, up to the statement:
+    // it is told this one's, which it inherits, and takes its own away
+    if (GetEnvironmentVariableW(L"TESSIVANE_TEST_OUTPUT", nullptr, 0) == 0)
+        SetEnvironmentVariableW(L"TESSIVANE_TEST_OUTPUT", (folder / L"\u51fa\u529b.lwo").c_str());
     for (DWORD event : {CTRL_C_EVENT, CTRL_BREAK_EVENT, CTRL_CLOSE_EVENT}) {
         SCOPED_TRACE(event);
         EXPECT_EXIT(
             {
                 wchar_t path[1024];
                 GetEnvironmentVariableW(L"TESSIVANE_TEST_OUTPUT", path, 1024);
+                if (fs::path(path).parent_path() != folder) fs::remove_all(folder);
                 modeller::OutputFile file;
                 modeller::OutputError error;
                 if (!file.open(utf8Text(path), error)) std::exit(1);
