@@ -481,7 +481,7 @@ std::string renamedTile(const fs::path &folder)
     return path.string();
 }
 
-TEST_F(ProgramTest, NamesInCodePage932AreShownDecodedAndTypedInUtf8)
+TEST_F(ProgramTest, NamesInCodePage932AreShownDecodedAndTypedInEitherEncoding)
 {
     std::string tile = renamedTile(folder), out = (folder / "out.lwo").string();
     ASSERT_EQ(program({"info", tile}), cli::kExitOk) << errors;
@@ -508,6 +508,14 @@ TEST_F(ProgramTest, NamesInCodePage932AreShownDecodedAndTypedInUtf8)
         << errors;
     EXPECT_NE(output.find("  changed map NORM \"新法線\": created, 16 set\n"), std::string::npos) << output;
     EXPECT_NE(fileBytes(out).find(std::string("\x90\x56\x96\x40\x90\xFC\0", 7)), std::string::npos);
+
+    // and typed in code page 932 beside names in UTF-8, it is written in UTF-8
+    ASSERT_EQ(program({"run", sample("tile.lwo"), "--select", "pol:all", "--answer", "\x90\x56\x96\x40\x90\xFC",
+                       "Set_NORM", "-o", out}),
+              cli::kExitOk)
+        << errors;
+    EXPECT_NE(output.find("  changed map NORM \"新法線\": created, 16 set\n"), std::string::npos) << output;
+    EXPECT_NE(fileBytes(out).find("新法線"), std::string::npos);
 }
 
 TEST_F(ProgramTest, PanelsAtTheTerminalShowNamesEscapedAndTakeThemInUtf8)
