@@ -688,8 +688,9 @@ TEST_F(ProgramTest, OutputsThatDifferOnlyInCaseAreRefusedBeforeAnyIsWritten)
     fs::create_directories(folder / "A");
     fs::create_directories(folder / "a");
     fs::create_directories(folder / "out");
+    // where the file system ignores case, the two are one file named twice
     fs::copy_file(kExamples + "/rig.lwo", folder / "A" / "Rig.lwo");
-    fs::copy_file(kExamples + "/rig.lwo", folder / "a" / "rig.lwo");
+    fs::copy_file(kExamples + "/rig.lwo", folder / "a" / "rig.lwo", fs::copy_options::overwrite_existing);
     std::string out = (folder / "out").string();
     EXPECT_EQ(program({"run", (folder / "A" / "Rig.lwo").string(), (folder / "a" / "rig.lwo").string(), "--select",
                        "pol:all", "Clear_SketchCol", "--out-dir", out, "--base", folder.string()}),
