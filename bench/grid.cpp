@@ -16,7 +16,7 @@ template <class Build> std::unique_ptr<modeller::Host> hostWith(Build &&build)
     auto host = std::make_unique<modeller::Host>();
     host->journaling = false;
     build(host->scene);
-    for (modeller::PolygonIndex quad = 0; quad < host->scene.polygonCount(); ++quad)
+    for (modeller::PolygonIndex quad{0}; indexValue(quad) < host->scene.polygonCount(); ++quad)
         host->scene.polygon(quad).selected = true;
     return host;
 }
@@ -27,7 +27,7 @@ uint32_t addGrid(modeller::Scene &scene, int side, bool curved)
 {
     uint32_t object = scene.addObject("grid.lwo");
     uint32_t layer = scene.addLayer(object, 0);
-    modeller::PointIndex first = scene.pointCount();
+    modeller::PointIndex first{scene.pointCount()};
     for (int y = 0; y <= side; ++y)
         for (int x = 0; x <= side; ++x)
             scene.addPoint(object, layer, {float(x), float(y), curved ? float((x * y) % 7) * 0.1f : 0.0f});
@@ -42,8 +42,8 @@ uint32_t addGrid(modeller::Scene &scene, int side, bool curved)
 
 uint32_t addReferenceGrid(modeller::Scene &scene, int side)
 {
-    modeller::PointIndex firstPoint = scene.pointCount();
-    modeller::PolygonIndex firstQuad = scene.polygonCount();
+    modeller::PointIndex firstPoint{scene.pointCount()};
+    modeller::PolygonIndex firstQuad{scene.polygonCount()};
     uint32_t object = addGrid(scene, side, true);
     modeller::VMap &paint = scene.addVMap(object, RGB, "Paint", 3);
     modeller::VMap &weight = scene.addVMap(object, WGHT, "Weight", 1);

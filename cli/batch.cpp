@@ -12,6 +12,7 @@
 #include "display_text.h"
 #include "exit_status.h"
 #include "json_document.h"
+#include "output_names.h"
 #include "progress.h"
 
 namespace cli {
@@ -112,45 +113,6 @@ std::string firstError(const std::string &errors)
 }
 
 }  // namespace
-
-bool outputInFolder(const OutputNaming &naming, const std::string &input, std::string &output, std::string &error)
-{
-    namespace fs = std::filesystem;
-    std::error_code fault;
-    const fs::path base = fs::absolute(naming.base.empty() ? "." : naming.base, fault).lexically_normal();
-    const fs::path from = fs::absolute(input, fault).lexically_normal();
-    if (fault) {
-        error = "cannot tell where " + displayText(input) + " lies" + ": " + fault.message();
-        return false;
-    }
-    fs::path relative = from.lexically_relative(base);
-    if (relative.empty() || *relative.begin() == ".." || !relative.has_filename()) {
-        error = displayText(input) + " lies outside " +
-                (naming.base.empty() ? std::string("the current folder") : "--base " + displayText(naming.base)) +
-                ", whose folders --out-dir keeps: give --base a folder that holds every input";
-        return false;
-    }
-    fs::path name = relative.filename();
-    relative.replace_filename(name.stem().string() + naming.suffix + name.extension().string());
-    output = (fs::path(naming.folder) / relative).string();
-    return true;
-}
-
-bool makeOutputFolders(const std::vector<std::string> &outputs, std::string &error)
-{
-    namespace fs = std::filesystem;
-    for (const std::string &output : outputs) {
-        std::error_code fault;
-        fs::path folder = fs::path(output).parent_path();
-        if (folder.empty() || fs::is_directory(folder, fault)) continue;
-        fs::create_directories(folder, fault);
-        if (fault) {
-            error = "cannot make the folder " + displayText(folder.string()) + ": " + fault.message();
-            return false;
-        }
-    }
-    return true;
-}
 
 int runBatch(const BatchPlan &plan, ProgramIo &io)
 {

@@ -23,20 +23,6 @@ struct BatchPlan {
     std::string viewDir{};  // run: each file's page is written there, with an index of them all
 };
 
-// Where --out-dir writes each input: the folder, and what shapes the names in it.
-struct OutputNaming {
-    std::string folder;
-    std::string base;    // the input's folders are kept from here; empty: the current folder
-    std::string suffix;  // added to the file's name, before its extension
-};
-
-// The output path of an input: its folders relative to the base kept under the output folder, and
-// its name with the suffix. False with the reason when the input lies outside the base.
-bool outputInFolder(const OutputNaming &naming, const std::string &input, std::string &output, std::string &error);
-
-// Makes the folders the outputs go to, the output folder included; false with the system's reason.
-bool makeOutputFolders(const std::vector<std::string> &outputs, std::string &error);
-
 // The arguments of the program that runs one file of the batch: its report is the file's object of
 // the batch's, and its output the file's in the output folder.
 std::vector<std::string> batchChildArguments(const BatchPlan &plan, size_t file);

@@ -7,6 +7,7 @@
 
 #include "batch.h"
 #include "display_text.h"
+#include "output_names.h"
 #include "modeller/io/output_file.h"
 
 namespace cli {
@@ -70,22 +71,16 @@ const char *const kIndexEnd = R"(</table>
 </html>
 )";
 
-// A file of the pages' folder: pages are named by their input's file name alone.
-std::string inFolder(const std::string &folder, const std::string &name)
-{
-    return (std::filesystem::path(folder) / std::filesystem::path(name).filename()).string();
-}
-
 }  // namespace
 
 std::string pageInFolder(const std::string &folder, const std::string &input)
 {
-    return inFolder(folder, input) + ".html";
+    return fileInFolder(folder, input) + ".html";
 }
 
 bool checkPageNames(const std::string &folder, const std::vector<std::string> &inputs, std::string &error)
 {
-    std::set<std::string> pages = {inFolder(folder, "index.html")};
+    std::set<std::string> pages = {fileInFolder(folder, "index.html")};
     for (const std::string &input : inputs) {
         const std::string page = pageInFolder(folder, input);
         if (pages.insert(page).second) continue;
@@ -152,7 +147,7 @@ bool writeBatchIndex(const std::string &folder, const std::vector<std::string> &
     for (const std::string &row : rows)
         page += row;
     page += kIndexEnd;
-    return writeTextFile(inFolder(folder, "index.html"), page, error);
+    return writeTextFile(fileInFolder(folder, "index.html"), page, error);
 }
 
 }  // namespace cli

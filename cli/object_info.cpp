@@ -110,7 +110,7 @@ OrderedCounts<std::string> tagValueCounts(const modeller::Scene &scene, uint32_t
     };
     std::vector<Held> held;
     column.values.forEach([&](uint32_t polygon, const uint32_t *value) {
-        const modeller::PolygonData &data = scene.polygon(polygon);
+        const modeller::PolygonData &data = scene.polygon(modeller::PolygonIndex{polygon});
         if (data.object == object && (column.numeric || *value < owner.texts.size()))
             held.push_back({data.layer, polygon, *value});
     });

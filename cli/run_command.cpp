@@ -2,7 +2,6 @@
 // several objects as a batch; its arguments are read by run_arguments.h.
 #include <algorithm>
 #include <cerrno>
-#include <set>
 
 #include "batch.h"
 #include "batch_pages.h"
@@ -12,6 +11,7 @@
 #include "modeller/io/output_file.h"
 #include "modeller/lwo2/lwo2.h"
 #include "object_file.h"
+#include "output_names.h"
 #include "progress.h"
 #include "report.h"
 #include "run_arguments.h"
@@ -141,20 +141,17 @@ bool nameOutputs(const RunPlan &plan, std::vector<std::string> &outputs, std::st
         return false;
     }
     if (plan.outDir.empty()) return true;
-    std::set<std::string> names;
     for (const std::string &input : plan.inputs) {
         if (input == "-") {
             error = "--out-dir names its outputs after their inputs: standard input (-) has no name; use -o";
             return false;
         }
-        std::string &output = outputs.emplace_back();
-        if (!outputInFolder({plan.outDir, plan.base, plan.suffix}, input, output, error)) return false;
-        if (!names.insert(output).second) {
-            error = "two inputs would both be written to " + displayText(output);
+        if (!outputInFolder({plan.outDir, plan.base, plan.suffix}, input, outputs.emplace_back(), error))
             return false;
-        }
     }
-    return true;
+    std::string shared = sharedOutput(outputs);
+    if (!shared.empty()) error = "two inputs would both be written to " + shared;
+    return shared.empty();
 }
 
 }  // namespace

@@ -89,8 +89,12 @@ bool applySelection(modeller::Scene &scene, uint32_t object, const Selector &sel
     bool polygons = selector.target == Selector::Target::Polygons;
     std::vector<uint32_t> elements;
     for (uint32_t layer : owner.foregroundInHostOrder()) {
-        const auto &list = polygons ? owner.layers[layer].polygons : owner.layers[layer].points;
-        elements.insert(elements.end(), list.begin(), list.end());
+        if (polygons)
+            for (modeller::PolygonIndex polygon : owner.layers[layer].polygons)
+                elements.push_back(indexValue(polygon));
+        else
+            for (modeller::PointIndex point : owner.layers[layer].points)
+                elements.push_back(indexValue(point));
     }
 
     // indices must all be there before anything changes
@@ -106,9 +110,9 @@ bool applySelection(modeller::Scene &scene, uint32_t object, const Selector &sel
     auto mark = [&](uint32_t element) {
         ++named;
         if (polygons)
-            scene.polygon(element).selected = select;
+            scene.polygon(modeller::PolygonIndex{element}).selected = select;
         else
-            scene.point(element).selected = select;
+            scene.point(modeller::PointIndex{element}).selected = select;
     };
     switch (selector.filter) {
     case Selector::Filter::All:
@@ -120,15 +124,15 @@ bool applySelection(modeller::Scene &scene, uint32_t object, const Selector &sel
         break;
     case Selector::Filter::Type:
         for (uint32_t element : elements)
-            if (scene.polygon(element).type == selector.type) mark(element);
+            if (scene.polygon(modeller::PolygonIndex{element}).type == selector.type) mark(element);
         break;
     case Selector::Filter::Surface:
         for (uint32_t element : elements)
-            if (hasTagText(scene, element, lwid("SURF"), selector.name)) mark(element);
+            if (hasTagText(scene, modeller::PolygonIndex{element}, lwid("SURF"), selector.name)) mark(element);
         break;
     case Selector::Filter::Part:
         for (uint32_t element : elements)
-            if (hasTagText(scene, element, lwid("PART"), selector.name)) mark(element);
+            if (hasTagText(scene, modeller::PolygonIndex{element}, lwid("PART"), selector.name)) mark(element);
         break;
     }
     if (matched) *matched = named;

@@ -70,7 +70,8 @@ struct PanelAnswering {
         return std::nullopt;
     }
 
-    // A name typed in UTF-8 for an entry stored in code page 932 is handed on as the entry's bytes.
+    // A name typed for an entry is handed on as the entry's bytes, whichever of UTF-8 and code page
+    // 932 each is in; a new name takes the entries' encoding: code page 932 when they are in it, UTF-8 otherwise.
     static PanelAnswer inEntryBytes(const PanelRecord &panel, PanelAnswer answer)
     {
         if (answer.kind != PanelAnswer::Kind::Text ||
@@ -78,6 +79,11 @@ struct PanelAnswering {
             return answer;
         for (const std::string &entry : panel.entries)
             if (namesText(answer.text, entry)) return PanelAnswer::withText(entry);
+        bool codePage = std::any_of(panel.entries.begin(), panel.entries.end(),
+                                    [](const std::string &entry) { return decodeText(entry).decoded; });
+        std::string bytes;
+        if (codePage && encodeCp932(decodeText(answer.text).utf8, bytes)) answer.text = bytes;
+        if (!codePage) answer.text = decodeText(answer.text).utf8;
         return answer;
     }
 

@@ -2,11 +2,12 @@
 #include "exit_status.h"
 #include "json_document.h"
 #include "modeller/loader/module_version.h"
+#include "product_version.h"
 #include "subcommands.h"
 
 namespace cli {
 
-constexpr const char *kVersion = "tessivane 1.0.0";
+constexpr const char *kVersion = "tessivane " TESSIVANE_VERSION_TEXT;
 
 const char *const kVersionHelp = R"(usage: tessivane version [--module PATH] [--json]
 

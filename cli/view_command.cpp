@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 
 #include "exit_status.h"
+#include "modeller/files/file_system.h"
 #include "subcommands.h"
 #include "system_reason.h"
 #include "viewer/view_page.h"
@@ -92,8 +92,7 @@ bool takeViewOption(std::vector<std::string> &args, std::string &page, std::stri
 
 bool pageNamesAnotherFile(const std::string &page, const std::string &object, std::string &error)
 {
-    std::error_code ignored;
-    if (page == "-" || object.empty() || (page != object && !std::filesystem::equivalent(page, object, ignored)))
+    if (page == "-" || object.empty() || (page != object && !modeller::sameFile(page, object)))
         return true;
     error = "the page " + page + " would replace the object file " + object;
     return false;

@@ -9,6 +9,7 @@
 #include "cli/batch.h"
 #include "cli/exit_status.h"
 #include "cli/object_file.h"
+#include "cli/output_names.h"
 #include "cli/program.h"
 #include "cli/run_arguments.h"
 #include "cli/step_runner.h"
@@ -372,7 +373,7 @@ void ScriptEdit::setPointValues(uint32_t type, const std::string &name, const st
         if (points[i] >= scene.pointCount())
             fail(cli::kExitUsage, "the object has no point " + std::to_string(points[i]) + " (it has " +
                                       std::to_string(scene.pointCount()) + ")");
-        EDError error = edit_->writePointValue(scene.pointHandle(points[i]), type, name.c_str(), dimension,
+        EDError error = edit_->writePointValue(scene.pointHandle(modeller::PointIndex{points[i]}), type, name.c_str(), dimension,
                                                values + i * static_cast<size_t>(dimension));
         if (error != EDERR_NONE)
             fail(cli::kExitUsage, "map " + modeller::lwidText(type) + " \"" + name + "\" of dimension " +
@@ -391,7 +392,7 @@ void ScriptEdit::setPolygonTags(uint32_t type, const std::vector<uint32_t> &poly
         if (polygons[i] >= scene.polygonCount())
             fail(cli::kExitUsage, "the object has no polygon " + std::to_string(polygons[i]) + " (it has " +
                                       std::to_string(scene.polygonCount()) + ")");
-        EDError error = edit_->setPolygonTag(scene.polygonHandle(polygons[i]), type, texts[i].c_str());
+        EDError error = edit_->setPolygonTag(scene.polygonHandle(modeller::PolygonIndex{polygons[i]}), type, texts[i].c_str());
         if (error != EDERR_NONE)
             fail(cli::kExitUsage, "tag " + modeller::lwidText(type) + " of polygon " + std::to_string(polygons[i]) +
                                       " cannot be set (error " + std::to_string(error) + ")");

@@ -7,6 +7,7 @@
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -89,9 +90,18 @@ struct PyLayer {
 template <typename Index> Index firstOfRun(const std::vector<Index> &elements, size_t stored)
 {
     if (elements.empty()) return Index{};
-    if (elements.back() >= stored || elements.back() - elements.front() != elements.size() - 1)
-        usage("the layer's elements are not stored in one run");
+    const uint32_t first = modeller::indexValue(elements.front()), last = modeller::indexValue(elements.back());
+    if (last >= stored || last - first != elements.size() - 1) usage("the layer's elements are not stored in one run");
     return elements.front();
+}
+
+// The object's numbers of elements, as Python takes them; a copy.
+template <typename Index> py::array_t<uint32_t> numbersOf(const std::vector<Index> &elements)
+{
+    py::array_t<uint32_t> numbers(static_cast<py::ssize_t>(elements.size()));
+    std::transform(elements.begin(), elements.end(), numbers.mutable_data(),
+                   [](Index element) { return modeller::indexValue(element); });
+    return numbers;
 }
 
 template <typename Field>
@@ -329,7 +339,7 @@ PYBIND11_MODULE(_tessivane, m)
                 Quick quick(*o.object);
                 const modeller::Scene &scene = o.object->host()->scene;
                 const uint32_t count = scene.pointCount();
-                return layerOfEach(self, count ? &scene.point(0).layer : nullptr, sizeof(modeller::PointData), count);
+                return layerOfEach(self, count ? &scene.point(modeller::PointIndex{0}).layer : nullptr, sizeof(modeller::PointData), count);
             },
             "(n,) uint32: for each of the object's points, by the numbers edits and maps use, the index in\n"
             "`layers` of the layer it is in; a read-only view.")
@@ -340,7 +350,7 @@ PYBIND11_MODULE(_tessivane, m)
                 Quick quick(*o.object);
                 const modeller::Scene &scene = o.object->host()->scene;
                 const uint32_t count = scene.polygonCount();
-                return layerOfEach(self, count ? &scene.polygon(0).layer : nullptr, sizeof(modeller::PolygonData),
+                return layerOfEach(self, count ? &scene.polygon(modeller::PolygonIndex{0}).layer : nullptr, sizeof(modeller::PolygonData),
                                    count);
             },
             "(n,) uint32: for each of the object's polygons, by the object's numbers, the index in `layers`\n"
@@ -492,8 +502,7 @@ PYBIND11_MODULE(_tessivane, m)
             "ids",
             [](PyPoints &p) {
                 Quick quick(*p.layer.object);
-                const auto &points = p.layer.object->layer(p.layer.number).points;
-                return py::array_t<uint32_t>(static_cast<py::ssize_t>(points.size()), points.data());
+                return numbersOf(p.layer.object->layer(p.layer.number).points);
             },
             "The object's numbers of the layer's points, which edits and maps use; a copy.")
         .def(
@@ -547,8 +556,7 @@ PYBIND11_MODULE(_tessivane, m)
             "ids",
             [](PyPolygons &p) {
                 Quick quick(*p.layer.object);
-                const auto &polygons = p.layer.object->layer(p.layer.number).polygons;
-                return py::array_t<uint32_t>(static_cast<py::ssize_t>(polygons.size()), polygons.data());
+                return numbersOf(p.layer.object->layer(p.layer.number).polygons);
             },
             "The object's numbers of the layer's polygons, which edits use; a copy.")
         .def(
@@ -557,11 +565,11 @@ PYBIND11_MODULE(_tessivane, m)
                 Quick quick(*p.layer.object);
                 const modeller::Scene &scene = p.layer.object->host()->scene;
                 const auto &polygons = p.layer.object->layer(p.layer.number).polygons;
-                std::vector<uint32_t> points;
+                std::vector<modeller::PointIndex> points;
                 for (modeller::PolygonIndex polygon : polygons)
                     for (uint32_t corner = 0; corner < scene.polygon(polygon).cornerCount; ++corner)
                         points.push_back(scene.cornerPoint(polygon, corner));
-                return py::array_t<uint32_t>(static_cast<py::ssize_t>(points.size()), points.data());
+                return numbersOf(points);
             },
             "The object's point numbers of every polygon's corners in order, one run per polygon (corner_counts "
             "long); a copy.")
@@ -620,7 +628,7 @@ PYBIND11_MODULE(_tessivane, m)
                 Quick quick(*v.object);
                 modeller::VMap &map = findMap(v);
                 const modeller::Object &object = v.object->object();
-                std::vector<uint32_t> points;
+                std::vector<modeller::PointIndex> points;
                 std::vector<float> values;
                 auto take = [&](const modeller::Layer &from) {
                     for (modeller::PointIndex point : from.points)
@@ -634,7 +642,7 @@ PYBIND11_MODULE(_tessivane, m)
                     for (const modeller::Layer &each : object.layers)
                         take(each);
                 py::ssize_t count = static_cast<py::ssize_t>(points.size());
-                py::array_t<uint32_t> numbers(count, points.data());
+                py::array_t<uint32_t> numbers = numbersOf(points);
                 py::array_t<float> data({count, static_cast<py::ssize_t>(map.dimension)});
                 std::copy(values.begin(), values.end(), data.mutable_data());
                 if (map.dimension == 1) data = data.attr("reshape")(count);

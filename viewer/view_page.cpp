@@ -15,6 +15,8 @@ namespace {
 
 using modeller::EditChange;
 using modeller::kNone;
+using modeller::kNoPoint;
+using modeller::kNoPolygon;
 using modeller::Object;
 using modeller::PointIndex;
 using modeller::PolygonIndex;
@@ -145,18 +147,18 @@ struct Numbering {
         : pagePoint(scene.pointCount(), kNone), pagePolygon(scene.polygonCount(), kNone),
           pageCorner(scene.cornerCount(), kNone)
     {
-        for (PointIndex point = 0; point < scene.pointCount(); ++point)
+        for (PointIndex point{0}; indexValue(point) < scene.pointCount(); ++point)
             if (scene.point(point).object == object) {
-                pagePoint[point] = static_cast<uint32_t>(points.size());
+                pagePoint[indexValue(point)] = static_cast<uint32_t>(points.size());
                 points.push_back(point);
             }
         uint32_t corners = 0;
-        for (PolygonIndex polygon = 0; polygon < scene.polygonCount(); ++polygon)
+        for (PolygonIndex polygon{0}; indexValue(polygon) < scene.polygonCount(); ++polygon)
             if (scene.polygon(polygon).object == object) {
-                pagePolygon[polygon] = static_cast<uint32_t>(polygons.size());
+                pagePolygon[indexValue(polygon)] = static_cast<uint32_t>(polygons.size());
                 polygons.push_back(polygon);
                 polygonStart.push_back(corners);
-                const uint32_t first = scene.polygon(polygon).firstCorner;
+                const uint32_t first = indexValue(scene.polygon(polygon).firstCorner);
                 for (uint32_t corner = 0; corner < scene.polygon(polygon).cornerCount; ++corner)
                     pageCorner[first + corner] = corners + corner;
                 noteRepeatedCorners(scene, polygon, corners);
@@ -168,7 +170,7 @@ struct Numbering {
     void noteRepeatedCorners(const Scene &scene, PolygonIndex polygon, uint32_t pageFirst)
     {
         std::span<const LWPntID> handles = scene.corners(polygon);
-        const uint32_t first = scene.polygon(polygon).firstCorner;
+        const uint32_t first = indexValue(scene.polygon(polygon).firstCorner);
         for (uint32_t later = 1; later < handles.size(); ++later)
             for (uint32_t earlier = 0; earlier < later; ++earlier)
                 if (handles[earlier] == handles[later]) {
@@ -176,8 +178,11 @@ struct Numbering {
                     break;
                 }
     }
-    uint32_t pointOf(PointIndex point) const { return point == kNone ? kNone : pagePoint[point]; }
-    uint32_t polygonOf(PolygonIndex polygon) const { return polygon == kNone ? kNone : pagePolygon[polygon]; }
+    uint32_t pointOf(PointIndex point) const { return point == kNoPoint ? kNone : pagePoint[indexValue(point)]; }
+    uint32_t polygonOf(PolygonIndex polygon) const
+    {
+        return polygon == kNoPolygon ? kNone : pagePolygon[indexValue(polygon)];
+    }
     static uint32_t within(const std::vector<uint32_t> &page, uint32_t element)
     {
         return element < page.size() ? page[element] : kNone;
@@ -233,7 +238,7 @@ void writeGeometry(PageData &data, const Scene &scene, const Numbering &numberin
     data.array<uint32_t>("cornerPoints", [&](Out<uint32_t> &out) {
         for (PolygonIndex polygon : numbering.polygons)
             for (uint32_t corner = 0; corner < scene.polygon(polygon).cornerCount; ++corner)
-                out.put(numbering.pagePoint[scene.cornerPoint(polygon, corner)]);
+                out.put(numbering.pagePoint[indexValue(scene.cornerPoint(polygon, corner))]);
     });
     data.column<uint16_t>("polygonLayers", numbering.polygons,
                           [&](PolygonIndex polygon) { return static_cast<uint16_t>(scene.polygon(polygon).layer); });

@@ -10,12 +10,12 @@
 
 namespace modeller {
 
-// One element that a kept edit changed: a polygon's tag, a point's value (polygon kNone) or a
+// One element that a kept edit changed: a polygon's tag, a point's value (polygon kNoPolygon) or a
 // point's value on one polygon. Tags give their values before and after; map values give offsets
 // into EditChange::values, kNone for no value.
 struct ChangedElement {
-    PointIndex point = kNone;  // kNone for a tag
-    PolygonIndex polygon = kNone;
+    PointIndex point = kNoPoint;  // kNoPoint for a tag
+    PolygonIndex polygon = kNoPolygon;
     uint32_t before = kNone;
     uint32_t after = kNone;
     bool operator==(const ChangedElement &) const = default;

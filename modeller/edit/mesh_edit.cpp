@@ -41,14 +41,14 @@ template <class Index, class Visit> EDError MeshEdit::walk(std::vector<Index> La
 
 bool MeshEdit::inEdit(PointIndex point) const
 {
-    if (point == kNone) return false;
+    if (point == kNoPoint) return false;
     const PointData &data = scene_.point(point);
     return data.object == object_ && inForeground_[data.layer];
 }
 
 bool MeshEdit::inEditPolygon(PolygonIndex polygon) const
 {
-    if (polygon == kNone) return false;
+    if (polygon == kNoPolygon) return false;
     const PolygonData &data = scene_.polygon(polygon);
     return data.object == object_ && inForeground_[data.layer];
 }
@@ -56,13 +56,13 @@ bool MeshEdit::inEditPolygon(PolygonIndex polygon) const
 PointIndex MeshEdit::editPoint(LWPntID pnt) const
 {
     PointIndex point = scene_.pointIndex(pnt);
-    return inEdit(point) ? point : kNone;
+    return inEdit(point) ? point : kNoPoint;
 }
 
 PolygonIndex MeshEdit::editPolygon(LWPolID pol) const
 {
     PolygonIndex polygon = scene_.polygonIndex(pol);
-    return inEditPolygon(polygon) ? polygon : kNone;
+    return inEditPolygon(polygon) ? polygon : kNoPolygon;
 }
 
 int MeshEdit::countPoints(bool selectedOnly) const
@@ -124,7 +124,7 @@ EDError MeshEdit::fastScanPolygons(EDFastPolyScanFunc *callback, void *data, boo
 EDPointInfo *MeshEdit::pointInfo(LWPntID pnt)
 {
     PointIndex point = editPoint(pnt);
-    if (point == kNone) return nullptr;
+    if (point == kNoPoint) return nullptr;
     const PointData &source = scene_.point(point);
     pointInfo_ = {pnt, source.selected ? EDDF_SELECT : 0, {source.position.x, source.position.y, source.position.z}};
     return &pointInfo_;
@@ -133,7 +133,7 @@ EDPointInfo *MeshEdit::pointInfo(LWPntID pnt)
 EDPolygonInfo *MeshEdit::polygonInfo(LWPolID pol)
 {
     PolygonIndex polygon = editPolygon(pol);
-    if (polygon == kNone) return nullptr;
+    if (polygon == kNoPolygon) return nullptr;
     const PolygonData &source = scene_.polygon(polygon);
     polygonInfo_ = {pol, source.selected ? EDDF_SELECT : 0, static_cast<int>(source.cornerCount),
                     scene_.corners(polygon).data(), source.type};
@@ -143,13 +143,13 @@ EDPolygonInfo *MeshEdit::polygonInfo(LWPolID pol)
 LWID MeshEdit::polygonType(LWPolID pol) const
 {
     PolygonIndex polygon = editPolygon(pol);
-    return polygon == kNone ? 0 : scene_.polygon(polygon).type;
+    return polygon == kNoPolygon ? 0 : scene_.polygon(polygon).type;
 }
 
 int MeshEdit::polygonPoints(LWPolID pol, const LWPntID **points) const
 {
     PolygonIndex polygon = editPolygon(pol);
-    if (polygon == kNone) {
+    if (polygon == kNoPolygon) {
         if (points) *points = nullptr;
         return 0;
     }
@@ -160,13 +160,13 @@ int MeshEdit::polygonPoints(LWPolID pol, const LWPntID **points) const
 const char *MeshEdit::polygonTag(LWPolID pol, LWID tag)
 {
     PolygonIndex polygon = editPolygon(pol);
-    return polygon == kNone ? nullptr : scene_.tagText(polygon, tag);
+    return polygon == kNoPolygon ? nullptr : scene_.tagText(polygon, tag);
 }
 
 EDError MeshEdit::setPolygonTag(LWPolID pol, LWID tag, const char *text)
 {
     PolygonIndex polygon = editPolygon(pol);
-    if (polygon == kNone) return EDERR_BADARGS;
+    if (polygon == kNoPolygon) return EDERR_BADARGS;
     uint32_t old = scene_.tagValue(polygon, tag);
     scene_.setTagText(polygon, tag, text);
     if (scene_.tagValue(polygon, tag) != old) record_.noteTag(tag, polygon, old, scene_.polygonCount());
@@ -193,7 +193,7 @@ int copyOut(const float *value, int dimension, float *values)
 int MeshEdit::readPointValue(LWPntID pnt, float *values) const
 {
     PointIndex point = editPoint(pnt);
-    if (!selected_ || point == kNone) return 0;
+    if (!selected_ || point == kNoPoint) return 0;
     return copyOut(selected_->pointValue(point), selected_->dimension, values);
 }
 
@@ -201,7 +201,7 @@ int MeshEdit::readCornerValue(LWPntID pnt, LWPolID pol, float *values) const
 {
     PointIndex point = editPoint(pnt);
     PolygonIndex polygon = editPolygon(pol);
-    if (!selected_ || point == kNone || polygon == kNone) return 0;
+    if (!selected_ || point == kNoPoint || polygon == kNoPolygon) return 0;
     return copyOut(selected_->cornerValue(scene_, point, polygon), selected_->dimension, values);
 }
 
@@ -247,17 +247,17 @@ VMap *MeshEdit::writtenMap(LWID type, const char *name, int dim, bool create)
 EDError MeshEdit::writePointValue(LWPntID pnt, LWID type, const char *name, int dim, const float *values)
 {
     PointIndex point = editPoint(pnt);
-    if (point == kNone || !name) return EDERR_BADARGS;
+    if (point == kNoPoint || !name) return EDERR_BADARGS;
     VMap *map = writtenMap(type, name, dim, values != nullptr);
     if (!map) return values ? EDERR_BADARGS : EDERR_NONE;
     if (values && dim < map->dimension) return EDERR_BADARGS;
     const float *old = map->pointValue(point);
     if (!old && !values) return EDERR_NONE;
-    if (!writtenIsNew_) record_.noteValue(written_, false, map->points(), point, scene_.pointCount());
+    if (!writtenIsNew_) record_.noteValue(written_, false, map->points(), indexValue(point), scene_.pointCount());
     if (values)
-        map->points().set(point, values, scene_.pointCount());
+        map->points().set(indexValue(point), values, scene_.pointCount());
     else
-        map->points().remove(point);
+        map->points().remove(indexValue(point));
     return EDERR_NONE;
 }
 
@@ -265,19 +265,19 @@ EDError MeshEdit::writeCornerValue(LWPntID pnt, LWPolID pol, LWID type, const ch
 {
     PointIndex point = editPoint(pnt);
     PolygonIndex polygon = editPolygon(pol);
-    if (point == kNone || polygon == kNone || !name) return EDERR_BADARGS;
-    uint32_t corner = scene_.cornerIndex(polygon, point);
-    if (corner == kNone) return EDERR_BADARGS;
+    if (point == kNoPoint || polygon == kNoPolygon || !name) return EDERR_BADARGS;
+    CornerIndex corner = scene_.cornerIndex(polygon, point);
+    if (corner == kNoCorner) return EDERR_BADARGS;
     VMap *map = writtenMap(type, name, dim, values != nullptr);
     if (!map) return values ? EDERR_BADARGS : EDERR_NONE;
     if (values && dim < map->dimension) return EDERR_BADARGS;
-    const float *old = map->corners().find(corner);
+    const float *old = map->corners().find(indexValue(corner));
     if (!old && !values) return EDERR_NONE;
-    if (!writtenIsNew_) record_.noteValue(written_, true, map->corners(), corner, scene_.cornerCount());
+    if (!writtenIsNew_) record_.noteValue(written_, true, map->corners(), indexValue(corner), scene_.cornerCount());
     if (values)
-        map->corners().set(corner, values, scene_.cornerCount());
+        map->corners().set(indexValue(corner), values, scene_.cornerCount());
     else
-        map->corners().remove(corner);
+        map->corners().remove(indexValue(corner));
     return EDERR_NONE;
 }
 

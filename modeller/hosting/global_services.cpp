@@ -104,12 +104,12 @@ PolygonIndex meshPolygon(LWMeshInfoID mesh, LWPolID pol)
 {
     // the record alone tells whether the mesh is live: no look-up of its layer per element
     MeshInfoRecord *record = recordOf(mesh);
-    if (!record || record->destroyed) return kNone;
+    if (!record || record->destroyed) return kNoPolygon;
     const Scene &scene = host().scene;
     PolygonIndex polygon = scene.polygonIndex(pol);
-    if (polygon == kNone) return kNone;
+    if (polygon == kNoPolygon) return kNoPolygon;
     const PolygonData &data = scene.polygon(polygon);
-    return data.object == record->object && data.layer == record->layer ? polygon : kNone;
+    return data.object == record->object && data.layer == record->layer ? polygon : kNoPolygon;
 }
 
 // The per-element calls journal themselves only when the host keeps a journal, as they run once
@@ -123,9 +123,9 @@ void meshBasePosition(LWMeshInfoID mesh, LWPntID pnt, float position[3])
 {
     MeshInfoRecord *record = recordOf(mesh);
     PointIndex point = host().scene.pointIndex(pnt);
-    if (host().journaling) host().record("pntBasePos", elementText("pnt", point));
+    if (host().journaling) host().record("pntBasePos", elementText("pnt", indexValue(point)));
     position[0] = position[1] = position[2] = 0.0f;
-    if (!record || record->destroyed || point == kNone) return;
+    if (!record || record->destroyed || point == kNoPoint) return;
     const PointData &data = host().scene.point(point);
     if (data.object != record->object || data.layer != record->layer) return;
     position[0] = data.position.x;
@@ -135,17 +135,18 @@ void meshBasePosition(LWMeshInfoID mesh, LWPntID pnt, float position[3])
 
 int meshPolygonSize(LWMeshInfoID mesh, LWPolID pol)
 {
-    if (host().journaling) host().record("polSize", elementText("pol", host().scene.polygonIndex(pol)));
+    if (host().journaling) host().record("polSize", elementText("pol", indexValue(host().scene.polygonIndex(pol))));
     PolygonIndex polygon = meshPolygon(mesh, pol);
-    return polygon == kNone ? 0 : static_cast<int>(host().scene.polygon(polygon).cornerCount);
+    return polygon == kNoPolygon ? 0 : static_cast<int>(host().scene.polygon(polygon).cornerCount);
 }
 
 LWPntID meshPolygonVertex(LWMeshInfoID mesh, LWPolID pol, int corner)
 {
     if (host().journaling)
-        host().record("polVertex", elementText("pol", host().scene.polygonIndex(pol)) + ", " + std::to_string(corner));
+        host().record("polVertex",
+                      elementText("pol", indexValue(host().scene.polygonIndex(pol))) + ", " + std::to_string(corner));
     PolygonIndex polygon = meshPolygon(mesh, pol);
-    if (polygon == kNone || corner < 0) return nullptr;
+    if (polygon == kNoPolygon || corner < 0) return nullptr;
     const Scene &scene = host().scene;
     const PolygonData &data = scene.polygon(polygon);
     if (static_cast<uint32_t>(corner) >= data.cornerCount) return nullptr;

@@ -15,13 +15,13 @@ namespace {
 std::string handleText(const Scene &scene, LWPntID pnt)
 {
     PointIndex index = scene.pointIndex(pnt);
-    return index == kNone ? "pnt ?" : "pnt " + std::to_string(index);
+    return index == kNoPoint ? "pnt ?" : "pnt " + std::to_string(indexValue(index));
 }
 
 std::string handleText(const Scene &scene, LWPolID pol)
 {
     PolygonIndex index = scene.polygonIndex(pol);
-    return index == kNone ? "pol ?" : "pol " + std::to_string(index);
+    return index == kNoPolygon ? "pol ?" : "pol " + std::to_string(indexValue(index));
 }
 
 std::string valuesText(const float *values, int dim)

@@ -44,7 +44,9 @@ public:
 private:
     struct BackgroundWrites;
 
+    // what failed, with errno's reason or the one given
     bool fail(const char *what);
+    bool fail(const char *what, const std::string &reason);
     bool awaitBackground();
     bool endBackground();
     void discardTemporary();
@@ -62,8 +64,16 @@ bool writeWholeFile(const std::string &path, std::span<const uint8_t> bytes, Out
 
 // Makes SIGINT, SIGTERM and SIGHUP remove the temporary file of the output being written before
 // they end the program as they would have; a signal the program was started ignoring stays ignored.
+// On Windows a console control handler does the same for Ctrl+C, Ctrl+Break and closing the
+// console, and ends the program with the status Ctrl+C gives (STATUS_CONTROL_C_EXIT).
 // Up to four outputs open at once are guarded: a run holds its object's output open while it
 // writes a page.
 void removeOutputTemporaryOnSignals();
+
+#ifdef _WIN32
+// That console control handler: on Ctrl+C, Ctrl+Break and closing the console it removes the
+// temporary files and ends the program; false, leaving them to the next handler, for other events.
+int __stdcall removeOutputTemporaryAndEnd(unsigned long event);
+#endif
 
 }  // namespace modeller

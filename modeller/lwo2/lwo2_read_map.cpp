@@ -81,15 +81,16 @@ struct MapReader {
                 return corruptEntry(failure, entry,
                                     "VMAD polygon index " + std::to_string(polygon) + " out of range (" +
                                         std::to_string(polygonCount) + " polygons)");
-            uint32_t element = pointBase + point;
+            uint32_t element = indexValue(pointBase + point);
             if constexpr (PerPolygon) {
-                element = scene.cornerIndexInRange(polygonBase + polygon, pointBase + point);
-                if (element == kNone) {
+                const CornerIndex corner = scene.cornerIndexInRange(polygonBase + polygon, pointBase + point);
+                if (corner == kNoCorner) {
                     if constexpr (Shared) return Entries::Elsewhere;
                     body.checkedFloats(numbers, dimension);
                     map.setCornerValue(scene, pointBase + point, polygonBase + polygon, numbers);
                     continue;
                 }
+                element = indexValue(corner);
             } else if (laterPart) {
                 laterPart->firstPoint = std::min(laterPart->firstPoint, layerPointBase + point);
             }
@@ -164,7 +165,7 @@ struct MapReader {
             while (agreeing < kEntriesToAgree) {
                 uint32_t point = probe.checkedVx(), polygon = probe.checkedVx();
                 if (point >= open.pointCount || polygon >= open.polygonCount ||
-                    scene.cornerIndexInRange(open.polygonBase + polygon, open.pointBase + point) == kNone)
+                    scene.cornerIndexInRange(open.polygonBase + polygon, open.pointBase + point) == kNoCorner)
                     break;
                 probe.position += 4 * uint64_t(dimension);
                 ++agreeing;

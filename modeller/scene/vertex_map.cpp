@@ -27,8 +27,8 @@ VMap::VMap(LWID mapType, std::string mapName, int mapDimension)
 
 const float *VMap::cornerValue(const Scene &scene, PointIndex point, PolygonIndex polygon) const
 {
-    uint32_t corner = scene.cornerIndex(polygon, point);
-    if (corner != kNone) return corners_.find(corner);
+    CornerIndex corner = scene.cornerIndex(polygon, point);
+    if (corner != kNoCorner) return corners_.find(indexValue(corner));
     if (offCorner_.empty()) return nullptr;
     auto found = offCorner_.find(offCornerKey(point, polygon));
     return found == offCorner_.end() ? nullptr : numbersOf(found->second);
@@ -41,28 +41,28 @@ float *VMap::cornerValue(const Scene &scene, PointIndex point, PolygonIndex poly
 
 void VMap::setPointValue(const Scene &scene, PointIndex point, const float *value)
 {
-    points_.set(point, value, scene.pointCount());
+    points_.set(indexValue(point), value, scene.pointCount());
 }
 
 void VMap::setCornerValue(const Scene &scene, PointIndex point, PolygonIndex polygon, const float *value)
 {
-    uint32_t corner = scene.cornerIndex(polygon, point);
-    if (corner != kNone)
-        corners_.set(corner, value, scene.cornerCount());
+    CornerIndex corner = scene.cornerIndex(polygon, point);
+    if (corner != kNoCorner)
+        corners_.set(indexValue(corner), value, scene.cornerCount());
     else
         offCorner_[offCornerKey(point, polygon)].assign(value, value + corners_.width());
 }
 
 void VMap::removePointValue(PointIndex point)
 {
-    points_.remove(point);
+    points_.remove(indexValue(point));
 }
 
 void VMap::removeCornerValue(const Scene &scene, PointIndex point, PolygonIndex polygon)
 {
-    uint32_t corner = scene.cornerIndex(polygon, point);
-    if (corner != kNone)
-        corners_.remove(corner);
+    CornerIndex corner = scene.cornerIndex(polygon, point);
+    if (corner != kNoCorner)
+        corners_.remove(indexValue(corner));
     else
         offCorner_.erase(offCornerKey(point, polygon));
 }
@@ -71,7 +71,8 @@ std::vector<VMap::OffCornerValue> VMap::offCornerValues() const
 {
     std::vector<OffCornerValue> values;
     for (const auto &[key, value] : offCorner_)
-        values.push_back({static_cast<PointIndex>(key), static_cast<PolygonIndex>(key >> 32), numbersOf(value)});
+        values.push_back(
+            {PointIndex{static_cast<uint32_t>(key)}, PolygonIndex{static_cast<uint32_t>(key >> 32)}, numbersOf(value)});
     std::sort(values.begin(), values.end(), [](const OffCornerValue &a, const OffCornerValue &b) {
         return a.polygon != b.polygon ? a.polygon < b.polygon : a.point < b.point;
     });

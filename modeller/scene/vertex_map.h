@@ -25,8 +25,8 @@ public:
     std::string name;
     int dimension = 0;
 
-    const float *pointValue(PointIndex point) const { return points_.find(point); }
-    float *pointValue(PointIndex point) { return points_.find(point); }
+    const float *pointValue(PointIndex point) const { return points_.find(indexValue(point)); }
+    float *pointValue(PointIndex point) { return points_.find(indexValue(point)); }
     const float *cornerValue(const Scene &scene, PointIndex point, PolygonIndex polygon) const;
     float *cornerValue(const Scene &scene, PointIndex point, PolygonIndex polygon);
     void setPointValue(const Scene &scene, PointIndex point, const float *value);
@@ -53,7 +53,10 @@ public:
     std::vector<OffCornerValue> offCornerValues() const;  // by polygon, then point
 
 private:
-    static uint64_t offCornerKey(PointIndex point, PolygonIndex polygon) { return uint64_t(polygon) << 32 | point; }
+    static uint64_t offCornerKey(PointIndex point, PolygonIndex polygon)
+    {
+        return uint64_t(indexValue(polygon)) << 32 | indexValue(point);
+    }
 
     ElementValues<float> points_;
     ElementValues<float> corners_;

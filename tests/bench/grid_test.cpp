@@ -31,8 +31,8 @@ TEST(ReferenceGridTest, HoldsItsTagsAndMapsThroughAFile)
 {
     auto host = bench::referenceGrid(4);
     EXPECT_EQ(cli::objectInfo(host->scene, 0), kReferenceGrid4);
-    for (modeller::PolygonIndex quad = 0; quad < host->scene.polygonCount(); ++quad)
-        EXPECT_TRUE(host->scene.polygon(quad).selected) << quad;
+    for (modeller::PolygonIndex quad{0}; indexValue(quad) < host->scene.polygonCount(); ++quad)
+        EXPECT_TRUE(host->scene.polygon(quad).selected) << indexValue(quad);
 
     std::vector<uint8_t> bytes;
     modeller::Lwo2Error error;

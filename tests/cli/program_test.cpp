@@ -484,7 +484,7 @@ std::string renamedTile(const fs::path &folder)
     return path.string();
 }
 
-TEST_F(ProgramTest, NamesInCodePage932AreShownDecodedAndTypedInUtf8)
+TEST_F(ProgramTest, NamesInCodePage932AreShownDecodedAndTypedInEitherEncoding)
 {
     std::string tile = renamedTile(folder), out = (folder / "out.lwo").string();
     ASSERT_EQ(program({"info", tile}), cli::kExitOk) << errors;
@@ -505,6 +505,20 @@ TEST_F(ProgramTest, NamesInCodePage932AreShownDecodedAndTypedInUtf8)
                            "abc"),
               std::string::npos);
     EXPECT_EQ(written.find("法線"), std::string::npos);
+
+    // a new name is written in the code page of the names beside it
+    ASSERT_EQ(program({"run", tile, "--select", "pol:all", "--answer", "新法線", "Set_NORM", "-o", out}), cli::kExitOk)
+        << errors;
+    EXPECT_NE(output.find("  changed map NORM \"新法線\": created, 16 set\n"), std::string::npos) << output;
+    EXPECT_NE(fileBytes(out).find(std::string("\x90\x56\x96\x40\x90\xFC\0", 7)), std::string::npos);
+
+    // and typed in code page 932 beside names in UTF-8, it is written in UTF-8
+    ASSERT_EQ(program({"run", sample("tile.lwo"), "--select", "pol:all", "--answer", "\x90\x56\x96\x40\x90\xFC",
+                       "Set_NORM", "-o", out}),
+              cli::kExitOk)
+        << errors;
+    EXPECT_NE(output.find("  changed map NORM \"新法線\": created, 16 set\n"), std::string::npos) << output;
+    EXPECT_NE(fileBytes(out).find("新法線"), std::string::npos);
 }
 
 TEST_F(ProgramTest, PanelsAtTheTerminalShowNamesEscapedAndTakeThemInUtf8)
@@ -665,6 +679,26 @@ TEST_F(ProgramTest, ManyFilesRunEachInItsOwnProcess)
         SCOPED_TRACE(testing::PrintToString(args));
         EXPECT_EQ(program(args), cli::kExitUsage);
     }
+}
+
+// Two inputs whose paths differ only in case would be one file where the file system ignores case:
+// refused on every system before anything is written.
+TEST_F(ProgramTest, OutputsThatDifferOnlyInCaseAreRefusedBeforeAnyIsWritten)
+{
+    fs::create_directories(folder / "A");
+    fs::create_directories(folder / "a");
+    fs::create_directories(folder / "out");
+    // where the file system ignores case, the two are one file named twice
+    fs::copy_file(kExamples + "/rig.lwo", folder / "A" / "Rig.lwo");
+    fs::copy_file(kExamples + "/rig.lwo", folder / "a" / "rig.lwo", fs::copy_options::overwrite_existing);
+    std::string out = (folder / "out").string();
+    EXPECT_EQ(program({"run", (folder / "A" / "Rig.lwo").string(), (folder / "a" / "rig.lwo").string(), "--select",
+                       "pol:all", "Clear_SketchCol", "--out-dir", out, "--base", folder.string()}),
+              cli::kExitUsage);
+    EXPECT_NE(errors.find("two inputs would both be written to " + out + "/A/Rig.lwo and " + out + "/a/rig.lwo"),
+              std::string::npos)
+        << errors;
+    EXPECT_TRUE(fs::is_empty(folder / "out"));
 }
 
 }  // namespace

@@ -359,8 +359,8 @@ TEST_F(StepRunnerTest, ReportTellsWhatEachStepWasHanded)
     scene.face({second[2], second[1], second[0]});
     // each face its own surface, so that a copy shows which face was its source
     auto nameSurfaces = [&] {
-        for (modeller::PolygonIndex face = 0; face < 4; ++face)
-            host->scene.setTagText(face, SURF, ("face " + std::to_string(face)).c_str());
+        for (modeller::PolygonIndex face{0}; indexValue(face) < 4; ++face)
+            host->scene.setTagText(face, SURF, ("face " + std::to_string(indexValue(face))).c_str());
     };
 
     struct Case {
@@ -440,10 +440,10 @@ TEST_F(StepRunnerTest, ReportTellsWhatEachStepWasHanded)
         for (uint32_t layer : object.foregroundInHostOrder())
             foreground.insert(foreground.end(), object.layers[layer].polygons.begin(),
                               object.layers[layer].polygons.end());
-        const std::string surface = "face " + std::to_string(foreground.at(worked.source->index));
+        const std::string surface = "face " + std::to_string(indexValue(foreground.at(worked.source->index)));
         for (modeller::PolygonIndex face : foreground) {
             if (!host->scene.polygon(face).selected) continue;
-            EXPECT_EQ(host->scene.tagText(face, SURF), surface) << face;
+            EXPECT_EQ(host->scene.tagText(face, SURF), surface) << indexValue(face);
         }
     }
 }

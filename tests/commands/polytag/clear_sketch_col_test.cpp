@@ -25,7 +25,7 @@ protected:
     }
     const char *colour(modeller::PolygonIndex polygon) { return host->scene.tagText(polygon, COLR); }
 
-    modeller::PolygonIndex colouredSelected = 0, plainSelected = 0, colouredUnselected = 0;
+    modeller::PolygonIndex colouredSelected{}, plainSelected{}, colouredUnselected{};
 };
 
 TEST_F(ClearSketchColTest, RemovesTheColourOfSelectedPolygonsOnly)

@@ -62,7 +62,7 @@ protected:
     }
 
     std::vector<PolygonIndex> polygons;
-    PolygonIndex unselected = 0;
+    PolygonIndex unselected{};
 };
 
 // What the targets hold after a copy with this mask from kSourceTags.
@@ -132,7 +132,7 @@ TEST_F(CopyPTagTest, SourceIsTheLastDeliveredAndIsNeverWritten)
         std::vector<std::string> writes;
         for (const modeller::JournalEntry &entry : host->journal)
             if (entry.call == "polSurf" || entry.call == "polTag") writes.push_back(entry.call + " " + entry.detail);
-        std::string one = "pol " + std::to_string(first), two = "pol " + std::to_string(second);
+        std::string one = "pol " + std::to_string(indexValue(first)), two = "pol " + std::to_string(indexValue(second));
         EXPECT_EQ(writes, (std::vector<std::string>{
                               "polSurf " + one + ", \"Skin\"", "polSurf " + two + ", \"Skin\"",
                               "polTag " + one + ", PART, \"Arm\"", "polTag " + two + ", PART, \"Arm\"",

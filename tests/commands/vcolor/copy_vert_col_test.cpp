@@ -185,7 +185,8 @@ TEST_F(CopyVertColTest, PolygonModeWritesTheSourcesFirstCornerOnEveryCornerOfThe
             EXPECT_EQ(cornerValue(c.choice, corner, source), corner == a && c.cornerValueOnSource ? onSource : Values{});
         for (PointIndex corner : {a, d, f}) EXPECT_EQ(cornerValue(c.choice, corner, unselected), Values{});
         EXPECT_NE(detailOf("pntVPMap").find(", " + std::to_string(c.choice.dimension) + ", ("), std::string::npos);
-        EXPECT_EQ(detailOf("pointVEval"), "pnt " + std::to_string(a) + ", pol " + std::to_string(source));
+        EXPECT_EQ(detailOf("pointVEval"),
+                  "pnt " + std::to_string(indexValue(a)) + ", pol " + std::to_string(indexValue(source)));
         EXPECT_EQ(host->count(c.build > 997 ? "fastPolyScan" : "polyScan"), 1u);
         EXPECT_EQ(host->count(c.build > 997 ? "polyScan" : "fastPolyScan"), 0u);
         EXPECT_EQ(detailOf("done"), "0, 1");

@@ -35,8 +35,8 @@ protected:
     }
     modeller::VMap &map() { return host->scene.object(0).vmaps[mapIndex]; }
 
-    modeller::PointIndex a = 0, b = 0, c = 0, d = 0, e = 0, f = 0, g = 0, h = 0;
-    modeller::PolygonIndex left = 0, right = 0, bone = 0;
+    modeller::PointIndex a{}, b{}, c{}, d{}, e{}, f{}, g{}, h{};
+    modeller::PolygonIndex left{}, right{}, bone{};
     uint32_t mapIndex = 0;
 };
 

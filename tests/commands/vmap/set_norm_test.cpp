@@ -37,10 +37,10 @@ void expectNormal(modeller::Host &host, PointIndex point, PolygonIndex polygon, 
     const modeller::VMap *map = normals(host, host.scene.point(point).object);
     ASSERT_NE(map, nullptr);
     const float *value = map->cornerValue(host.scene, point, polygon);
-    ASSERT_NE(value, nullptr) << "point " << point << " on polygon " << polygon;
-    EXPECT_NEAR(value[0], expected.x, 1e-6) << "point " << point << " on polygon " << polygon;
-    EXPECT_NEAR(value[1], expected.y, 1e-6) << "point " << point << " on polygon " << polygon;
-    EXPECT_NEAR(value[2], expected.z, 1e-6) << "point " << point << " on polygon " << polygon;
+    ASSERT_NE(value, nullptr) << "point " << indexValue(point) << " on polygon " << indexValue(polygon);
+    EXPECT_NEAR(value[0], expected.x, 1e-6) << "point " << indexValue(point) << " on polygon " << indexValue(polygon);
+    EXPECT_NEAR(value[1], expected.y, 1e-6) << "point " << indexValue(point) << " on polygon " << indexValue(polygon);
+    EXPECT_NEAR(value[2], expected.z, 1e-6) << "point " << indexValue(point) << " on polygon " << indexValue(polygon);
 }
 
 void expectNoValue(modeller::Host &host, PointIndex point, PolygonIndex polygon)
@@ -48,7 +48,7 @@ void expectNoValue(modeller::Host &host, PointIndex point, PolygonIndex polygon)
     const modeller::VMap *map = normals(host, host.scene.point(point).object);
     if (map) {
         EXPECT_EQ(map->cornerValue(host.scene, point, polygon), nullptr)
-            << "point " << point << " on polygon " << polygon;
+            << "point " << indexValue(point) << " on polygon " << indexValue(polygon);
     }
 }
 
@@ -71,7 +71,7 @@ void buildCube(modeller::Host &host)
 
 void expectCubeNormals(modeller::Host &host)
 {
-    for (PolygonIndex polygon = 0; polygon < host.scene.polygonCount(); ++polygon)
+    for (PolygonIndex polygon{0}; indexValue(polygon) < host.scene.polygonCount(); ++polygon)
         for (uint32_t corner = 0; corner < 4; ++corner) {
             PointIndex point = host.scene.cornerPoint(polygon, corner);
             const modeller::Vec3f &at = host.scene.point(point).position;
@@ -300,7 +300,7 @@ TEST_F(SetNormTest, FindsTheCurrentObject)
         resetHost();
         host->setBuild(one.hostBuild);
         std::vector<PointIndex> corners;
-        PolygonIndex triangle = 0;
+        PolygonIndex triangle{};
         for (uint32_t i = 0; i < one.objects.size(); ++i) {
             SceneBuilder scene(*host, one.objects[i].first, one.objects[i].second);
             auto a = scene.point(0, 0, 0, true), b = scene.point(1, 0, 0), c = scene.point(0, 1, 0);

@@ -115,16 +115,16 @@ TEST_P(MeshEditTest, HandlesAreStableAndDecodeToTheirElements)
     SceneBuilder scene(host);
     std::vector<LWPntID> handles;
     for (int i = 0; i < 1000; ++i) handles.push_back(host.scene.pointHandle(scene.point(float(i), 0, 0)));
-    for (PointIndex i = 0; i < 1000; ++i) {
-        EXPECT_EQ(host.scene.pointHandle(i), handles[i]);
-        EXPECT_EQ(host.scene.pointIndex(handles[i]), i);
-        EXPECT_NE(handles[i], nullptr);
+    for (PointIndex i{0}; indexValue(i) < 1000; ++i) {
+        EXPECT_EQ(host.scene.pointHandle(i), handles[indexValue(i)]);
+        EXPECT_EQ(host.scene.pointIndex(handles[indexValue(i)]), i);
+        EXPECT_NE(handles[indexValue(i)], nullptr);
         // a point handle is never taken for a polygon
-        EXPECT_EQ(host.scene.polygonIndex(reinterpret_cast<LWPolID>(handles[i])), modeller::kNone);
+        EXPECT_EQ(host.scene.polygonIndex(reinterpret_cast<LWPolID>(handles[indexValue(i)])), modeller::kNoPolygon);
     }
     bool ascending = std::is_sorted(handles.begin(), handles.end());
     EXPECT_EQ(ascending, GetParam() == HandleOrder::Storage);
-    EXPECT_EQ(host.scene.pointIndex(nullptr), modeller::kNone);
+    EXPECT_EQ(host.scene.pointIndex(nullptr), modeller::kNoPoint);
 }
 
 TEST_P(MeshEditTest, DiscardingAnEditRestoresEverythingItChanged)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "modeller/files/file_system.h"
 #include "modeller/lwo2/lwo2.h"
 #include "modeller/lwo2/lwo2_layout.h"
 #include "support/lwo2_bytes.h"
@@ -613,13 +614,23 @@ TEST(Lwo2Read, MissingOrUnreadableFileIsAnInputErrorWithTheSystemsReason)
 {
     const std::string folder = testing::TempDir();
     const std::string longName = folder + "/" + std::string(300, 'n') + ".lwo";
-    auto because = [](const std::string &path, int code) {
-        return path + ": cannot open the file: " + std::strerror(code);
+    // the reason as the system gives it: errno's text, or on Windows its own message for its code
+    struct Reason {
+        int code;
+        unsigned long windowsCode;
     };
+    auto because = [](const std::string &path, Reason reason) {
+#ifdef _WIN32
+        return path + ": cannot open the file: " + modeller::windowsReason(reason.windowsCode);
+#else
+        return path + ": cannot open the file: " + std::strerror(reason.code);
+#endif
+    };
+    // Windows' codes: 2 the file is not there, 3 nor is its folder, 5 access denied
     const std::pair<std::string, std::vector<std::string>> cases[] = {
-        {"/nonexistent/none.lwo", {because("/nonexistent/none.lwo", ENOENT)}},
-        {folder, {because(folder, EISDIR), because(folder, EACCES)}},
-        {longName, {because(longName, ENAMETOOLONG), because(longName, ENOENT)}},
+        {"/nonexistent/none.lwo", {because("/nonexistent/none.lwo", {ENOENT, 3})}},
+        {folder, {because(folder, {EISDIR, 5}), because(folder, {EACCES, 5})}},
+        {longName, {because(longName, {ENAMETOOLONG, 2}), because(longName, {ENOENT, 2})}},
     };
     for (const auto &[path, messages] : cases) {
         SCOPED_TRACE(path);
