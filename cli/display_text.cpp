@@ -68,4 +68,11 @@ bool namesText(std::string_view typed, std::string_view bytes)
     return typed == bytes || decodeText(typed).utf8 == decodeText(bytes).utf8;
 }
 
+std::string numberText(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
 }  // namespace cli

@@ -22,6 +22,9 @@ using modeller::isUtf8;
 // right-to-left override) as \u{HHHH}. Every message of the program is shown through it.
 std::string displayText(std::string_view bytes);
 
+// A value as the report writes it: the shortest of fixed and exponent forms (%g).
+std::string numberText(float value);
+
 // Whether a typed text names the file's bytes: the same bytes, or the same text with each in
 // UTF-8 or code page 932.
 bool namesText(std::string_view typed, std::string_view bytes);

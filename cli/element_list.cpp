@@ -1,23 +1,11 @@
 #include "element_list.h"
 
-#include <cstdio>
 
 #include "display_text.h"
 #include "layer_index.h"
 #include "type_code.h"
 
 namespace cli {
-
-namespace {
-
-std::string number(float value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
-
-}  // namespace
 
 std::string polygonListText(modeller::Scene &scene, uint32_t object)
 {
@@ -50,7 +38,7 @@ std::string pointListText(const modeller::Scene &scene, uint32_t object)
         for (size_t index = 0; index < layer.points.size(); ++index) {
             const modeller::Vec3f &at = scene.point(layer.points[index]).position;
             text += "  layer " + std::to_string(layer.number + 1) + " pnt:" + std::to_string(index) + " (" +
-                    number(at.x) + ", " + number(at.y) + ", " + number(at.z) + ")\n";
+                    numberText(at.x) + ", " + numberText(at.y) + ", " + numberText(at.z) + ")\n";
         }
     return text;
 }

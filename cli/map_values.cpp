@@ -1,6 +1,5 @@
 #include "map_values.h"
 
-#include <cstdio>
 #include <functional>
 
 #include "display_text.h"
@@ -11,18 +10,11 @@ namespace cli {
 
 namespace {
 
-std::string number(float value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
-
 std::string valueText(const float *value, int dimension)
 {
     std::string text = "(";
     for (int i = 0; i < dimension; ++i)
-        text += (i ? ", " : "") + number(value[i]);
+        text += (i ? ", " : "") + numberText(value[i]);
     return text + ")";
 }
 

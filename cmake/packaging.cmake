@@ -8,6 +8,10 @@
 #            JSON schema and a README for Windows users.
 #
 # Both are stripped; the version is the project's.
+
+# Installing and packing take what the build made and build nothing themselves: the packages test
+# packs the build it runs in, whose programs other tests are running at the same time.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 set(TESSIVANE_SCHEMA ${PROJECT_SOURCE_DIR}/cli/tessivane.schema.json)
 if(WIN32)
   install(TARGETS tessivane RUNTIME DESTINATION .)

@@ -695,7 +695,8 @@ TEST_F(ProgramTest, OutputsThatDifferOnlyInCaseAreRefusedBeforeAnyIsWritten)
     EXPECT_EQ(program({"run", (folder / "A" / "Rig.lwo").string(), (folder / "a" / "rig.lwo").string(), "--select",
                        "pol:all", "Clear_SketchCol", "--out-dir", out, "--base", folder.string()}),
               cli::kExitUsage);
-    EXPECT_NE(errors.find("two inputs would both be written to " + out + "/A/Rig.lwo and " + out + "/a/rig.lwo"),
+    EXPECT_NE(errors.find("two inputs would both be written to " + (folder / "out" / "A" / "Rig.lwo").string() + " and " +
+                          (folder / "out" / "a" / "rig.lwo").string()),
               std::string::npos)
         << errors;
     EXPECT_TRUE(fs::is_empty(folder / "out"));

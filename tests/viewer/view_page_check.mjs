@@ -58,19 +58,6 @@ async function writeAndOpen(input, name) {
 
 const shoot = (page, name) => page.screenshot({ path: join(out, `${name}.png`) });
 
-// The colour on the canvas at a place on the page, read from the canvas itself.
-const pixelAt = (page, [x, y]) => page.evaluate(async ([x, y]) => {
-  await window.tessivane.drawn();
-  const canvas = document.querySelector('#view canvas'), rect = canvas.getBoundingClientRect();
-  const copy = document.createElement('canvas');
-  copy.width = canvas.width;
-  copy.height = canvas.height;
-  const context = copy.getContext('2d');
-  context.drawImage(canvas, 0, 0);
-  const scale = canvas.width / rect.width;
-  return Array.from(context.getImageData(Math.round((x - rect.left) * scale), Math.round((y - rect.top) * scale), 1, 1).data.slice(0, 3));
-}, [x, y]);
-
 // The colours at many places at once, from one copy of the canvas.
 const pixelsAt = (page, places) => page.evaluate(async (places) => {
   await window.tessivane.drawn();
@@ -86,6 +73,9 @@ const pixelsAt = (page, places) => page.evaluate(async (places) => {
     return [all[at], all[at + 1], all[at + 2]];
   });
 }, places);
+
+// The colour on the canvas at a place on the page, read from the canvas itself.
+const pixelAt = async (page, place) => (await pixelsAt(page, [place]))[0];
 
 // Every pixel of the canvas, as [x, y] on the page with its colour, where keep(colour) holds.
 const pixelsWhere = (page, keep) => page.evaluate(async (keep) => {
