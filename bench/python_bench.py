@@ -98,18 +98,19 @@ def batches(work: pathlib.Path, source: pathlib.Path) -> dict:
         inputs.append(str(copy))
     out = work / "out"
     out.mkdir()
+    steps = ["--base", str(work), *BATCH]  # the inputs' folder, whose folders --out-dir keeps
     times = {}
     for workers in (1, 2, 4):
         with LocalCluster(n_workers=workers, threads_per_worker=1, processes=True, dashboard_address=None) as cluster, \
                 Client(cluster) as client:
             client.wait_for_workers(workers)
-            tv.batch.run_many(inputs[:workers], BATCH, out_dir=str(out), executor=client)  # workers warm
+            tv.batch.run_many(inputs[:workers], steps, out_dir=str(out), executor=client)  # workers warm
             start = time.perf_counter()
-            reports = tv.batch.run_many(inputs, BATCH, out_dir=str(out), executor=client)
+            reports = tv.batch.run_many(inputs, steps, out_dir=str(out), executor=client)
             times[workers] = time.perf_counter() - start
             if any(report["status"] != 0 for report in reports):
                 raise SystemExit("a file of the batch failed")
-    cli_s = seconds([PROGRAM, "run", *inputs, *BATCH, "--out-dir", str(out), "-j", "4"])
+    cli_s = seconds([PROGRAM, "run", *inputs, *steps, "--out-dir", str(out), "-j", "4"])
     return {"files": FILES, "file_bytes": source.stat().st_size, **{f"dask{w}_s": t for w, t in times.items()},
             "cli_j4_s": cli_s, "dask2_over_dask1": times[2] / times[1], "dask4_over_dask1": times[4] / times[1],
             "dask4_over_cli_j4": times[4] / cli_s}
