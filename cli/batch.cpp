@@ -48,6 +48,7 @@ int runBatch(const BatchPlan &plan, ProgramIo &io)
     int worst = kExitOk;
     size_t next = 0;
     Progress progress(io.errTerminal && !plan.quiet ? &io.err : nullptr, nullptr, io.progressDelay);
+    stopChildrenOnSignals();
     for (size_t done = 0; done < plan.inputs.size(); ++done) {
         while (next < plan.inputs.size() && running.size() < jobs) {
             running.push_back(std::make_unique<ChildProcess>(io.programPath, childArguments(plan, plan.inputs[next])));
@@ -62,9 +63,12 @@ int runBatch(const BatchPlan &plan, ProgramIo &io)
         int status = output.status;
         std::string report = output.out;
         if (status < 0) {
-            status = kExitFile;
-            std::string error = output.err.empty() ? "tessivane ended without an exit status on " + input : output.err;
-            report = plan.json ? jsonFileFailure(plan.subcommand, input, kExitFile, error) : std::string();
+            // a signal is a fault of its own, which no warning of another file may hide
+            status = output.signal ? kExitChildSignalled : kExitFile;
+            std::string error = output.signal        ? input + ": " + signalEnding(output.signal)
+                                : output.err.empty() ? "tessivane ended without an exit status on " + input
+                                                     : output.err;
+            report = plan.json ? jsonFileFailure(plan.subcommand, input, status, error) : std::string();
             output.err = "tessivane: " + displayText(error) + "\n";
         }
         worst = std::max(worst, status);

@@ -25,8 +25,8 @@ struct BatchPlan {
 // The output path of an input in the output folder.
 std::string outputInFolder(const std::string &folder, const std::string &input);
 
-// Runs every file and returns the worst (highest) exit status; a child that could not be started
-// or did not exit counts as kExitFile. A batch that takes a while shows on a terminal which file it
+// Runs every file and returns the worst (highest) exit status; a child ended by a signal counts
+// as kExitChildSignalled, one that could not be started or did not exit otherwise as kExitFile. A batch that takes a while shows on a terminal which file it
 // waits for, as a single run shows its steps.
 int runBatch(const BatchPlan &plan, ProgramIo &io);
 

@@ -2,8 +2,13 @@
 
 #include "windows_arguments.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+
+#include "modeller/io/output_file.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -130,9 +135,57 @@ ChildOutput ChildProcess::wait()
     return output;
 }
 
+// a process killed there leaves no file to remove: Windows removes no file that is still open
+void stopChildrenOnSignals() {}
+void tellParentOfTemporaries() {}
+
 #else
 
 namespace {
+
+// The descriptor on which a child tells the names of its temporary files.
+constexpr int kChildTemporaryNames = 3;
+
+// The children running, for the signal handler: each slot published after the spawn and
+// withdrawn once the child is waited for, read there with lock-free loads only. A batch runs at
+// most 1024 at once.
+std::atomic<pid_t> runningChildren[1024];
+static_assert(std::atomic<pid_t>::is_always_lock_free);
+
+std::atomic<pid_t> *publishChild(pid_t pid)
+{
+    for (std::atomic<pid_t> &slot : runningChildren) {
+        pid_t free = 0;
+        if (slot.compare_exchange_strong(free, pid)) return &slot;
+    }
+    return nullptr;
+}
+
+// Async-signal-safe: SIGTERM to each child, whose own handler removes its temporary file, then a
+// wait for each, so that none writes on after the program has ended.
+void stopRunningChildren()
+{
+    for (std::atomic<pid_t> &slot : runningChildren)
+        if (pid_t pid = slot.load(); pid > 0) kill(pid, SIGTERM);
+    for (std::atomic<pid_t> &slot : runningChildren)
+        if (pid_t pid = slot.exchange(0); pid > 0)
+            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+}
+
+// Removes each temporary file a child told of that is still there: the child ended without
+// removing it.
+void removeToldTemporaries(FILE *told)
+{
+    std::string names;
+    std::rewind(told);
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, told)) > 0)
+        names.append(buffer, got);
+    for (size_t start = 0, end; (end = names.find('\n', start)) != std::string::npos; start = end + 1)
+        unlink(names.substr(start, end - start).c_str());
+}
 
 // A file in memory: a batch makes two per file, which a temporary file on disk makes costly.
 FILE *memoryFile(const char *name)
@@ -159,16 +212,30 @@ std::string fileText(FILE *file)
 
 struct ChildProcess::Handles {
     pid_t pid = -1;
-    FILE *out = nullptr, *err = nullptr;  // files in memory (or temporary files), gone when closed
+    std::atomic<pid_t> *published = nullptr;  // the child's slot among the running children
+    // files in memory (or temporary files), gone when closed; told takes the names of the child's
+    // temporary files
+    FILE *out = nullptr, *err = nullptr, *told = nullptr;
     std::string failure;
 };
+
+void stopChildrenOnSignals()
+{
+    modeller::setSignalCleanup(stopRunningChildren);
+}
+
+void tellParentOfTemporaries()
+{
+    modeller::tellTemporaryNamesTo(kChildTemporaryNames);
+}
 
 ChildProcess::ChildProcess(const std::string &program, const std::vector<std::string> &args)
     : handles_(std::make_unique<Handles>())
 {
     handles_->out = memoryFile("tessivane-child-out");
     handles_->err = memoryFile("tessivane-child-err");
-    if (!handles_->out || !handles_->err) {
+    handles_->told = memoryFile("tessivane-child-temporaries");
+    if (!handles_->out || !handles_->err || !handles_->told) {
         handles_->failure = "cannot make a temporary file for a child's output";
         return;
     }
@@ -182,18 +249,34 @@ ChildProcess::ChildProcess(const std::string &program, const std::vector<std::st
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, fileno(handles_->out), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, fileno(handles_->err), STDERR_FILENO);
-    int fault = posix_spawn(&handles_->pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_adddup2(&actions, fileno(handles_->told), kChildTemporaryNames);
+
+    // the signals that end the program are held from the spawn until the child is published, so
+    // that none ends the program with a child it does not know of; the child starts without them
+    // held
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &previous);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setsigmask(&attributes, &previous);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    int fault = posix_spawn(&handles_->pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    if (fault == 0) handles_->published = publishChild(handles_->pid);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (fault != 0) {
         handles_->pid = -1;
-        handles_->failure = "cannot start " + program;
+        handles_->failure = "cannot start " + program + ": " + std::strerror(fault);
     }
 }
 
 ChildProcess::~ChildProcess()
 {
     if (handles_->pid > 0) waitpid(handles_->pid, nullptr, 0);
-    for (FILE *file : {handles_->out, handles_->err})
+    if (handles_->published) handles_->published->store(0);
+    for (FILE *file : {handles_->out, handles_->err, handles_->told})
         if (file) std::fclose(file);
 }
 
@@ -210,12 +293,33 @@ ChildOutput ChildProcess::wait()
         ended = waitpid(handles_->pid, &status, 0);
     } while (ended < 0 && errno == EINTR);
     handles_->pid = -1;
+    if (handles_->published) handles_->published->store(0);
+    handles_->published = nullptr;
     if (ended > 0 && WIFEXITED(status)) output.status = WEXITSTATUS(status);
+    if (ended > 0 && WIFSIGNALED(status)) {
+        output.signal = WTERMSIG(status);
+        removeToldTemporaries(handles_->told);
+    }
     output.out = fileText(handles_->out);
     output.err = fileText(handles_->err);
     return output;
 }
 
 #endif
+
+std::string signalEnding(int signal)
+{
+    // the signals of a fault in the program itself, against those sent to it
+    bool crash = signal == SIGSEGV || signal == SIGABRT || signal == SIGFPE || signal == SIGILL
+#ifndef _WIN32
+                 || signal == SIGBUS || signal == SIGSYS || signal == SIGTRAP
+#endif
+        ;
+    std::string ending = std::string(crash ? "crashed with signal " : "killed by signal ") + std::to_string(signal);
+#ifndef _WIN32
+    if (const char *name = strsignal(signal)) ending += std::string(" (") + name + ")";
+#endif
+    return ending;
+}
 
 }  // namespace cli

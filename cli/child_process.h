@@ -11,9 +11,22 @@ namespace cli {
 
 struct ChildOutput {
     int status = -1;  // the exit status; -1 when the child could not be started or did not exit
+    int signal = 0;   // the signal that ended the child, or 0
     std::string out;  // what it wrote to standard output
     std::string err;  // and to standard error, or why it could not be started
 };
+
+// Makes a signal that ends the program first end the children still running (each removes its
+// own temporary file as it ends) and wait for them.
+void stopChildrenOnSignals();
+
+// In a child of a batch: tells the parent the name of each temporary file as it is made, for the
+// parent to remove it if the child is killed before it can.
+void tellParentOfTemporaries();
+
+// How a child's end by a signal is told: "killed by signal 9 (Killed)", "crashed with signal 11
+// (Segmentation fault)".
+std::string signalEnding(int signal);
 
 class ChildProcess {
 public:

@@ -11,6 +11,8 @@ enum ExitStatus : int {
     kExitNoAnswer = 4,         // a panel had no answer and no terminal to ask on, or was cancelled at the terminal
     kExitCommandWarned = 5,    // a command gave a warning or an error message
     kExitReportUnwritten = 6,  // the report could not be written to standard output
+    kExitOutOfMemory = 7,      // the program's memory ran out while it read, edited or wrote a file
+    kExitChildSignalled = 8,   // a batch's file ended its process by a signal: killed, or crashed
 };
 
 }  // namespace cli

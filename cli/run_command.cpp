@@ -5,9 +5,11 @@
 #include <set>
 
 #include "batch.h"
+#include "child_process.h"
 #include "display_text.h"
 #include "exit_status.h"
 #include "json_document.h"
+#include "modeller/io/file_identity.h"
 #include "modeller/io/output_file.h"
 #include "modeller/lwo2/lwo2.h"
 #include "object_file.h"
@@ -113,6 +115,7 @@ bool writeObject(ProgramIo &io, const modeller::Host &host, modeller::OutputFile
 // Several files must not be written over each other, nor read from one standard input.
 bool checkBatchInputs(const RunPlan &plan, std::string &error)
 {
+    // by the file each output resolves to, whether or not it exists yet
     std::set<std::string> names;
     for (const std::string &input : plan.inputs) {
         if (input == "-") {
@@ -120,7 +123,7 @@ bool checkBatchInputs(const RunPlan &plan, std::string &error)
             return false;
         }
         std::string output = outputInFolder(plan.outDir.empty() ? "." : plan.outDir, input);
-        if (!names.insert(output).second && !plan.outDir.empty()) {
+        if (!names.insert(modeller::resolvedFileName(output)).second && !plan.outDir.empty()) {
             error = "two inputs would both be written to " + output;
             return false;
         }
@@ -149,7 +152,10 @@ int runCommand(ProgramIo &io, std::vector<std::string> args, const std::string &
         return failing.fail(kExitUsage, error);
     if (page == "-" && plan.output == "-")
         return failing.fail(kExitUsage, "the page and the object cannot both go to standard output (-)");
-    if (plan.batchChild) failing.batchInput = plan.inputs.front();
+    if (plan.batchChild) {
+        failing.batchInput = plan.inputs.front();
+        tellParentOfTemporaries();
+    }
     if (plan.inputs.size() > 1 && !checkBatchInputs(plan, error)) return failing.fail(kExitUsage, error);
 
     // the output is opened before any work, so that a run that could not write it is refused at

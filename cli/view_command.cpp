@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 
 #include "exit_status.h"
+#include "modeller/io/file_identity.h"
 #include "subcommands.h"
 #include "system_reason.h"
 #include "viewer/view_page.h"
@@ -39,6 +39,10 @@ bool takeValue(std::vector<std::string> &args, const std::string &option, std::s
         if (args[i] != option) continue;
         if (i + 1 == args.size() || args[i + 1].empty()) {
             error = option + " needs a path";
+            return false;
+        }
+        if (!value.empty()) {
+            error = option + " is given twice: " + value + " and " + args[i + 1];
             return false;
         }
         value = args[i + 1];
@@ -89,9 +93,7 @@ bool takeViewOption(std::vector<std::string> &args, std::string &page, std::stri
 
 bool pageNamesAnotherFile(const std::string &page, const std::string &object, std::string &error)
 {
-    std::error_code ignored;
-    if (page == "-" || object.empty() || (page != object && !std::filesystem::equivalent(page, object, ignored)))
-        return true;
+    if (page == "-" || object.empty() || object == "-" || !modeller::nameOneFile(page, object)) return true;
     error = "the page " + page + " would replace the object file " + object;
     return false;
 }
