@@ -2,6 +2,7 @@
 // several objects as a batch; its arguments are read by run_arguments.h.
 #include <algorithm>
 #include <cerrno>
+#include <new>
 #include <set>
 
 #include "batch.h"
@@ -197,24 +198,32 @@ int runCommand(ProgramIo &io, std::vector<std::string> args, const std::string &
     host.listChangedElements = !page.empty();
     progress.phase("reading " + report.input);
     bool pageWritten = false;
-    if (!loadObject(io, host, report.input, report.error)) {
-        report.status = kExitFile;
-        progress.finish();
-        if (!plan.json) return failing.fail(report.status, report.error);
-    } else {
-        // standard input that holds the object cannot answer panels
-        PanelTerminal terminal{&io.in, &io.err, io.terminal && report.input != "-", &progress};
-        report.status = runSteps(host, *module, plan, terminal, report);
-        if (report.error.empty() && !page.empty()) {
-            progress.phase("writing " + page);
-            pageWritten = writeObjectPage(host, &report, page, io.out, report.error);
-            if (!pageWritten) report.status = kExitFile;
+    try {
+        if (!loadObject(io, host, report.input, report.error)) {
+            report.status = kExitFile;
+            progress.finish();
+            if (!plan.json) return failing.fail(report.status, report.error);
+        } else {
+            // standard input that holds the object cannot answer panels
+            PanelTerminal terminal{&io.in, &io.err, io.terminal && report.input != "-", &progress};
+            report.status = runSteps(host, *module, plan, terminal, report);
+            if (report.error.empty() && !page.empty()) {
+                progress.phase("writing " + page);
+                pageWritten = writeObjectPage(host, &report, page, io.out, report.error);
+                if (!pageWritten) report.status = kExitFile;
+            }
+            if (report.error.empty() && !report.output.empty()) {
+                progress.phase("writing " + report.output);
+                report.written = writeObject(io, host, output, outputError, report.output, report.error);
+                if (!report.written) report.status = kExitFile;
+            }
+            progress.finish();
         }
-        if (report.error.empty() && !report.output.empty()) {
-            progress.phase("writing " + report.output);
-            report.written = writeObject(io, host, output, outputError, report.output, report.error);
-            if (!report.written) report.status = kExitFile;
-        }
+    } catch (const std::bad_alloc &) {
+        // the file's work ends where the host's memory ran out; the output is not put in place
+        report.status = kExitOutOfMemory;
+        report.error = outOfMemoryWhile(progress.phaseText());
+        report.written = false;
         progress.finish();
     }
     // with the object or the page on standard output, the report goes to standard error

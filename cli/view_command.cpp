@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 
 #include "exit_status.h"
 #include "modeller/io/file_identity.h"
@@ -124,10 +125,17 @@ int viewCommand(ProgramIo &io, const std::vector<std::string> &args)
     std::string error;
     Failing failing{io, "view", wantsJson(args), {}};
     if (!parseViewArguments(args, plan, error)) return failing.fail(kExitUsage, error);
-    modeller::Host host;
     io.outHoldsObject = plan.page == "-";
-    if (!loadObject(io, host, plan.input, error) || !writeObjectPage(host, nullptr, plan.page, io.out, error))
-        return failing.fail(kExitFile, error);
+    std::string doing = "reading " + plan.input;
+    try {
+        modeller::Host host;
+        if (!loadObject(io, host, plan.input, error)) return failing.fail(kExitFile, error);
+        doing = "writing the page " + plan.page;
+        if (!writeObjectPage(host, nullptr, plan.page, io.out, error)) return failing.fail(kExitFile, error);
+    } catch (const std::bad_alloc &) {
+        // the page's temporary file went with the unwinding
+        return failing.fail(kExitOutOfMemory, outOfMemoryWhile(doing));
+    }
     return kExitOk;
 }
 

@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "modeller/edit/mesh_edit.h"
-#include "modeller/loader/module_loader.h"
+#include "modeller/hosting/allocation_guard.h"
 #include "modeller/hosting/service_tables.h"
 #include "modeller/hosting/session_state.h"
+#include "modeller/loader/module_loader.h"
 
 namespace modeller {
 
@@ -140,14 +141,16 @@ int Host::run(const ModuleLibrary &module, std::string_view command, std::string
     record("activate", server->name + (argumentText.empty() ? "" : " " + quoted(argumentText.c_str())));
     void *local;
     if (server->className == LWMESHDATAEDIT_CLASS) {
-        local = reinterpret_cast<void *>(&beginMeshEdit);
+        local = reinterpret_cast<void *>(guarded<beginMeshEdit>);
     } else {
         modCommand.argument = argumentText.c_str();
         local = &modCommand;
     }
-    int result = server->activate(0, globalTrampoline, local, nullptr);
+    ranOutOfMemory = false;
+    int result = server->activate(0, guarded<globalTrampoline>, local, nullptr);
     modCommand.argument = "";
     endCommand();
+    if (ranOutOfMemory) throw std::bad_alloc();
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "modeller/hosting/allocation_guard.h"
 #include "modeller/hosting/host.h"
 #include "modeller/hosting/service_tables.h"
 #include "modeller/hosting/session_state.h"
@@ -38,7 +39,7 @@ void messageWarning(const char *line1, const char *line2)
     showMessage(MessageKind::Warning, line1, line2);
 }
 
-const LWMessageFuncs messageTable = {messageInfo, messageError, messageWarning};
+const LWMessageFuncs messageTable = {guarded<messageInfo>, guarded<messageError>, guarded<messageWarning>};
 
 // --- scene objects ---
 
@@ -169,12 +170,12 @@ LWMeshInfoID objectLayerMesh(int object, int layer)
     record->object = static_cast<uint32_t>(object);
     record->layer = static_cast<uint32_t>(index);
     record->table = {record.get(),
-                     meshPolygonCount,
-                     meshScanPolys,
-                     meshBasePosition,
-                     meshPolygonSize,
-                     meshPolygonVertex,
-                     h.meshInfoHasDestroy ? meshDestroy : nullptr};
+                     guarded<meshPolygonCount>,
+                     guarded<meshScanPolys>,
+                     guarded<meshBasePosition>,
+                     guarded<meshPolygonSize>,
+                     guarded<meshPolygonVertex>,
+                     h.meshInfoHasDestroy ? guarded<meshDestroy> : nullptr};
     h.meshInfos.push_back(std::move(record));
     return &h.meshInfos.back()->table;
 }
@@ -200,8 +201,8 @@ const char *objectVMapName(LWID type, int index)
     return nullptr;
 }
 
-const LWObjectFuncs objectTable = {objectsCount,    objectFilename,  objectAltName,
-                                   objectLayerMesh, objectVMapCount, objectVMapName};
+const LWObjectFuncs objectTable = {guarded<objectsCount>,    guarded<objectFilename>,  guarded<objectAltName>,
+                                   guarded<objectLayerMesh>, guarded<objectVMapCount>, guarded<objectVMapName>};
 
 // --- state query ---
 
@@ -239,7 +240,7 @@ int queryMode(int unused)
     return host().selectionMode;
 }
 
-const LWStateQueryFuncs stateQuery = {queryLayerList, queryObject, queryMode};
+const LWStateQueryFuncs stateQuery = {guarded<queryLayerList>, guarded<queryObject>, guarded<queryMode>};
 
 // --- host commands ---
 
@@ -296,7 +297,7 @@ const LWStateQueryFuncs *stateQueryTable()
 
 void initModCommand(LWModCommand &command)
 {
-    command = {&host(), "", commandLookup, commandExecute, commandEditBegin};
+    command = {&host(), "", guarded<commandLookup>, guarded<commandExecute>, guarded<commandEditBegin>};
 }
 
 MeshEditOp *beginMeshEdit(int pntBuf, int polBuf, int selectMode)
