@@ -64,7 +64,7 @@ int runBatch(const BatchPlan &plan, ProgramIo &io)
         std::string report = output.out;
         if (status < 0) {
             // a signal is a fault of its own, which no warning of another file may hide
-            status = output.signal ? kExitChildSignalled : kExitFile;
+            status = output.signal ? kExitChildSignalled : output.outOfMemory ? kExitOutOfMemory : kExitFile;
             std::string error = output.signal        ? input + ": " + signalEnding(output.signal)
                                 : output.err.empty() ? "tessivane ended without an exit status on " + input
                                                      : output.err;

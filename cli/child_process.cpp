@@ -217,6 +217,7 @@ struct ChildProcess::Handles {
     // temporary files
     FILE *out = nullptr, *err = nullptr, *told = nullptr;
     std::string failure;
+    bool outOfMemory = false;
 };
 
 void stopChildrenOnSignals()
@@ -269,6 +270,7 @@ ChildProcess::ChildProcess(const std::string &program, const std::vector<std::st
     if (fault != 0) {
         handles_->pid = -1;
         handles_->failure = "cannot start " + program + ": " + std::strerror(fault);
+        handles_->outOfMemory = fault == ENOMEM;
     }
 }
 
@@ -285,6 +287,7 @@ ChildOutput ChildProcess::wait()
     ChildOutput output;
     if (handles_->pid <= 0) {
         output.err = handles_->failure;
+        output.outOfMemory = handles_->outOfMemory;
         return output;
     }
     int status = 0;

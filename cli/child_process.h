@@ -10,10 +10,11 @@
 namespace cli {
 
 struct ChildOutput {
-    int status = -1;  // the exit status; -1 when the child could not be started or did not exit
-    int signal = 0;   // the signal that ended the child, or 0
-    std::string out;  // what it wrote to standard output
-    std::string err;  // and to standard error, or why it could not be started
+    int status = -1;           // the exit status; -1 when the child could not be started or did not exit
+    int signal = 0;            // the signal that ended the child, or 0
+    bool outOfMemory = false;  // the child could not be started for want of memory
+    std::string out;           // what it wrote to standard output
+    std::string err;           // and to standard error, or why it could not be started
 };
 
 // Makes a signal that ends the program first end the children still running (each removes its

@@ -46,6 +46,8 @@ exit status:
      cancelled at the terminal
   5  a command gave a warning or an error message
   6  the report could not be written to standard output
+  7  out of memory while reading, editing or writing a file
+  8  a file of a batch ended its process by a signal (killed or crashed)
   The output is written only with status 0, with 6 after it was written, or
   with --keep-going when the failed steps ran (1, 5, or 4 for a cancel).
   With several files, the highest status of any file.
