@@ -24,6 +24,29 @@ extern char **environ;
 
 namespace cli {
 
+namespace {
+
+// A file that takes a child's output.
+#ifdef _WIN32
+using ChildFile = HANDLE;
+const ChildFile kNoFile = INVALID_HANDLE_VALUE;
+#else
+using ChildFile = FILE *;
+constexpr ChildFile kNoFile = nullptr;
+#endif
+
+// Hands the file's bytes from its start to piece, in order.
+void readPieces(ChildFile file, const std::function<void(std::string_view)> &piece);
+
+std::string fileText(ChildFile file)
+{
+    std::string text;
+    readPieces(file, [&](std::string_view piece) { text.append(piece); });
+    return text;
+}
+
+}  // namespace
+
 #ifdef _WIN32
 
 namespace {
@@ -57,15 +80,13 @@ HANDLE temporaryFile()
                        &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
 }
 
-std::string fileText(HANDLE file)
+void readPieces(HANDLE file, const std::function<void(std::string_view)> &piece)
 {
-    std::string text;
     SetFilePointer(file, 0, nullptr, FILE_BEGIN);
     char buffer[65536];
     DWORD got = 0;
     while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        text.append(buffer, got);
-    return text;
+        piece(std::string_view(buffer, got));
 }
 
 }  // namespace
@@ -130,7 +151,6 @@ ChildOutput ChildProcess::wait()
     if (GetExitCodeProcess(handles_->process, &code)) output.status = static_cast<int>(code);
     CloseHandle(handles_->process);
     handles_->process = nullptr;
-    output.out = fileText(handles_->out);
     output.err = fileText(handles_->err);
     return output;
 }
@@ -173,20 +193,6 @@ void stopRunningChildren()
             }
 }
 
-// Removes each temporary file a child told of that is still there: the child ended without
-// removing it.
-void removeToldTemporaries(FILE *told)
-{
-    std::string names;
-    std::rewind(told);
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, told)) > 0)
-        names.append(buffer, got);
-    for (size_t start = 0, end; (end = names.find('\n', start)) != std::string::npos; start = end + 1)
-        unlink(names.substr(start, end - start).c_str());
-}
-
 // A file in memory: a batch makes two per file, which a temporary file on disk makes costly.
 FILE *memoryFile(const char *name)
 {
@@ -197,15 +203,22 @@ FILE *memoryFile(const char *name)
     return file;
 }
 
-std::string fileText(FILE *file)
+void readPieces(FILE *file, const std::function<void(std::string_view)> &piece)
 {
-    std::string text;
     std::rewind(file);
     char buffer[65536];
     size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, got);
-    return text;
+        piece(std::string_view(buffer, got));
+}
+
+// Removes each temporary file a child told of that is still there: the child ended without
+// removing it.
+void removeToldTemporaries(FILE *told)
+{
+    std::string names = fileText(told);
+    for (size_t start = 0, end; (end = names.find('\n', start)) != std::string::npos; start = end + 1)
+        unlink(names.substr(start, end - start).c_str());
 }
 
 }  // namespace
@@ -303,12 +316,16 @@ ChildOutput ChildProcess::wait()
         output.signal = WTERMSIG(status);
         removeToldTemporaries(handles_->told);
     }
-    output.out = fileText(handles_->out);
     output.err = fileText(handles_->err);
     return output;
 }
 
 #endif
+
+void ChildProcess::readOut(const std::function<void(std::string_view)> &piece)
+{
+    if (handles_->out != kNoFile) readPieces(handles_->out, piece);
+}
 
 std::string signalEnding(int signal)
 {

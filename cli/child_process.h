@@ -3,8 +3,10 @@
 // once and their reports be printed in order.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cli {
@@ -13,8 +15,7 @@ struct ChildOutput {
     int status = -1;           // the exit status; -1 when the child could not be started or did not exit
     int signal = 0;            // the signal that ended the child, or 0
     bool outOfMemory = false;  // the child could not be started for want of memory
-    std::string out;           // what it wrote to standard output
-    std::string err;           // and to standard error, or why it could not be started
+    std::string err;           // what it wrote to standard error, or why it could not be started
 };
 
 // Makes a signal that ends the program first end the children still running (each removes its
@@ -37,8 +38,12 @@ public:
     ChildProcess(const ChildProcess &) = delete;
     ChildProcess &operator=(const ChildProcess &) = delete;
 
-    // Waits for the child to end and hands over what it wrote; once only.
+    // Waits for the child to end and tells how it ended and what it wrote to standard error; once
+    // only.
     ChildOutput wait();
+    // Then hands what it wrote to standard output to piece, a piece at a time, in order: a report
+    // can be far larger than anything else a batch holds.
+    void readOut(const std::function<void(std::string_view)> &piece);
 
 private:
     struct Handles;

@@ -2,7 +2,8 @@
 """Runs tessivane under the faults its surroundings can bring: closed standard streams, an address
 space that runs out, a file size limit, outputs that name one file, an output folder removed before
 the commit, and a batch whose child is killed, whose program is gone or which is itself stopped.
-Each ends with the error it names and a status of its own, and leaves no partial or temporary file."""
+Each ends with the error it names and a status of its own, and leaves no partial or temporary file;
+a batch's reports pass through it without being held."""
 import json
 import os
 import resource
@@ -262,8 +263,39 @@ def batch_under_faults(work):
     assert f"cannot start {copy}: No such file or directory".encode() in errors, errors
 
 
+def peak_kib(args, out):
+    """The peak resident memory of the program itself, not of the children it waits for."""
+    with open(out, "wb") as report:
+        started = subprocess.Popen([program, *args], stdout=report, stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(started.pid, 0)
+    started.returncode = os.waitstatus_to_exitcode(status)
+    assert started.returncode == OK, (args, started.returncode)
+    return usage.ru_maxrss
+
+
+def batch_streams_reports(work):
+    """A batch's JSON holds each file's report only as long as it takes to copy it: six large
+    reports peak below one read in-process."""
+    grid = os.path.join(work, "0.lwo")
+    with open(grid, "wb") as out:
+        out.write(grid_object(300))
+    inputs = [grid]
+    for copy in range(1, 6):
+        inputs.append(os.path.join(work, f"{copy}.lwo"))
+        shutil.copy(grid, inputs[-1])
+    report = os.path.join(work, "report.json")
+    one = peak_kib(["info", grid, "--json", "--points", "--polygons"], report)
+    single = os.path.getsize(report)
+    batch = peak_kib(["info", *inputs, "--json", "--points", "--polygons", "-j", "2"], report)
+    with open(report) as document:
+        files = json.load(document)["files"]
+    assert [file["input"] for file in files] == inputs and all(file["status"] == OK for file in files), files
+    assert os.path.getsize(report) > 5 * single, "the reports are not all there"
+    assert batch < one, f"six reports of {single} bytes peaked at {batch} KiB, one read at {one} KiB"
+
+
 for check in (closed_streams, out_of_memory, file_size_limit, one_file_named_twice, removed_folder,
-              batch_under_faults):
+              batch_under_faults, batch_streams_reports):
     with tempfile.TemporaryDirectory() as folder:
         check(os.path.realpath(folder))
         os.chdir("/")
