@@ -32,10 +32,11 @@ function readData() {
   };
   const g = header;
   g.positions = array(g.positions, Float32Array);
-  g.pointLayers = array(g.pointLayers, Uint16Array);
+  const Layers = g.layerBytes === 4 ? Uint32Array : Uint16Array;  // as wide as the layer count needs
+  g.pointLayers = array(g.pointLayers, Layers);
   g.polygonStarts = array(g.polygonStarts, Uint32Array);
   g.cornerPoints = array(g.cornerPoints, Uint32Array);
-  g.polygonLayers = array(g.polygonLayers, Uint16Array);
+  g.polygonLayers = array(g.polygonLayers, Layers);
   g.polygonTypes = array(g.polygonTypes, Uint8Array);
   for (const tag of g.tags) {
     tag.values = array(tag.values, Uint32Array);

@@ -190,9 +190,28 @@ void writeLayers(PageData &data, const Object &owner, const Scene &scene, const 
 
 template <class Value> using Out = PageData::Array<Value>;
 
-void writeGeometry(PageData &data, const Scene &scene, const Numbering &numbering)
+// The layer of each element, in as many bytes as the object's layer count needs (layerBytes):
+// two for up to 65,536 layers, four past them.
+template <class Element, class LayerOf>
+void writeLayerColumn(PageData &data, std::string_view name, const std::vector<Element> &elements, uint32_t layerBytes,
+                      LayerOf layerOf)
+{
+    auto fill = [&]<class Value>(Out<Value> &out) {
+        for (Element element : elements)
+            out.put(static_cast<Value>(layerOf(element)));
+    };
+    if (layerBytes == 2)
+        data.array<uint16_t>(name, fill);
+    else
+        data.array<uint32_t>(name, fill);
+}
+
+void writeGeometry(PageData &data, const Scene &scene, const Numbering &numbering, size_t layerCount)
 {
     modeller::JsonWriter &json = data.json;
+    const uint32_t layerBytes = layerCount > 0x10000 ? 4 : 2;
+    json.key("layerBytes");
+    json.value(uint64_t(layerBytes));
     // an object uses a handful of polygon types: a short list, searched in place
     std::vector<LWID> typeNames;
     auto typeOf = [&](LWID type) {
@@ -206,20 +225,16 @@ void writeGeometry(PageData &data, const Scene &scene, const Numbering &numberin
             out.put(at.x), out.put(at.y), out.put(at.z);
         }
     });
-    data.array<uint16_t>("pointLayers", [&](Out<uint16_t> &out) {
-        for (PointIndex point : numbering.points)
-            out.put(static_cast<uint16_t>(scene.point(point).layer));
-    });
+    writeLayerColumn(data, "pointLayers", numbering.points, layerBytes,
+                     [&](PointIndex point) { return scene.point(point).layer; });
     data.array("polygonStarts", numbering.polygonStart);
     data.array<uint32_t>("cornerPoints", [&](Out<uint32_t> &out) {
         for (PolygonIndex polygon : numbering.polygons)
             for (uint32_t corner = 0; corner < scene.polygon(polygon).cornerCount; ++corner)
                 out.put(numbering.pagePoint[scene.cornerPoint(polygon, corner)]);
     });
-    data.array<uint16_t>("polygonLayers", [&](Out<uint16_t> &out) {
-        for (PolygonIndex polygon : numbering.polygons)
-            out.put(static_cast<uint16_t>(scene.polygon(polygon).layer));
-    });
+    writeLayerColumn(data, "polygonLayers", numbering.polygons, layerBytes,
+                     [&](PolygonIndex polygon) { return scene.polygon(polygon).layer; });
     data.array<uint8_t>("polygonTypes", [&](Out<uint8_t> &out) {
         for (PolygonIndex polygon : numbering.polygons)
             out.put(typeOf(scene.polygon(polygon).type));
@@ -433,7 +448,7 @@ bool writeViewPage(const Scene &scene, uint32_t object, std::span<const PageStep
     json.value(uint64_t(numbering.polygonStart.back()));
     json.endObject();
     writeLayers(data, owner, scene, numbering);
-    writeGeometry(data, scene, numbering);
+    writeGeometry(data, scene, numbering, owner.layers.size());
     writeTags(data, scene, owner, numbering, steps);
     writeMaps(data, owner, numbering);
     writeSteps(data, owner, numbering, steps);
