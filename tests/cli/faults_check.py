@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Runs tessivane under the faults its surroundings can bring: closed standard streams, an address
-space that runs out, a file size limit, outputs that name one file, an output folder removed before
+space that runs out, a file that shrinks while it is read, a file size limit, outputs that name one file, an output folder removed before
 the commit, and a batch whose child is killed, whose program is gone or which is itself stopped.
 Each ends with the error it names and a status of its own, and leaves no partial or temporary file;
 a batch's reports pass through it without being held."""
@@ -263,6 +263,33 @@ def batch_under_faults(work):
     assert f"cannot start {copy}: No such file or directory".encode() in errors, errors
 
 
+def shrinking_file(work):
+    """A file that shrinks while it is read is a file error with its reason, never a bus error: it
+    is cut as soon as the reader has it mapped."""
+    whole = grid_object(600)
+    path = os.path.join(work, "shrinking.lwo")
+    cut = 0
+    for attempt in range(5):
+        with open(path, "wb") as out:
+            out.write(whole)
+        reading = subprocess.Popen([program, "info", path], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+
+        def mapped():
+            try:
+                with open(f"/proc/{reading.pid}/maps") as maps:
+                    return path in maps.read()
+            except OSError:
+                return True  # ended already
+        wait_for(mapped)
+        os.truncate(path, len(whole) // 3)
+        _, errors = reading.communicate(timeout=30)
+        assert reading.returncode in (OK, FILE_ERROR), (attempt, reading.returncode, errors)
+        if reading.returncode == FILE_ERROR:
+            assert f"tessivane: {path}: cannot read the file: it shrank while being read".encode() in errors, errors
+            cut += 1
+    assert cut > 0, "the file was never cut while it was read"
+
+
 def peak_kib(args, out):
     """The peak resident memory of the program itself, not of the children it waits for."""
     with open(out, "wb") as report:
@@ -295,7 +322,7 @@ def batch_streams_reports(work):
 
 
 for check in (closed_streams, out_of_memory, file_size_limit, one_file_named_twice, removed_folder,
-              batch_under_faults, batch_streams_reports):
+              batch_under_faults, batch_streams_reports, shrinking_file):
     with tempfile.TemporaryDirectory() as folder:
         check(os.path.realpath(folder))
         os.chdir("/")
