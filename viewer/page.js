@@ -7,6 +7,7 @@ const kNone = 0xffffffff;
 const kNoValueColour = [0.5, 0.5, 0.5];
 const kRamp = [[0x44, 0x01, 0x54], [0x3b, 0x52, 0x8b], [0x21, 0x91, 0x8c], [0x5e, 0xc9, 0x62], [0xfd, 0xe7, 0x25]];
 const kMarkColour = 0xff00ff;
+const kNonFiniteColour = [0, 0, 0];  // a weight that is NaN or infinite
 
 // three.js travels in the page as the text of its two module files; the second imports the first by
 // a relative name, which here becomes the first's blob URL.
@@ -168,6 +169,20 @@ function tagText(data, tag, value) {
 
 // --- colours --------------------------------------------------------------------------------------
 
+function finitePoint(data, v) {
+  return Number.isFinite(data.positions[v * 3]) && Number.isFinite(data.positions[v * 3 + 1]) && Number.isFinite(data.positions[v * 3 + 2]);
+}
+
+// The bounding sphere of a geometry's finite positions: three.js's own is NaN, and says so, when
+// one is not.
+function boundFinite(THREE, geometry) {
+  const positions = geometry.getAttribute('position').array, box = new THREE.Box3(), at = new THREE.Vector3();
+  for (let i = 0; i + 2 < positions.length; i += 3)
+    if (Number.isFinite(positions[i]) && Number.isFinite(positions[i + 1]) && Number.isFinite(positions[i + 2]))
+      box.expandByPoint(at.fromArray(positions, i));
+  geometry.boundingSphere = box.isEmpty() ? new THREE.Sphere(new THREE.Vector3(), 0) : box.getBoundingSphere(new THREE.Sphere());
+}
+
 function rampColour(t) {
   const x = Math.min(1, Math.max(0, t)) * (kRamp.length - 1), i = Math.min(kRamp.length - 2, Math.floor(x));
   const f = x - i;
@@ -270,6 +285,9 @@ class View {
     this.pointCloud = this.dots(0xffffff, 4);
     this.markDots = this.dots(kMarkColour, 9, true);
     this.pointCloud.visible = false;
+    // a coordinate that is not finite gives a bounding sphere of NaN, which would cull the whole
+    // mesh: nothing is culled, and such points are left out of the framing
+    this.scene.traverse((object) => { object.frustumCulled = false; });
     this.buildIndex();
   }
 
@@ -292,7 +310,7 @@ class View {
   setPositions(object, values) {
     const geometry = object.geometry;
     geometry.setAttribute('position', new this.THREE.BufferAttribute(new Float32Array(values), 3));
-    geometry.computeBoundingSphere();
+    boundFinite(this.THREE, geometry);
   }
 
   isBone(p) { return this.data.polygonTypeNames[this.data.polygonTypes[p]] === 'BONE'; }
@@ -331,8 +349,9 @@ class View {
       }
     }
     this.geometry.setIndex(new THREE.BufferAttribute(triangles, 1));
-    this.geometry.computeBoundingSphere();
+    boundFinite(THREE, this.geometry);
     this.edgeGeometry.setIndex(new THREE.BufferAttribute(edges, 1));
+    this.edgeGeometry.boundingSphere = this.geometry.boundingSphere;
     this.triangleOwners = owners;
     const points = [];
     for (let v = 0; v < data.counts.points; ++v) if (this.layerShown[data.pointLayers[v]]) points.push(v);
@@ -376,12 +395,17 @@ class View {
       } else {
         lit = false;
         let low = 0, high = 1;
+        // the ramp spans the finite values; NaN and the infinities take a colour of their own
+        let nonFinite = 0;
         for (let c = 0; c < corners; ++c) {
           const v = cornerValue(data, values, dim, c);
-          if (v) { low = Math.min(low, v[0]); high = Math.max(high, v[0]); }
+          if (v && Number.isFinite(v[0])) { low = Math.min(low, v[0]); high = Math.max(high, v[0]); } else if (v) ++nonFinite;
         }
-        colourOf = (c) => { const v = cornerValue(data, values, dim, c); return v ? rampColour((v[0] - low) / (high - low)) : kNoValueColour; };
-        legend = { kind: 'ramp', low, high };
+        colourOf = (c) => {
+          const v = cornerValue(data, values, dim, c);
+          return !v ? kNoValueColour : Number.isFinite(v[0]) ? rampColour((v[0] - low) / (high - low || 1)) : kNonFiniteColour;
+        };
+        legend = { kind: 'ramp', low, high, nonFinite };
       }
     } else if (kind === 'tag') {
       lit = false;
@@ -492,6 +516,12 @@ class View {
       labels.className = 'ramp-labels';
       labels.innerHTML = `<span>${legend.low}</span><span>${legend.high}</span>`;
       box.append(ramp, labels);
+      if (legend.nonFinite) {
+        const note = document.createElement('div');
+        note.className = 'non-finite';
+        note.textContent = `black: ${legend.nonFinite} not finite (NaN or infinite)`;
+        box.append(note);
+      }
     } else {
       for (const [text, rgb] of [...legend.entries, ['(none)', kNoValueColour]]) {
         const row = document.createElement('div');
@@ -509,7 +539,7 @@ class View {
     const { data } = this;
     const box = new this.THREE.Box3(), at = new this.THREE.Vector3();
     for (let v = 0; v < data.counts.points; ++v)
-      if (this.layerShown[data.pointLayers[v]]) box.expandByPoint(at.fromArray(data.positions, v * 3));
+      if (this.layerShown[data.pointLayers[v]] && finitePoint(data, v)) box.expandByPoint(at.fromArray(data.positions, v * 3));
     const sphere = box.isEmpty() ? new this.THREE.Sphere(new this.THREE.Vector3(), 1) : box.getBoundingSphere(new this.THREE.Sphere());
     const radius = sphere.radius || 1;
     this.orbit.target.copy(sphere.center);
