@@ -101,7 +101,7 @@ struct sigaction busErrorBefore;
 // Async-signal-safe: a fault inside a watched mapping gets zeros in place of the file's pages from
 // there to the mapping's end (by the system call itself, past any library's wrapper), the mapping
 // is marked as shrunk, and the read goes on; any other bus error is handled as it was before.
-extern "C" void mappedFileShrank(int signal, siginfo_t *info, void *context)
+extern "C" void mappedFileShrank(int signal, siginfo_t *info, void *)
 {
     const uintptr_t at = reinterpret_cast<uintptr_t>(info->si_addr);
     for (WatchedMapping &mapping : watchedMappings) {
@@ -115,11 +115,9 @@ extern "C" void mappedFileShrank(int signal, siginfo_t *info, void *context)
         mapping.shrank.store(true);
         return;
     }
-    if (busErrorBefore.sa_flags & SA_SIGINFO) return busErrorBefore.sa_sigaction(signal, info, context);
-    if (busErrorBefore.sa_handler != SIG_DFL && busErrorBefore.sa_handler != SIG_IGN)
-        return busErrorBefore.sa_handler(signal);
-    // the fault comes again from the same instruction, and ends the program as it would have
-    std::signal(SIGBUS, SIG_DFL);
+    // the handling there was before takes the signal, sent or met again at the same instruction
+    sigaction(SIGBUS, &busErrorBefore, nullptr);
+    raise(signal);
 }
 
 // Publishes a mapping for the handler, which is installed on the first; -1 when every slot is

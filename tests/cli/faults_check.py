@@ -291,13 +291,24 @@ def shrinking_file(work):
 
 
 def peak_kib(args, out):
-    """The peak resident memory of the program itself, not of the children it waits for."""
+    """The peak resident memory of the program itself, not of the children it waits for: its own
+    high-water mark, read until it ends (a rusage would count the pages of this test that its
+    fork or spawn shared before the exec)."""
+    peak = 0
     with open(out, "wb") as report:
-        started = subprocess.Popen([program, *args], stdout=report, stderr=subprocess.DEVNULL)
-        _, status, usage = os.wait4(started.pid, 0)
-    started.returncode = os.waitstatus_to_exitcode(status)
-    assert started.returncode == OK, (args, started.returncode)
-    return usage.ru_maxrss
+        running = subprocess.Popen([program, *args], stdout=report, stderr=subprocess.DEVNULL)
+        while running.poll() is None:
+            try:
+                with open(f"/proc/{running.pid}/status") as status:
+                    for line in status:
+                        if line.startswith("VmHWM:"):
+                            peak = max(peak, int(line.split()[1]))
+            except OSError:
+                pass
+            time.sleep(0.002)
+    assert running.returncode == OK, (args, running.returncode)
+    assert peak > 0, "the program ended before its memory was read"
+    return peak
 
 
 def batch_streams_reports(work):
