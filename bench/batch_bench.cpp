@@ -23,7 +23,7 @@ double batchSeconds(const std::vector<std::string> &inputs, const fs::path &out,
     std::vector<std::string> args = {"--module", TESSIVANE_MODULE_PATH, "run"};
     args.insert(args.end(), inputs.begin(), inputs.end());
     args.insert(args.end(), {"--select", "pol:all", "FixMirrorEdgeWgt", "--answer", "Smooth", "Set_NORM", "--out-dir",
-                             out.string(), "-j", jobs});
+                             out.string(), "--base", out.parent_path().string(), "-j", jobs});
     auto start = std::chrono::steady_clock::now();
     cli::ChildOutput done = cli::ChildProcess(TESSIVANE_PROGRAM_PATH, args).wait();
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -16,7 +16,7 @@ template <class Build> std::unique_ptr<modeller::Host> hostWith(Build &&build)
     auto host = std::make_unique<modeller::Host>();
     host->journaling = false;
     build(host->scene);
-    for (modeller::PolygonIndex quad = 0; quad < host->scene.polygonCount(); ++quad)
+    for (modeller::PolygonIndex quad{0}; indexValue(quad) < host->scene.polygonCount(); ++quad)
         host->scene.polygon(quad).selected = true;
     return host;
 }
@@ -27,7 +27,7 @@ uint32_t addGrid(modeller::Scene &scene, int side, bool curved)
 {
     uint32_t object = scene.addObject("grid.lwo");
     uint32_t layer = scene.addLayer(object, 0);
-    modeller::PointIndex first = scene.pointCount();
+    modeller::PointIndex first{scene.pointCount()};
     for (int y = 0; y <= side; ++y)
         for (int x = 0; x <= side; ++x)
             scene.addPoint(object, layer, {float(x), float(y), curved ? float((x * y) % 7) * 0.1f : 0.0f});
@@ -42,8 +42,8 @@ uint32_t addGrid(modeller::Scene &scene, int side, bool curved)
 
 uint32_t addReferenceGrid(modeller::Scene &scene, int side)
 {
-    modeller::PointIndex firstPoint = scene.pointCount();
-    modeller::PolygonIndex firstQuad = scene.polygonCount();
+    modeller::PointIndex firstPoint{scene.pointCount()};
+    modeller::PolygonIndex firstQuad{scene.polygonCount()};
     uint32_t object = addGrid(scene, side, true);
     modeller::VMap &paint = scene.addVMap(object, RGB, "Paint", 3);
     modeller::VMap &weight = scene.addVMap(object, WGHT, "Weight", 1);
@@ -57,9 +57,9 @@ uint32_t addReferenceGrid(modeller::Scene &scene, int side)
             modeller::PointIndex point = firstPoint + y * (side + 1) + x;
             const float rgb[3] = {float(x) / float(side), float(y) / float(side), 0.5f};
             const float w = float((x + y) % 11) / 10.0f, full = 1.0f;
-            paint.setPointValue(point, rgb);
-            weight.setPointValue(point, &w);
-            if (onBorder(x, y, side)) edge.setPointValue(point, &full);
+            paint.setPointValue(scene, point, rgb);
+            weight.setPointValue(scene, point, &w);
+            if (onBorder(x, y, side)) edge.setPointValue(scene, point, &full);
         }
 
     // tags and per-polygon values, quad by quad
@@ -76,9 +76,9 @@ uint32_t addReferenceGrid(modeller::Scene &scene, int side)
             bool border = onBorder(x, y, side - 1);
             for (uint32_t corner = 0; corner < 4; ++corner) {
                 modeller::PointIndex point = scene.cornerPoint(quad, corner);
-                normals.setCornerValue(point, quad, up);
+                normals.setCornerValue(scene, point, quad, up);
                 const float crease = 0.25f * float(corner + 1);
-                if (border) edge.setCornerValue(point, quad, &crease);
+                if (border) edge.setCornerValue(scene, point, quad, &crease);
             }
         }
     return object;

@@ -17,7 +17,7 @@ void tagWrites(benchmark::State &state)
     MeshEditOp *edit = host->beginEdit(2);
     uint32_t count = host->scene.polygonCount(), i = 0;
     for (auto _ : state) {
-        LWPolID pol = host->scene.polygonHandle(i++ % count);
+        LWPolID pol = host->scene.polygonHandle(modeller::PolygonIndex{i++ % count});
         edit->polTag(edit->state, pol, COLR, (i & 1) ? "Red" : nullptr);
         benchmark::DoNotOptimize(edit->polyTag(edit->state, pol, COLR));
     }
@@ -37,7 +37,7 @@ void cornerValueWrites(benchmark::State &state)
     const float up[3] = {0, 0, 1};
     float value[3];
     for (auto _ : state) {
-        modeller::PolygonIndex polygon = i++ % count;
+        modeller::PolygonIndex polygon{i++ % count};
         LWPolID pol = host->scene.polygonHandle(polygon);
         LWPntID pnt = host->scene.corners(polygon)[0];
         edit->pntVPMap(edit->state, pnt, pol, NORM, "normals", 3, up);
@@ -52,7 +52,8 @@ void polygonInfo(benchmark::State &state)
     MeshEditOp *edit = host->beginEdit(2);
     uint32_t count = host->scene.polygonCount(), i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(edit->polyInfo(edit->state, host->scene.polygonHandle(i++ % count)));
+        benchmark::DoNotOptimize(
+            edit->polyInfo(edit->state, host->scene.polygonHandle(modeller::PolygonIndex{i++ % count})));
     }
     edit->done(edit->state, EDERR_NONE, 0);
 }

@@ -24,15 +24,15 @@ void buildOpenMesh(const modeller::Scene &scene, OpenMeshGrid &mesh)
     mesh.reserve(scene.pointCount(), size_t(scene.pointCount()) + scene.polygonCount(), scene.polygonCount());
     std::vector<OpenMesh::VertexHandle> vertices;
     vertices.reserve(scene.pointCount());
-    for (modeller::PointIndex point = 0; point < scene.pointCount(); ++point) {
+    for (modeller::PointIndex point{0}; indexValue(point) < scene.pointCount(); ++point) {
         const modeller::Vec3f &at = scene.point(point).position;
         vertices.push_back(mesh.add_vertex(OpenMeshGrid::Point(at.x, at.y, at.z)));
     }
     std::vector<OpenMesh::VertexHandle> corners;
-    for (modeller::PolygonIndex polygon = 0; polygon < scene.polygonCount(); ++polygon) {
+    for (modeller::PolygonIndex polygon{0}; indexValue(polygon) < scene.polygonCount(); ++polygon) {
         corners.clear();
         for (uint32_t corner = 0; corner < scene.polygon(polygon).cornerCount; ++corner)
-            corners.push_back(vertices[scene.cornerPoint(polygon, corner)]);
+            corners.push_back(vertices[indexValue(scene.cornerPoint(polygon, corner))]);
         mesh.add_face(corners);
     }
     mesh.request_face_normals();

@@ -52,7 +52,7 @@ std::unique_ptr<modeller::Host> loadedHost(const std::string &path, std::string 
     modeller::Object &owner = host->scene.object(object);
     owner.foreground.clear();
     if (!owner.layers.empty()) owner.foreground.push_back(0);
-    for (modeller::PolygonIndex polygon = 0; polygon < host->scene.polygonCount(); ++polygon)
+    for (modeller::PolygonIndex polygon{0}; indexValue(polygon) < host->scene.polygonCount(); ++polygon)
         host->scene.polygon(polygon).selected = true;
     return host;
 }

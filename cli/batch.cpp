@@ -2,29 +2,32 @@
 
 #include <algorithm>
 #include <deque>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <thread>
 
+#include "batch_pages.h"
 #include "child_process.h"
 #include "display_text.h"
 #include "exit_status.h"
 #include "json_document.h"
+#include "output_names.h"
 #include "progress.h"
 
 namespace cli {
 
 namespace {
 
-std::string fileName(const std::string &path)
+std::vector<std::string> childArguments(const BatchPlan &plan, size_t file)
 {
-    size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::vector<std::string> childArguments(const BatchPlan &plan, const std::string &input)
-{
+    const std::string &input = plan.inputs[file];
     std::vector<std::string> args = {"--module", plan.module, plan.subcommand, "--batch-child"};
-    if (!plan.outDir.empty()) args.insert(args.end(), {"-o", outputInFolder(plan.outDir, input)});
+    if (!plan.outputs.empty()) args.insert(args.end(), {"-o", plan.outputs[file]});
+    if (!plan.viewDir.empty()) {
+        const std::string page = pageInFolder(plan.viewDir, input);
+        args.insert(args.end(), {"--view", page, "--index-row", indexRowPath(page)});
+    }
     // the input first, as the first argument that is no option; a name that looks like one is
     // given by a path that does not
     args.push_back(input.size() > 1 && input[0] == '-' ? "./" + input : input);
@@ -32,9 +35,95 @@ std::vector<std::string> childArguments(const BatchPlan &plan, const std::string
     return args;
 }
 
+// The last lines of a batch: how many files went through, how many failed with each status, and
+// how many outputs were written.
+struct BatchSummary {
+    size_t files = 0, done = 0, written = 0;
+    std::map<int, size_t> failedByStatus;
+
+    void add(int status, bool wrote)
+    {
+        ++files;
+        if (status == kExitOk)
+            ++done;
+        else
+            ++failedByStatus[status];
+        if (wrote) ++written;
+    }
+
+    std::string text(bool run) const
+    {
+        std::string line = "summary: " + std::to_string(files) + (files == 1 ? " file, " : " files, ") +
+                           std::to_string(done) + " done, " + std::to_string(files - done) + " failed";
+        for (auto [status, count] : failedByStatus)
+            line += (status == failedByStatus.begin()->first ? " (" : ", ") + std::to_string(count) + " with status " +
+                    std::to_string(status);
+        line += failedByStatus.empty() ? "" : ")";
+        if (run) line += ", " + std::to_string(written) + " written";
+        return line + "\n";
+    }
+
+    void json(modeller::JsonWriter &json, bool run) const
+    {
+        json.key("totals");
+        json.beginObject();
+        json.key("inputs");
+        json.value(int64_t(files));
+        json.key("done");
+        json.value(int64_t(done));
+        json.key("failed");
+        json.value(int64_t(files - done));
+        json.key("failedByStatus");
+        json.beginArray();
+        for (auto [status, count] : failedByStatus) {
+            json.beginObject();
+            json.key("status");
+            json.value(int64_t(status));
+            json.key("count");
+            json.value(int64_t(count));
+            json.endObject();
+        }
+        json.endArray();
+        json.key("outputsWritten");
+        if (run)
+            json.value(int64_t(written));
+        else
+            json.null();
+        json.endObject();
+    }
+};
+
+// Watches a file's report as it passes for what tells that its output was written: the child's
+// JSON says so in its own member (a quote inside a text is escaped, so the member cannot be faked
+// by a name), its text in the line that ends a report. The report passes a piece at a time, so
+// the end of one piece is kept for a mark that the next one completes.
+class WrittenMark {
+public:
+    WrittenMark(bool json, const std::string &output)
+        : mark_(output.empty() ? std::string() : json ? ",\"written\":true," : "\nwrote " + displayText(output) + "\n"),
+          seen_(json ? "" : "\n")  // the line may start a text report
+    {
+    }
+
+    void see(std::string_view piece)
+    {
+        if (mark_.empty() || found_) return;
+        seen_.append(piece);
+        found_ = seen_.find(mark_) != std::string::npos;
+        if (seen_.size() >= mark_.size()) seen_.erase(0, seen_.size() - (mark_.size() - 1));
+    }
+
+    bool found() const { return found_; }
+
+private:
+    std::string mark_;  // empty: the file has no output to write
+    std::string seen_;  // the end of the report so far, shorter than the mark
+    bool found_ = false;
+};
+
 // Copies a child's JSON report to out as it is, less the line ends after it; false, with nothing
 // written, when what the child wrote is no JSON object.
-bool copyJsonReport(ChildProcess &child, std::ostream &out)
+bool copyJsonReport(ChildProcess &child, std::ostream &out, WrittenMark &written)
 {
     bool isObject = false, refused = false;
     std::string lineEnds;  // held back until more of the report follows
@@ -44,6 +133,7 @@ bool copyJsonReport(ChildProcess &child, std::ostream &out)
             refused = true;
             return;
         }
+        written.see(piece);
         size_t last = piece.find_last_not_of("\r\n");
         if (last == std::string_view::npos) {
             lineEnds.append(piece);
@@ -55,26 +145,30 @@ bool copyJsonReport(ChildProcess &child, std::ostream &out)
     return isObject;
 }
 
-}  // namespace
-
-std::string outputInFolder(const std::string &folder, const std::string &input)
+// The first of the child's errors, without the program's name: why the file failed.
+std::string firstError(const std::string &errors)
 {
-    bool separated = !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
-    return folder + (separated ? "" : "/") + fileName(input);
+    std::string line = errors.substr(0, errors.find('\n'));
+    constexpr std::string_view kProgram = "tessivane: ";
+    return line.starts_with(kProgram) ? line.substr(kProgram.size()) : line;
 }
+
+}  // namespace
 
 int runBatch(const BatchPlan &plan, ProgramIo &io)
 {
     unsigned jobs = plan.jobs ? plan.jobs : std::max(1u, std::thread::hardware_concurrency());
     std::deque<std::unique_ptr<ChildProcess>> running;
+    std::vector<std::string> indexRows;
     int worst = kExitOk;
+    BatchSummary summary;
     size_t next = 0;
     Progress progress(io.errTerminal && !plan.quiet ? &io.err : nullptr, nullptr, io.progressDelay);
     stopChildrenOnSignals();
     if (plan.json) io.out << jsonStreamedHead(plan.subcommand);
     for (size_t done = 0; done < plan.inputs.size(); ++done) {
         while (next < plan.inputs.size() && running.size() < jobs) {
-            running.push_back(std::make_unique<ChildProcess>(io.programPath, childArguments(plan, plan.inputs[next])));
+            running.push_back(std::make_unique<ChildProcess>(io.programPath, childArguments(plan, next)));
             ++next;
         }
         // the oldest first: the reports come out in the order given
@@ -96,18 +190,31 @@ int runBatch(const BatchPlan &plan, ProgramIo &io)
             output.err = "tessivane: " + displayText(error) + "\n";
         }
         worst = std::max(worst, status);
+        if (!plan.viewDir.empty()) {
+            std::string row = takeIndexRow(indexRowPath(pageInFolder(plan.viewDir, input)));
+            indexRows.push_back(row.empty() ? failedIndexRow(input, status, "no report for " + input) : row);
+        }
+        WrittenMark written(plan.json, plan.outputs.empty() ? std::string() : plan.outputs[done]);
         progress.suspend();  // the line leaves the terminal while the file's report and errors are printed
         if (plan.json) {
             if (done > 0) io.out << ",";
-            if (!failure.empty() || !copyJsonReport(*child, io.out))
+            if (!failure.empty() || !copyJsonReport(*child, io.out, written))
                 io.out << (failure.empty()
                                ? jsonFileFailure(plan.subcommand, input, kExitFile, "no report for " + input)
                                : failure);
         } else {
             if (plan.subcommand == "run") io.out << "== " << displayText(input) << "\n";
-            if (failure.empty()) child->readOut([&](std::string_view piece) { io.out << piece; });
+            if (failure.empty())
+                child->readOut([&](std::string_view piece) {
+                    io.out << piece;
+                    written.see(piece);
+                });
+            // the reason is on standard error too, where it would not be beside the file's report
+            if (status != kExitOk && !output.err.empty())
+                io.out << "failed with status " << status << ": " << firstError(output.err) << "\n";
         }
         child.reset();
+        summary.add(status, written.found());
         // the errors of many files are told apart by the file's name: "tessivane: FILE: ..."
         constexpr std::string_view kProgram = "tessivane: ";
         for (size_t start = 0; start < output.err.size();) {
@@ -123,7 +230,16 @@ int runBatch(const BatchPlan &plan, ProgramIo &io)
         progress.resume();
     }
     progress.finish();
-    if (plan.json) io.out << jsonStreamedTail(worst, {});
+    std::string indexError;
+    if (!plan.viewDir.empty() && !writeBatchIndex(plan.viewDir, indexRows, indexError)) {
+        io.err << "tessivane: " << displayText(indexError) << "\n";
+        worst = std::max(worst, int(kExitFile));
+    }
+    const bool run = plan.subcommand == "run";
+    if (plan.json)
+        io.out << jsonStreamedTail(worst, {}, [&](modeller::JsonWriter &json) { summary.json(json, run); });
+    else
+        io.out << summary.text(run);
     return worst;
 }
 

@@ -14,20 +14,19 @@ namespace cli {
 struct BatchPlan {
     std::string subcommand;  // "run" or "info"
     std::vector<std::string> inputs;
-    std::vector<std::string> shared;  // the arguments every file takes
-    std::string outDir;               // run: each file is written there under its own name
+    std::vector<std::string> shared;   // the arguments every file takes
+    std::vector<std::string> outputs;  // run with --out-dir: each input's output, as outputInFolder names it
     unsigned jobs = 0;                // 0: the number of cores
     bool json = false;
     std::string module;
     bool quiet = false;  // no progress line
+    std::string viewDir{};  // run: each file's page is written there, with an index of them all
 };
 
-// The output path of an input in the output folder.
-std::string outputInFolder(const std::string &folder, const std::string &input);
-
 // Runs every file and returns the worst (highest) exit status; a child ended by a signal counts
-// as kExitChildSignalled, one that could not be started or did not exit otherwise as kExitFile. A batch that takes a while shows on a terminal which file it
-// waits for, as a single run shows its steps.
+// as kExitChildSignalled, one that could not be started or did not exit otherwise as kExitFile.
+// A batch that takes a while shows on a terminal which file it waits for, as a single run shows
+// its steps.
 int runBatch(const BatchPlan &plan, ProgramIo &io);
 
 }  // namespace cli

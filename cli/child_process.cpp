@@ -1,6 +1,6 @@
 #include "child_process.h"
 
-#include "windows_arguments.h"
+#include "modeller/files/file_system.h"
 
 #include <atomic>
 #include <cerrno>
@@ -100,9 +100,9 @@ struct ChildProcess::Handles {
 ChildProcess::ChildProcess(const std::string &program, const std::vector<std::string> &args)
     : handles_(std::make_unique<Handles>())
 {
-    std::wstring line = quotedArgument(wideArgument(program));
+    std::wstring line = quotedArgument(modeller::wideText(program));
     for (const std::string &arg : args)
-        line += L" " + quotedArgument(wideArgument(arg));
+        line += L" " + quotedArgument(modeller::wideText(arg));
     handles_->out = temporaryFile();
     handles_->err = temporaryFile();
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};

@@ -112,6 +112,11 @@ from them.
 
 argument: MASK, a number from 1 to 7 choosing what is copied, added up from
   1 the surface, 2 the part, 4 the sketch colour; without one, all three (7).
+  With --raw-arguments any text goes to the module as typed, which reads a
+  number from it as C's atoi does (leading blanks, a sign, the digits up to
+  the first other character; none gives 0): 1 to 7 is the mask, any other
+  number copies all three, so "abc", "0" and "8" copy all three and "5x"
+  copies the surface and the sketch colour.
 panel:    none
 
 messages (a warning or an error fails the step: exit status 5):
@@ -306,7 +311,9 @@ selected points as skelegons, the i-th skelegon in index order is aimed at
 the i-th point in index order; with one point, every skelegon at it.
 
 argument: AXIS, X, Y or Z: the axis used when no point is selected; without
-  one, Y. It is not read when points are selected.
+  one, Y. It is not read when points are selected. With --raw-arguments any
+  text goes to the module as typed, which takes exactly "X" as +X and exactly
+  "Z" as +Z, and every other text ("x", "X ", "-Z", "abc") as +Y.
 panel:    none
 
 messages (a warning or an error fails the step: exit status 5):
@@ -333,17 +340,17 @@ example:
 const std::vector<CommandEntry> &commandTable()
 {
     static const std::vector<CommandEntry> table = {
-        {"Clear_APSL", "erases \"APS.Level\" values", kClearApsl, noArgument, CopySource::None},
-        {"Clear_NORM", "erases a normal map's values", kClearNorm, noArgument, CopySource::None},
-        {"Clear_SketchCol", "removes the sketch colour tag", kClearSketchCol, noArgument, CopySource::None},
-        {"Copy_PTag", "copies surface/part/colour tags", kCopyPtag, copyMask, CopySource::Polygon},
-        {"Sel_BoneWGHT", "selects a skelegon's weight map", kSelBoneWght, noArgument, CopySource::None},
-        {"Set_NORM", "writes smooth normals to a map", kSetNorm, noArgument, CopySource::None},
-        {"Copy_VertCol", "copies a vertex colour", kCopyVertCol, noArgument, CopySource::ModeElement},
-        {"CpyVC_RGBMap", "chooses an RGB colour map", kCpyVcRgbMap, noArgument, CopySource::None},
-        {"CpyVC_RGBAMap", "chooses an RGBA colour map", kCpyVcRgbaMap, noArgument, CopySource::None},
-        {"FixMirrorEdgeWgt", "repairs mirrored edge weights", kFixMirrorEdgeWgt, noArgument, CopySource::None},
-        {"Set_PTagBoneUp", "sets skelegon bone-up vectors", kSetPtagBoneUp, worldAxis, CopySource::None},
+        {"Clear_APSL", "erases \"APS.Level\" values", kClearApsl, noArgument, CopySource::None, true},
+        {"Clear_NORM", "erases a normal map's values", kClearNorm, noArgument, CopySource::None, true},
+        {"Clear_SketchCol", "removes the sketch colour tag", kClearSketchCol, noArgument, CopySource::None, true},
+        {"Copy_PTag", "copies surface/part/colour tags", kCopyPtag, copyMask, CopySource::Polygon, true},
+        {"Sel_BoneWGHT", "selects a skelegon's weight map", kSelBoneWght, noArgument, CopySource::None, true},
+        {"Set_NORM", "writes smooth normals to a map", kSetNorm, noArgument, CopySource::None, true},
+        {"Copy_VertCol", "copies a vertex colour", kCopyVertCol, noArgument, CopySource::ModeElement, true},
+        {"CpyVC_RGBMap", "chooses an RGB colour map", kCpyVcRgbMap, noArgument, CopySource::None, false},
+        {"CpyVC_RGBAMap", "chooses an RGBA colour map", kCpyVcRgbaMap, noArgument, CopySource::None, false},
+        {"FixMirrorEdgeWgt", "repairs mirrored edge weights", kFixMirrorEdgeWgt, noArgument, CopySource::None, true},
+        {"Set_PTagBoneUp", "sets skelegon bone-up vectors", kSetPtagBoneUp, worldAxis, CopySource::None, true},
     };
     return table;
 }

@@ -26,6 +26,7 @@ struct CommandEntry {
     // argument (none given) is always taken and keeps the command's default
     bool (*acceptsArgument)(std::string_view argument, std::string &error);
     CopySource source;
+    bool worksOnSelection;  // false for the commands that only choose a map and touch no element
 };
 
 // The eleven commands in the module's order.

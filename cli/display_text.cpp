@@ -65,9 +65,14 @@ std::string displayText(std::string_view bytes)
 
 bool namesText(std::string_view typed, std::string_view bytes)
 {
-    if (typed == bytes) return true;
-    DecodedText text = decodeText(bytes);
-    return text.decoded && text.utf8 == typed;
+    return typed == bytes || decodeText(typed).utf8 == decodeText(bytes).utf8;
+}
+
+std::string numberText(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
 }
 
 }  // namespace cli

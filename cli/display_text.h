@@ -13,6 +13,7 @@ namespace cli {
 
 using modeller::DecodedText;
 using modeller::decodeText;
+using modeller::encodeCp932;
 using modeller::hexBytes;  // the original bytes of a decoded text, as JSON gives them
 using modeller::isUtf8;
 
@@ -21,7 +22,11 @@ using modeller::isUtf8;
 // right-to-left override) as \u{HHHH}. Every message of the program is shown through it.
 std::string displayText(std::string_view bytes);
 
-// Whether a text typed in UTF-8 names the file's bytes: the same bytes, or bytes that decode to it.
+// A value as the report writes it: the shortest of fixed and exponent forms (%g).
+std::string numberText(float value);
+
+// Whether a typed text names the file's bytes: the same bytes, or the same text with each in
+// UTF-8 or code page 932.
 bool namesText(std::string_view typed, std::string_view bytes);
 
 }  // namespace cli

@@ -1,36 +1,30 @@
 #include "element_list.h"
 
-#include <cstdio>
 
 #include "display_text.h"
+#include "layer_index.h"
+#include "type_code.h"
 
 namespace cli {
-
-namespace {
-
-std::string number(float value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
-
-}  // namespace
 
 std::string polygonListText(modeller::Scene &scene, uint32_t object)
 {
     const modeller::Object &owner = scene.object(object);
+    PointsInLayers points(scene, object);
     std::string text = "polygons:\n";
     for (const modeller::Layer &layer : owner.layers)
         for (size_t index = 0; index < layer.polygons.size(); ++index) {
             modeller::PolygonIndex polygon = layer.polygons[index];
             const modeller::PolygonData &data = scene.polygon(polygon);
             text += "  layer " + std::to_string(layer.number + 1) + " pol:" + std::to_string(index) + " " +
-                    displayText(modeller::lwidText(data.type)) + ", " + std::to_string(data.cornerCount) +
-                    (data.cornerCount == 1 ? " corner" : " corners");
+                    typeCodeText(data.type) + ", " + std::to_string(data.cornerCount) +
+                    (data.cornerCount == 1 ? " corner" : " corners") + " (pnt:";
+            for (uint32_t corner = 0; corner < data.cornerCount; ++corner)
+                text += (corner ? " " : "") + std::to_string(points.indexOf(scene.cornerPoint(polygon, corner)));
+            text += ")";
             for (const modeller::TagColumn &column : scene.tagColumns())
                 if (const char *value = scene.tagText(polygon, column.type))
-                    text += ", " + displayText(modeller::lwidText(column.type)) + " \"" + displayText(value) + "\"";
+                    text += ", " + typeCodeText(column.type) + " \"" + displayText(value) + "\"";
             text += "\n";
         }
     return text;
@@ -44,7 +38,7 @@ std::string pointListText(const modeller::Scene &scene, uint32_t object)
         for (size_t index = 0; index < layer.points.size(); ++index) {
             const modeller::Vec3f &at = scene.point(layer.points[index]).position;
             text += "  layer " + std::to_string(layer.number + 1) + " pnt:" + std::to_string(index) + " (" +
-                    number(at.x) + ", " + number(at.y) + ", " + number(at.z) + ")\n";
+                    numberText(at.x) + ", " + numberText(at.y) + ", " + numberText(at.z) + ")\n";
         }
     return text;
 }
@@ -52,6 +46,7 @@ std::string pointListText(const modeller::Scene &scene, uint32_t object)
 void polygonListJson(modeller::JsonWriter &json, modeller::Scene &scene, uint32_t object)
 {
     const modeller::Object &owner = scene.object(object);
+    PointsInLayers points(scene, object);
     json.key("polygonList");
     json.beginArray();
     for (const modeller::Layer &layer : owner.layers)
@@ -63,15 +58,20 @@ void polygonListJson(modeller::JsonWriter &json, modeller::Scene &scene, uint32_
             json.value(int64_t(layer.number + 1));
             json.key("index");
             json.value(int64_t(index));
-            json.text("type", modeller::lwidText(data.type));
+            typeCodeJson(json, data.type);
             json.key("corners");
             json.value(int64_t(data.cornerCount));
+            json.key("pointIndices");  // the corners' points, by their index within the layer
+            json.beginArray();
+            for (uint32_t corner = 0; corner < data.cornerCount; ++corner)
+                json.value(int64_t(points.indexOf(scene.cornerPoint(polygon, corner))));
+            json.endArray();
             json.key("tags");
             json.beginArray();
             for (const modeller::TagColumn &column : scene.tagColumns())
                 if (const char *value = scene.tagText(polygon, column.type)) {
                     json.beginObject();
-                    json.text("type", modeller::lwidText(column.type));
+                    typeCodeJson(json, column.type);
                     json.text("text", value);
                     json.endObject();
                 }

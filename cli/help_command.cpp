@@ -39,15 +39,20 @@ options:
 exit status:
   0  every step went through and the output, if asked for, was written
   1  a command returned non-zero
-  2  bad arguments: an unknown option, command, layer or selection, or an
-     answer a panel cannot take or that its command left unused
+  2  bad arguments, whatever the file: an unknown option or command, a
+     malformed layer, selection or answer, or an answer its command left unused
   3  the object or the module cannot be read, or the output cannot be written
   4  a panel had no answer and standard input is no terminal, or it was
      cancelled at the terminal
   5  a command gave a warning or an error message
-  6  the report could not be written to standard output
-  7  out of memory while reading, editing or writing a file
-  8  a file of a batch ended its process by a signal (killed or crashed)
+  6  the report could not be written to standard output (a reader that left,
+     as | head does, ends it quietly)
+  7  nothing selected: a --select matched no element, or a command that works
+     on the selection ran with no --select before it (--allow-empty runs on)
+  8  the file lacks what the steps name: a layer, an index, the entry an
+     answer names, a map (another file of a batch may have it)
+  9  out of memory while reading, editing or writing a file
+  10 a file of a batch ended its process by a signal (killed or crashed)
   The output is written only with status 0, with 6 after it was written, or
   with --keep-going when the failed steps ran (1, 5, or 4 for a cancel).
   With several files, the highest status of any file.
@@ -58,7 +63,7 @@ exit status:
 const char *const kHelpHelp = R"(usage: tessivane help [SUBCOMMAND | COMMAND]
 
 Without a topic, the program's help. With a subcommand (list, info, run,
-help, version), its help; with one of the module's commands, what it does,
+view, help, version), its help; with one of the module's commands, what it does,
 its argument, its panel, its messages and an example.
 )";
 

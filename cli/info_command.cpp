@@ -7,6 +7,7 @@
 #include "element_list.h"
 #include "exit_status.h"
 #include "json_document.h"
+#include "map_values.h"
 #include "object_info.h"
 #include "run_arguments.h"
 #include "subcommands.h"
@@ -14,18 +15,28 @@
 
 namespace cli {
 
-const char *const kInfoHelp = R"(usage: tessivane info FILE... [--polygons] [--points] [--json] [-j N]
+const char *const kInfoHelp = R"(usage: tessivane info FILE... [--polygons] [--points] [--values TYPE:NAME]
+           [--json] [-j N]
 
 Tells what LWO2 objects hold: their layers (numbered from 1, as the modeller
 numbers them) with their point and polygon counts by polygon type, their
-polygon tag types with their distinct values (the first 8 of each type, in
-the order the polygons hold them, then how many more), and their vertex maps
-with type, dimension and the number of per-point and per-polygon values.
+bounding box, pivot, parent and hidden flag; their polygon tag types with
+their distinct values (in the order the polygons hold them; the text shows
+8 of each type and how many more, the JSON all); their vertex maps with
+type, dimension and the number of per-point and per-polygon values; the
+surfaces they define (name, colour, smoothing angle, the images they use)
+and the images (CLIP) they reference. Type codes are shown without the
+spaces that pad them (RGB, not "RGB "); the JSON gives the four bytes as
+typeRaw beside where they differ.
 
   --polygons   lists every polygon: its layer, its index within the layer
                (pol:N with that layer alone in the foreground), its type,
-               its number of corners and its tags
+               its corners' points (pnt:N) and its tags
   --points     lists every point: its layer, its index (pnt:N) and position
+  --values TYPE:NAME
+               lists every value of the vertex map, per point and per
+               polygon corner (NORM:Normals); a file without that map
+               fails with status 8
   --json       the report as one JSON object
   -j N         with several files, N at once (default: one per core)
 
@@ -38,6 +49,7 @@ namespace {
 struct InfoPlan {
     std::vector<std::string> inputs;
     std::vector<std::string> shared;
+    std::string values;  // --values TYPE:NAME
     bool polygons = false, points = false, json = false, batchChild = false;
     unsigned jobs = 0;
 };
@@ -57,6 +69,13 @@ bool parseInfoArguments(const std::vector<std::string> &args, InfoPlan &plan, st
             plan.shared.push_back(arg);
         } else if (arg == "--batch-child") {
             plan.batchChild = true;
+        } else if (arg == "--values" && i + 1 < args.size()) {
+            plan.values = args[++i];
+            if (plan.values.find(':') == std::string::npos || plan.values.size() < 3) {
+                error = "--values takes TYPE:NAME, a map's type and name (NORM:Normals), not " + plan.values;
+                return false;
+            }
+            plan.shared.insert(plan.shared.end(), {arg, plan.values});
         } else if ((arg == "-j" || arg == "--jobs") && i + 1 < args.size()) {
             if (!parseJobs(args[++i], plan.jobs)) {
                 error = arg + " takes the number of files to read at once (0 for one per core), not " + args[i];
@@ -64,7 +83,7 @@ bool parseInfoArguments(const std::vector<std::string> &args, InfoPlan &plan, st
             }
         } else {
             error = "unknown option " + arg +
-                    didYouMean(arg, {"--polygons", "--points", "--json", "--jobs", "--module", "--help"});
+                    didYouMean(arg, {"--polygons", "--points", "--values", "--json", "--jobs", "--module", "--help"});
             return false;
         }
     }
@@ -75,8 +94,9 @@ bool parseInfoArguments(const std::vector<std::string> &args, InfoPlan &plan, st
     return true;
 }
 
-// The report of the object read, or of why it could not be.
-int reportObject(ProgramIo &io, const InfoPlan &plan, modeller::Host &host, int status, const std::string &error)
+// The report of the object read, or of why it could not be; map is the one --values names.
+int reportObject(ProgramIo &io, const InfoPlan &plan, modeller::Host &host, const modeller::VMap *map, int status,
+                 const std::string &error)
 {
     const std::string &input = plan.inputs.front();
     if (status != kExitOk) io.err << "tessivane: " << displayText(error) << "\n";
@@ -85,6 +105,7 @@ int reportObject(ProgramIo &io, const InfoPlan &plan, modeller::Host &host, int 
         io.out << objectInfo(host.scene, host.currentObject);
         if (plan.polygons) io.out << polygonListText(host.scene, host.currentObject);
         if (plan.points) io.out << pointListText(host.scene, host.currentObject);
+        if (map) io.out << mapValuesText(host.scene, host.currentObject, *map);
         return kExitOk;
     }
     modeller::JsonWriter file;
@@ -101,6 +122,7 @@ int reportObject(ProgramIo &io, const InfoPlan &plan, modeller::Host &host, int 
         objectInfoJson(file, host.scene, host.currentObject);
         if (plan.polygons) polygonListJson(file, host.scene, host.currentObject);
         if (plan.points) pointListJson(file, host.scene, host.currentObject);
+        if (map) mapValuesJson(file, host.scene, host.currentObject, *map);
     }
     file.endObject();
     if (plan.batchChild) {
@@ -138,7 +160,12 @@ int infoCommand(ProgramIo &io, const std::vector<std::string> &args, const std::
         modeller::Host host;
         int status = loadObject(io, host, input, error) ? kExitOk : kExitFile;
         doing = "telling about ";
-        return reportObject(io, plan, host, status, error);
+        const modeller::VMap *map = nullptr;
+        if (status == kExitOk && !plan.values.empty()) {
+            map = findMap(host.scene.object(host.currentObject), plan.values, error);
+            if (!map) status = kExitFileLacks;
+        }
+        return reportObject(io, plan, host, map, status, error);
     } catch (const std::bad_alloc &) {
         // the host's memory ran out on this file: the report of it is the failure
         return failing.fail(kExitOutOfMemory, outOfMemoryWhile(doing + input));

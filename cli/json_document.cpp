@@ -36,11 +36,13 @@ std::string jsonStreamedHead(const std::string &subcommand)
     return json.text();
 }
 
-std::string jsonStreamedTail(int status, const std::string &error)
+std::string jsonStreamedTail(int status, const std::string &error,
+                             const std::function<void(modeller::JsonWriter &)> &members)
 {
     // the members as an object of their own writes them, less its opening brace
     modeller::JsonWriter json;
     json.beginObject();
+    members(json);
     json.key("status");
     json.value(int64_t(status));
     json.key("error");

@@ -8,15 +8,15 @@
 #endif
 
 #include <chrono>
-#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "console_output.h"
+#include "modeller/files/file_system.h"
 #include "modeller/io/output_file.h"
 #include "program.h"
 #include "standard_streams.h"
@@ -27,28 +27,23 @@ namespace {
 // The path of the running program, or argv[0] where the system does not tell.
 std::string programPath(const char *argv0)
 {
-#ifdef _WIN32
-    char path[MAX_PATH];
-    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    if (length > 0 && length < MAX_PATH) return std::string(path, length);
-#else
-    char path[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length > 0) return std::string(path, static_cast<size_t>(length));
-#endif
-    return argv0;
+    std::string path = modeller::programFile();
+    return path.empty() ? argv0 : path;
 }
 
 // The module built beside the program, or where `cmake --install` puts it: lib/tessivane beside
-// the program's bin folder.
+// the program's bin folder. Written with the system's own separator, as the program's path is.
 std::string defaultModule(const std::string &program)
 {
-    size_t slash = program.find_last_of("/\\");
-    std::string folder = slash == std::string::npos ? std::string(".") : program.substr(0, slash);
-    std::string beside = folder + "/Tessivane.p", installed = folder + "/../lib/tessivane/Tessivane.p";
+    size_t slash = program.size();
+    while (slash > 0 && !modeller::isPathSeparator(program[slash - 1]))
+        --slash;
+    std::string folder = slash == 0 ? std::string(".") + modeller::kPathSeparator : program.substr(0, slash);
+    std::string beside = folder + "Tessivane.p", installed = folder + ".." + modeller::kPathSeparator + "lib" +
+                                                            modeller::kPathSeparator + "tessivane" +
+                                                            modeller::kPathSeparator + "Tessivane.p";
     // asked of the file system only, without opening anything
-    std::error_code fault;
-    return !std::filesystem::exists(beside, fault) && std::filesystem::exists(installed, fault) ? installed : beside;
+    return !modeller::pathExists(beside) && modeller::pathExists(installed) ? installed : beside;
 }
 
 bool isTerminal(int stream)
@@ -79,9 +74,10 @@ int main([[maybe_unused]] int argc, char **argv)  // Windows reads the wide comm
 {
     cli::fillClosedStandardStreams();
 #ifdef _WIN32
-    // objects travel through standard input and output byte for byte
+    // objects travel through standard input and output byte for byte; text to a console goes
+    // through its wide call, and LF ends a line on both streams
     _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
+    cli::ConsoleStreams console;
 #endif
     modeller::removeOutputTemporaryOnSignals();
 #ifndef _WIN32

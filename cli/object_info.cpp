@@ -1,10 +1,14 @@
 #include "object_info.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "display_text.h"
+#include "modeller/lwo2/lwo2_surfaces.h"
+#include "type_code.h"
 
 namespace cli {
 
@@ -22,13 +26,69 @@ template <typename Key> struct OrderedCounts {
     }
 };
 
-// A tag type can hold a distinct value per polygon (bone-up vectors do); the listing stops there.
+// A tag type can hold a distinct value per polygon (bone-up vectors do): the text stops there and
+// tells how many more; the JSON lists them all.
 constexpr size_t kValuesShown = 8;
 
-// Type codes are four bytes from the file: shown escaped like its names.
 std::string typeText(LWID type)
 {
-    return displayText(modeller::lwidText(type));
+    return typeCodeText(type);
+}
+
+std::string number(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+std::string vectorText(const modeller::Vec3f &at)
+{
+    return "(" + number(at.x) + ", " + number(at.y) + ", " + number(at.z) + ")";
+}
+
+void vectorJson(modeller::JsonWriter &json, const char *key, const modeller::Vec3f &at)
+{
+    json.key(key);
+    json.beginArray();
+    for (float value : {at.x, at.y, at.z})
+        json.value(double(value));
+    json.endArray();
+}
+
+// The corners of a layer's box around its points; none for a layer without points.
+struct Box {
+    modeller::Vec3f low, high;
+};
+std::optional<Box> boundingBox(const modeller::Scene &scene, const modeller::Layer &layer)
+{
+    if (layer.points.empty()) return std::nullopt;
+    Box box{scene.point(layer.points.front()).position, scene.point(layer.points.front()).position};
+    for (modeller::PointIndex point : layer.points) {
+        const modeller::Vec3f &at = scene.point(point).position;
+        box.low = {std::min(box.low.x, at.x), std::min(box.low.y, at.y), std::min(box.low.z, at.z)};
+        box.high = {std::max(box.high.x, at.x), std::max(box.high.y, at.y), std::max(box.high.z, at.z)};
+    }
+    return box;
+}
+
+// A layer is hidden when the first bit of its flags is set.
+bool hidden(const modeller::Layer &layer)
+{
+    return (layer.flags & 1) != 0;
+}
+
+double degrees(float radians)
+{
+    return double(radians) * 180.0 / 3.14159265358979323846;
+}
+
+// The file names of the clips a surface uses, by their index.
+const modeller::ClipRecord *clipOf(const modeller::ObjectSurfaces &found, uint32_t index)
+{
+    for (const modeller::ClipRecord &clip : found.clips)
+        if (clip.index == index) return &clip;
+    return nullptr;
 }
 
 std::string plural(size_t count, const char *one, const char *many)
@@ -50,7 +110,7 @@ OrderedCounts<std::string> tagValueCounts(const modeller::Scene &scene, uint32_t
     };
     std::vector<Held> held;
     column.values.forEach([&](uint32_t polygon, const uint32_t *value) {
-        const modeller::PolygonData &data = scene.polygon(polygon);
+        const modeller::PolygonData &data = scene.polygon(modeller::PolygonIndex{polygon});
         if (data.object == object && (column.numeric || *value < owner.texts.size()))
             held.push_back({data.layer, polygon, *value});
     });
@@ -69,6 +129,7 @@ OrderedCounts<std::string> tagValueCounts(const modeller::Scene &scene, uint32_t
 struct ObjectSummary {
     struct LayerTypes {
         const modeller::Layer *layer;
+        const modeller::Scene *scene;
         OrderedCounts<LWID> types;
     };
     struct TagValues {
@@ -87,7 +148,7 @@ ObjectSummary summarise(const modeller::Scene &scene, uint32_t object)
     for (const modeller::Layer &layer : owner.layers) {
         summary.points += layer.points.size();
         summary.polygons += layer.polygons.size();
-        ObjectSummary::LayerTypes &types = summary.layers.emplace_back(ObjectSummary::LayerTypes{&layer, {}});
+        ObjectSummary::LayerTypes &types = summary.layers.emplace_back(ObjectSummary::LayerTypes{&layer, &scene, {}});
         for (modeller::PolygonIndex polygon : layer.polygons)
             types.types.add(scene.polygon(polygon).type);
     }
@@ -108,7 +169,93 @@ std::string layerLine(const ObjectSummary::LayerTypes &layerTypes)
             plural(layer.polygons.size(), "polygon", "polygons");
     for (size_t i = 0; i < types.entries.size(); ++i)
         line += (i ? ", " : " (") + typeText(types.entries[i].first) + " " + std::to_string(types.entries[i].second);
-    return line + (types.entries.empty() ? "" : ")") + "\n";
+    line += (types.entries.empty() ? "" : ")") + std::string("\n");
+    std::optional<Box> box = boundingBox(*layerTypes.scene, layer);
+    line += "    " + (box ? "box " + vectorText(box->low) + " to " + vectorText(box->high) : std::string("no points")) +
+            ", pivot " + vectorText(layer.pivot) +
+            (layer.parent >= 0 ? ", parent layer " + std::to_string(layer.parent + 1) : std::string(", no parent")) +
+            (hidden(layer) ? ", hidden" : "") + "\n";
+    return line;
+}
+
+std::string surfacesText(const modeller::ObjectSurfaces &found)
+{
+    std::string text = "surfaces:";
+    for (const modeller::SurfaceRecord &surface : found.surfaces) {
+        text += "\n  \"" + displayText(surface.name) + "\"";
+        if (!surface.source.empty()) text += " from \"" + displayText(surface.source) + "\"";
+        if (surface.colour) {
+            const auto &c = *surface.colour;
+            text += ", colour (" + number(c[0]) + ", " + number(c[1]) + ", " + number(c[2]) + ")";
+        }
+        if (surface.smoothingAngle)
+            text += ", smoothing " + number(float(degrees(*surface.smoothingAngle))) + " degrees";
+        for (size_t i = 0; i < surface.clips.size(); ++i) {
+            const modeller::ClipRecord *clip = clipOf(found, surface.clips[i]);
+            text += (i ? ", " : ", images ") + ("clip " + std::to_string(surface.clips[i])) +
+                    (clip && !clip->fileName.empty() ? " \"" + displayText(clip->fileName) + "\"" : std::string());
+        }
+    }
+    text += found.surfaces.empty() ? " none\n" : "\n";
+    text += "images:";
+    for (const modeller::ClipRecord &clip : found.clips)
+        text += "\n  clip " + std::to_string(clip.index) + ": " +
+                (clip.kind.empty() ? "of a kind not known" : clip.kind) +
+                (clip.fileName.empty() ? std::string() : " \"" + displayText(clip.fileName) + "\"");
+    text += found.clips.empty() ? " none\n" : "\n";
+    return text;
+}
+
+void surfacesJson(modeller::JsonWriter &json, const modeller::ObjectSurfaces &found)
+{
+    json.key("surfaces");
+    json.beginArray();
+    for (const modeller::SurfaceRecord &surface : found.surfaces) {
+        json.beginObject();
+        json.text("name", surface.name);
+        json.text("derivedFrom", surface.source);
+        json.key("colour");
+        if (surface.colour) {
+            json.beginArray();
+            for (float channel : *surface.colour)
+                json.value(double(channel));
+            json.endArray();
+        } else {
+            json.null();
+        }
+        json.key("smoothingAngle");
+        if (surface.smoothingAngle)
+            json.value(degrees(*surface.smoothingAngle));
+        else
+            json.null();
+        json.key("imageClips");
+        json.beginArray();
+        for (uint32_t index : surface.clips)
+            json.value(int64_t(index));
+        json.endArray();
+        json.endObject();
+    }
+    json.endArray();
+    json.key("images");
+    json.beginArray();
+    for (const modeller::ClipRecord &clip : found.clips) {
+        json.beginObject();
+        json.key("clip");
+        json.value(int64_t(clip.index));
+        json.key("kind");
+        if (clip.kind.empty())
+            json.null();
+        else
+            json.value(clip.kind);
+        if (clip.fileName.empty()) {
+            json.key("file");
+            json.null();
+        } else {
+            json.text("file", clip.fileName);
+        }
+        json.endObject();
+    }
+    json.endArray();
 }
 
 std::string objectName(const modeller::Object &owner)
@@ -135,7 +282,7 @@ std::string objectInfo(modeller::Scene &scene, uint32_t object)
         text += "\n  " + typeText(tag.type) + ": " + plural(values.size(), "value", "values");
         for (size_t i = 0; i < values.size() && i < kValuesShown; ++i)
             text += (i ? ", \"" : " (\"") + displayText(values[i].first) + "\" " + std::to_string(values[i].second);
-        if (values.size() > kValuesShown) text += ", " + std::to_string(values.size() - kValuesShown) + " more";
+        if (values.size() > kValuesShown) text += " and " + std::to_string(values.size() - kValuesShown) + " more";
         text += ")";
     }
     text += summary.tags.empty() ? " none\n" : "\n";
@@ -147,7 +294,7 @@ std::string objectInfo(modeller::Scene &scene, uint32_t object)
                 std::to_string(map.dimension) + ", " + plural(map.pointValueCount(), "point value", "point values") +
                 ", " + plural(map.cornerValueCount(), "polygon value", "polygon values");
     text += owner.vmaps.empty() ? " none\n" : "\n";
-    return text;
+    return text + surfacesText(modeller::readSurfaces(owner));
 }
 
 void objectInfoJson(modeller::JsonWriter &json, modeller::Scene &scene, uint32_t object)
@@ -169,11 +316,28 @@ void objectInfoJson(modeller::JsonWriter &json, modeller::Scene &scene, uint32_t
         json.value(int64_t(layer.layer->points.size()));
         json.key("polygons");
         json.value(int64_t(layer.layer->polygons.size()));
+        json.key("boundingBox");
+        if (std::optional<Box> box = boundingBox(scene, *layer.layer)) {
+            json.beginObject();
+            vectorJson(json, "min", box->low);
+            vectorJson(json, "max", box->high);
+            json.endObject();
+        } else {
+            json.null();
+        }
+        vectorJson(json, "pivot", layer.layer->pivot);
+        json.key("parent");
+        if (layer.layer->parent >= 0)
+            json.value(int64_t(layer.layer->parent + 1));
+        else
+            json.null();
+        json.key("hidden");
+        json.value(hidden(*layer.layer));
         json.key("types");
         json.beginArray();
         for (const auto &[type, count] : layer.types.entries) {
             json.beginObject();
-            json.text("type", modeller::lwidText(type));
+            typeCodeJson(json, type);
             json.key("count");
             json.value(int64_t(count));
             json.endObject();
@@ -182,18 +346,18 @@ void objectInfoJson(modeller::JsonWriter &json, modeller::Scene &scene, uint32_t
         json.endObject();
     }
     json.endArray();
-    // as in the text, the first values of each type, and how many more there are
+    // every value of each type, which the text cuts short
     json.key("tags");
     json.beginArray();
     for (const ObjectSummary::TagValues &tag : summary.tags) {
         const auto &values = tag.values.entries;
         json.beginObject();
-        json.text("type", modeller::lwidText(tag.type));
+        typeCodeJson(json, tag.type);
         json.key("distinct");
         json.value(int64_t(values.size()));
         json.key("values");
         json.beginArray();
-        for (size_t i = 0; i < values.size() && i < kValuesShown; ++i) {
+        for (size_t i = 0; i < values.size(); ++i) {
             json.beginObject();
             json.text("text", values[i].first);
             json.key("count");
@@ -208,7 +372,7 @@ void objectInfoJson(modeller::JsonWriter &json, modeller::Scene &scene, uint32_t
     json.beginArray();
     for (const modeller::VMap &map : owner.vmaps) {
         json.beginObject();
-        json.text("type", modeller::lwidText(map.type));
+        typeCodeJson(json, map.type);
         json.text("name", map.name);
         json.key("dimension");
         json.value(int64_t(map.dimension));
@@ -219,6 +383,7 @@ void objectInfoJson(modeller::JsonWriter &json, modeller::Scene &scene, uint32_t
         json.endObject();
     }
     json.endArray();
+    surfacesJson(json, modeller::readSurfaces(owner));
 }
 
 }  // namespace cli

@@ -2,6 +2,7 @@
 // subcommand picked by its name, and what every subcommand shares (subcommands.h).
 #include "program.h"
 
+#include <cctype>
 #include <cerrno>
 #include <new>
 
@@ -68,7 +69,9 @@ int reportWritten(ProgramIo &io, int status)
 {
     flushReport(io);
     if (!io.out.fail() || io.outHoldsObject) return status;
-    io.err << "tessivane: cannot write the report to standard output" << systemReason(io.outFailure) << "\n";
+    // a reader that left (| head) took what it wanted: the program ends quietly, as standard tools do
+    if (io.outFailure != EPIPE)
+        io.err << "tessivane: cannot write the report to standard output" << systemReason(io.outFailure) << "\n";
     return status == kExitOk ? kExitReportUnwritten : status;
 }
 
@@ -143,6 +146,20 @@ std::unique_ptr<modeller::ModuleLibrary> loadModule(const std::string &path, std
     return module;
 }
 
+namespace {
+
+// A scene (.lws) names the objects it places; it is no object itself.
+bool isSceneFileName(const std::string &path)
+{
+    if (path.size() < 4) return false;
+    std::string extension = path.substr(path.size() - 4);
+    for (char &c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".lws";
+}
+
+}  // namespace
+
 bool loadObject(ProgramIo &io, modeller::Host &host, const std::string &path, std::string &error)
 {
     uint32_t object = 0;
@@ -158,7 +175,9 @@ bool loadObject(ProgramIo &io, modeller::Host &host, const std::string &path, st
         read = modeller::readLwo2File(host.scene, path, object, fault);
     }
     if (!read) {
-        error = fault.message();
+        error = isSceneFileName(path) ? displayText(path) + " is a scene file (.lws), not an object: tessivane reads "
+                                                            "LWO2 object files (.lwo), such as those the scene names"
+                                      : fault.message();
         return false;
     }
     host.currentObject = object;

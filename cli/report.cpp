@@ -76,10 +76,21 @@ std::string changeText(const modeller::EditChange &change)
     return text;
 }
 
+std::string emptySelectionsText(const RunReport &report, size_t beforeStep)
+{
+    std::string text;
+    for (const EmptySelection &empty : report.emptySelections)
+        if (empty.beforeStep == beforeStep)
+            text += emptySelectionText(empty) + (empty.allowed ? " (--allow-empty)" : std::string()) + "\n";
+    return text;
+}
+
 std::string reportText(const RunReport &report)
 {
     std::string text;
-    for (const StepReport &step : report.steps) {
+    for (size_t number = 0; number < report.steps.size(); ++number) {
+        const StepReport &step = report.steps[number];
+        text += emptySelectionsText(report, number);
         text += step.step + ": ";
         if (!step.failure.empty())
             text += "failed, " + displayText(step.failure) + " (result " + std::to_string(step.result) + ")\n";
@@ -97,6 +108,7 @@ std::string reportText(const RunReport &report)
         for (const modeller::EditChange &change : step.changes)
             text += "  changed " + changeText(change) + "\n";
     }
+    text += emptySelectionsText(report, report.steps.size());
     // why the run stopped is the program's own error, on standard error
     bool changed = std::any_of(report.steps.begin(), report.steps.end(),
                                [](const StepReport &step) { return !step.changes.empty(); });
@@ -239,6 +251,34 @@ std::string reportJson(const RunReport &report)
             json.endObject();
         }
         json.endArray();
+        json.endObject();
+    }
+    json.endArray();
+    json.key("emptySelections");
+    json.beginArray();
+    for (const EmptySelection &empty : report.emptySelections) {
+        auto textOrNull = [&](const char *key, const std::string &text) {
+            json.key(key);
+            if (text.empty())
+                json.null();
+            else
+                json.value(text);
+        };
+        json.beginObject();
+        textOrNull("selector", empty.selector);
+        textOrNull("command", empty.command);
+        textOrNull("tagType", empty.tagType);
+        json.texts("tagValues", empty.values);
+        if (empty.nearest.empty()) {
+            json.key("didYouMean");
+            json.null();
+        } else {
+            json.text("didYouMean", empty.nearest);
+        }
+        json.key("allowed");
+        json.value(empty.allowed);
+        json.key("afterSteps");
+        json.value(int64_t(empty.beforeStep));
         json.endObject();
     }
     json.endArray();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "empty_selection.h"
 #include "modeller/hosting/host.h"
 #include "worked_on.h"
 
@@ -57,6 +58,7 @@ struct RunReport {
     std::string input;
     std::string output;  // empty without -o
     std::vector<StepReport> steps;
+    std::vector<EmptySelection> emptySelections;  // in the order met, each placed among the steps
     bool written = false;
     bool keepGoing = false;  // failed steps did not stop the run
     std::string error;       // what stopped the run, empty when it ran through

@@ -18,14 +18,28 @@ bool parseInteger(const std::string &text, long long low, long long high, long l
     return !text.empty() && fault == std::errc() && end == text.data() + text.size() && number >= low && number <= high;
 }
 
-bool parseLayers(const std::string &text, std::vector<int> &layers)
+// "all", "1,3-4" or "name=Skin".
+bool parseLayers(const std::string &text, LayerChoice &layers)
 {
+    if (text == "all") {
+        layers.all = true;
+        return true;
+    }
+    if (text.starts_with("name=")) {
+        layers.name = text.substr(5);
+        return !layers.name.empty();
+    }
     size_t start = 0;
     while (true) {
         size_t comma = text.find(',', start);
-        long long number = 0;
-        if (!parseInteger(text.substr(start, comma - start), 1, 1 << 20, number)) return false;
-        layers.push_back(static_cast<int>(number));
+        std::string item = text.substr(start, comma - start);
+        size_t dash = item.find('-');
+        long long first = 0, last = 0;
+        if (!parseInteger(item.substr(0, dash), 1, 1 << 20, first)) return false;
+        last = first;
+        if (dash != std::string::npos && (!parseInteger(item.substr(dash + 1), 1, 1 << 20, last) || last < first))
+            return false;
+        layers.ranges.push_back({static_cast<uint32_t>(first), static_cast<uint32_t>(last)});
         if (comma == std::string::npos) return true;
         start = comma + 1;
     }
@@ -37,9 +51,14 @@ struct Flag {
     bool RunPlan::*field;
 };
 constexpr Flag kFlags[] = {
-    {"--json", &RunPlan::json}, {"--keep-going", &RunPlan::keepGoing},
-    {"-q", &RunPlan::quiet},    {"--quiet", &RunPlan::quiet},
-    {"-v", &RunPlan::verbose},  {"--verbose", &RunPlan::verbose},
+    {"--json", &RunPlan::json},
+    {"--keep-going", &RunPlan::keepGoing},
+    {"-q", &RunPlan::quiet},
+    {"--quiet", &RunPlan::quiet},
+    {"-v", &RunPlan::verbose},
+    {"--verbose", &RunPlan::verbose},
+    {"--allow-empty", &RunPlan::allowEmpty},
+    {"--raw-arguments", &RunPlan::rawArguments},
 };
 
 }  // namespace
@@ -47,8 +66,9 @@ constexpr Flag kFlags[] = {
 const std::vector<std::string> &runOptions()
 {
     static const std::vector<std::string> options = {
-        "--output", "--out-dir",  "--jobs", "--json",   "--keep-going", "--quiet", "--verbose", "--layer",
-        "--select", "--deselect", "--mode", "--answer", "--build",      "--view",  "--module",  "--help"};
+        "--output", "--out-dir", "--jobs",     "--json",   "--keep-going",  "--quiet",        "--verbose",
+        "--layer",  "--select",  "--deselect", "--mode",   "--answer",      "--build",        "--view",
+        "--view-dir", "--module", "--help",    "--base",     "--suffix", "--allow-empty", "--raw-arguments"};
     return options;
 }
 
@@ -84,9 +104,10 @@ bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std:
         }
 
         // every other option takes a value
-        bool takesValue = option && (arg == "-o" || arg == "--output" || arg == "--out-dir" || arg == "-j" ||
-                                     arg == "--jobs" || arg == "--layer" || arg == "--select" || arg == "--deselect" ||
-                                     arg == "--mode" || arg == "--answer" || arg == "--build");
+        bool takesValue =
+            option && (arg == "-o" || arg == "--output" || arg == "--out-dir" || arg == "-j" || arg == "--jobs" ||
+                       arg == "--layer" || arg == "--select" || arg == "--deselect" || arg == "--mode" ||
+                       arg == "--answer" || arg == "--build" || arg == "--base" || arg == "--suffix");
         if (takesValue && i + 1 == args.size()) {
             error = arg + " needs a value";
             return false;
@@ -117,6 +138,18 @@ bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std:
             }
             continue;
         }
+        if (arg == "--base" || arg == "--suffix") {
+            (arg == "--base" ? plan.base : plan.suffix) = args[++i];
+            if (arg == "--base" && args[i].empty()) {
+                error = "--base needs a folder";
+                return false;
+            }
+            if (arg == "--suffix" && (args[i].empty() || args[i].find_first_of("/\\") != std::string::npos)) {
+                error = "--suffix is added to each output's name: it cannot be empty or hold a slash";
+                return false;
+            }
+            continue;
+        }
         if (arg == "-j" || arg == "--jobs") {
             if (!parseJobs(args[++i], plan.jobs)) {
                 error = arg + " takes the number of files to run at once (0 for one per core), not " + args[i];
@@ -134,7 +167,9 @@ bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std:
         if (arg == "--layer") {
             step.kind = Step::Kind::Layer;
             if (!parseLayers(value, step.layers)) {
-                error = "--layer takes layer numbers from 1, separated by commas: " + value;
+                error = "--layer takes all, layer numbers from 1 and ranges separated by commas (1,3-4), or "
+                        "name=NAME: " +
+                        value;
                 return false;
             }
         } else if (arg == "--select" || arg == "--deselect") {
@@ -175,12 +210,15 @@ bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std:
             size_t equals = arg.find('=');
             step.command = arg.substr(0, equals);
             if (equals != std::string::npos) step.argument = arg.substr(equals + 1);
-            const CommandEntry *entry = findCommand(step.command);
-            if (entry && !checkCommandArgument(*entry, step.argument, error)) return false;
             step.answers = std::move(pending);
             pending.clear();
         }
         plan.steps.push_back(std::move(step));
+    }
+    // checked once every option is read: --raw-arguments may come after the commands
+    for (const Step &step : plan.steps) {
+        const CommandEntry *entry = step.kind == Step::Kind::Command ? findCommand(step.command) : nullptr;
+        if (entry && !plan.rawArguments && !checkCommandArgument(*entry, step.argument, error)) return false;
     }
     if (plan.inputs.empty()) {
         error = "run needs an object file";
@@ -188,6 +226,10 @@ bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std:
     }
     if (!plan.output.empty() && (plan.inputs.size() > 1 || !plan.outDir.empty())) {
         error = "-o names one output: with several files, or with --out-dir, each is written to --out-dir DIR";
+        return false;
+    }
+    if ((!plan.base.empty() || !plan.suffix.empty()) && plan.outDir.empty()) {
+        error = std::string(plan.base.empty() ? "--suffix" : "--base") + " shapes the names --out-dir DIR writes";
         return false;
     }
     if (plan.quiet && plan.verbose) {

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <new>
-#include <set>
 
 #include "batch.h"
+#include "batch_pages.h"
 #include "child_process.h"
 #include "display_text.h"
 #include "exit_status.h"
 #include "json_document.h"
-#include "modeller/io/file_identity.h"
 #include "modeller/io/output_file.h"
 #include "modeller/lwo2/lwo2.h"
 #include "object_file.h"
+#include "output_names.h"
 #include "progress.h"
 #include "report.h"
 #include "run_arguments.h"
@@ -28,7 +28,9 @@ namespace cli {
 namespace {
 
 const char *const kRunHelpStart = R"(usage: tessivane run FILE... [STEP ...] [-o OUT | --out-dir DIR] [-j N]
-           [--keep-going] [-q | -v] [--json] [--view PAGE.html]
+           [--base DIR] [--suffix TEXT] [--keep-going] [--allow-empty]
+           [--raw-arguments] [-q | -v] [--json]
+           [--view PAGE.html | --view-dir PAGES]
 
 Loads the object, takes the steps from left to right and writes the result to
 OUT when given; without -o nothing is written and the report says what would
@@ -36,9 +38,11 @@ have changed. The module is loaded once for the whole run: a colour map
 chosen by one step is there for Copy_VertCol in a later one.
 
 steps:
-  --layer N[,N...]     the foreground layers, numbered from 1 (default: the
-                       file's first layer)
-  --select SELECTOR    adds to the selection; --select none clears it
+  --layer LAYERS       the foreground layers, numbered from 1 (default: the
+                       file's first layer): all, numbers and ranges (1,3-4),
+                       or name=NAME; a layer the file lacks is status 8
+  --select SELECTOR    adds to the selection; --select none clears it; one
+                       that selects nothing fails the file (status 7)
   --deselect SELECTOR  removes from the selection
                        SELECTOR: pol:all, pol:0,4-9 (indices over the
                        foreground layers), pol:type=BONE, pol:surf=NAME,
@@ -56,6 +60,14 @@ steps:
 const char *const kRunHelpEnd = R"()
   NAME, NAME=ARG       runs a command, with its argument after '=':
                        Copy_PTag=5, Set_PTagBoneUp=X ("tessivane help NAME")
+  --raw-arguments      hands each argument to the module as typed, unchecked
+                       (Copy_PTag=abc copies all three, as the modeller does)
+
+nothing selected: a command that works on the selection, run with nothing
+selected and no --select before it, fails the file (status 7), as does a
+--select that selects nothing; the report names it with the values a surf=
+or part= selector could have named.
+  --allow-empty        runs on past them, still naming them
 
 panels: the command's own --answer values are used first; otherwise, when
 standard input is a terminal, the panel is shown there; otherwise the run
@@ -82,11 +94,20 @@ the run (tessivane view --help); --view - writes it to standard output, and
 the report to standard error.
 
 many files: "run A.lwo B.lwo ... STEPS --out-dir DIR" takes the same steps on
-each file, each in a process of its own, and writes each to DIR under its own
-name. -j N runs N files at once (default: one per core); the reports come in
-the order given and the exit status is the highest of any file. After the
+each file, each in a process of its own, and writes each to DIR in the
+folders it has under the current folder, made as needed.
+  --base DIR           keeps the folders under DIR instead; an input outside
+                       it is refused
+  --suffix TEXT        adds TEXT to each output's name, before its extension
+-j N runs N files at once (default: one per core); the reports come in the
+order given, each failed one ending with its status and reason, then a
+summary; the exit status is the highest of any file. What one file lacks (a
+layer, an index, a panel entry) fails that file alone (status 8). After the
 first FILE, an argument is a file when it holds a dot or a slash, and after
--- every argument is one.
+-- every argument is one. --view-dir PAGES writes the page of each file's run
+to PAGES as NAME.html (NAME: the file's name) and PAGES/index.html, which
+lists every file with its status, the outcome of each step and a link to
+its page.
 
 --json prints the report as JSON. Exit statuses as in "tessivane --help".
 )";
@@ -113,23 +134,26 @@ bool writeObject(ProgramIo &io, const modeller::Host &host, modeller::OutputFile
     return false;
 }
 
-// Several files must not be written over each other, nor read from one standard input.
-bool checkBatchInputs(const RunPlan &plan, std::string &error)
+// Several files must not be read from one standard input, nor written over each other; the
+// outputs of --out-dir, one per input, are named before anything runs.
+bool nameOutputs(const RunPlan &plan, std::vector<std::string> &outputs, std::string &error)
 {
-    // by the file each output resolves to, whether or not it exists yet
-    std::set<std::string> names;
+    if (plan.inputs.size() > 1 && std::find(plan.inputs.begin(), plan.inputs.end(), "-") != plan.inputs.end()) {
+        error = "standard input (-) can be read for one file only";
+        return false;
+    }
+    if (plan.outDir.empty()) return true;
     for (const std::string &input : plan.inputs) {
         if (input == "-") {
-            error = "standard input (-) can be read for one file only";
+            error = "--out-dir names its outputs after their inputs: standard input (-) has no name; use -o";
             return false;
         }
-        std::string output = outputInFolder(plan.outDir.empty() ? "." : plan.outDir, input);
-        if (!names.insert(modeller::resolvedFileName(output)).second && !plan.outDir.empty()) {
-            error = "two inputs would both be written to " + output;
+        if (!outputInFolder({plan.outDir, plan.base, plan.suffix}, input, outputs.emplace_back(), error))
             return false;
-        }
     }
-    return true;
+    std::string shared = sharedOutput(outputs);
+    if (!shared.empty()) error = "two inputs would both be written to " + shared;
+    return shared.empty();
 }
 
 }  // namespace
@@ -142,12 +166,15 @@ std::string runHelp()
 int runCommand(ProgramIo &io, std::vector<std::string> args, const std::string &modulePath)
 {
     RunPlan plan;
-    std::string error, page;
+    std::string error, page, viewDir, indexRowFile;
     Failing failing{io, "run", wantsJson(args), {}};
-    if (!takeViewOption(args, page, error) || !parseRunArguments(args, plan, error))
+    if (!takeViewOption(args, page, error) || !takeOptionValue(args, "--view-dir", viewDir, error) ||
+        !takeOptionValue(args, "--index-row", indexRowFile, error) || !parseRunArguments(args, plan, error))
         return failing.fail(kExitUsage, error);
     if (!page.empty() && plan.inputs.size() > 1)
-        return failing.fail(kExitUsage, "--view writes the page of one file's run, not of several");
+        return failing.fail(kExitUsage, "--view writes the page of one file's run; for several, --view-dir PAGES");
+    if (!viewDir.empty() && plan.inputs.size() < 2)
+        return failing.fail(kExitUsage, "--view-dir writes the pages of several files; for one, --view PAGE.html");
     if (!page.empty() &&
         (!pageNamesAnotherFile(page, plan.inputs.front(), error) || !pageNamesAnotherFile(page, plan.output, error)))
         return failing.fail(kExitUsage, error);
@@ -157,13 +184,17 @@ int runCommand(ProgramIo &io, std::vector<std::string> args, const std::string &
         failing.batchInput = plan.inputs.front();
         tellParentOfTemporaries();
     }
-    if (plan.inputs.size() > 1 && !checkBatchInputs(plan, error)) return failing.fail(kExitUsage, error);
+    std::vector<std::string> outputs;
+    if (!nameOutputs(plan, outputs, error) ||
+        (plan.inputs.size() > 1 && !viewDir.empty() && !checkPageNames(viewDir, plan.inputs, error)))
+        return failing.fail(kExitUsage, error);
+    if (!plan.batchChild && !makeOutputFolders(outputs, error)) return failing.fail(kExitFile, error);
 
     // the output is opened before any work, so that a run that could not write it is refused at
     // once; it is put in place only at the end, and removed if the run never gets there
     const std::string outputPath = plan.inputs.size() > 1 ? std::string()
                                    : plan.outDir.empty()  ? plan.output
-                                                          : outputInFolder(plan.outDir, plan.inputs.front());
+                                                          : outputs.front();
     modeller::OutputFile output;
     modeller::OutputError outputError;
     if (!outputPath.empty() && outputPath != "-" && !output.open(outputPath, outputError))
@@ -184,8 +215,8 @@ int runCommand(ProgramIo &io, std::vector<std::string> args, const std::string &
 
     if (plan.inputs.size() > 1) {
         module.reset();
-        return runBatch({"run", plan.inputs, plan.shared, plan.outDir, plan.jobs, plan.json, modulePath, plan.quiet},
-                        io);
+        return runBatch(
+            {"run", plan.inputs, plan.shared, outputs, plan.jobs, plan.json, modulePath, plan.quiet, viewDir}, io);
     }
 
     RunReport report;
@@ -198,11 +229,20 @@ int runCommand(ProgramIo &io, std::vector<std::string> args, const std::string &
     host.listChangedElements = !page.empty();
     progress.phase("reading " + report.input);
     bool pageWritten = false;
+    // a batch's child leaves its row of the batch's index beside its page
+    auto leaveIndexRow = [&] {
+        std::string rowError;
+        if (!indexRowFile.empty() && !writeTextFile(indexRowFile, indexRow(report, pageWritten ? page : ""), rowError))
+            io.err << "tessivane: " << displayText(rowError) << "\n";
+    };
     try {
         if (!loadObject(io, host, report.input, report.error)) {
             report.status = kExitFile;
             progress.finish();
-            if (!plan.json) return failing.fail(report.status, report.error);
+            if (!plan.json) {
+                leaveIndexRow();
+                return failing.fail(report.status, report.error);
+            }
         } else {
             // standard input that holds the object cannot answer panels
             PanelTerminal terminal{&io.in, &io.err, io.terminal && report.input != "-", &progress};
@@ -243,6 +283,7 @@ int runCommand(ProgramIo &io, std::vector<std::string> args, const std::string &
         });
     }
     flushReport(io);  // the report comes before the errors that end it
+    leaveIndexRow();
 
     // the program's own errors and warnings go to standard error, after the report they end
     if (!report.error.empty()) io.err << "tessivane: " << displayText(report.error) << "\n";

@@ -76,8 +76,8 @@ bool parseSelection(std::string_view text, Selector &selector, std::string &erro
     return parseRanges(rest, selector.ranges);
 }
 
-bool applySelection(modeller::Scene &scene, uint32_t object, const Selector &selector, bool select,
-                    std::string &error)
+bool applySelection(modeller::Scene &scene, uint32_t object, const Selector &selector, bool select, std::string &error,
+                    size_t *matched)
 {
     if (selector.target == Selector::Target::Nothing) {
         scene.clearSelection();
@@ -89,8 +89,12 @@ bool applySelection(modeller::Scene &scene, uint32_t object, const Selector &sel
     bool polygons = selector.target == Selector::Target::Polygons;
     std::vector<uint32_t> elements;
     for (uint32_t layer : owner.foregroundInHostOrder()) {
-        const auto &list = polygons ? owner.layers[layer].polygons : owner.layers[layer].points;
-        elements.insert(elements.end(), list.begin(), list.end());
+        if (polygons)
+            for (modeller::PolygonIndex polygon : owner.layers[layer].polygons)
+                elements.push_back(indexValue(polygon));
+        else
+            for (modeller::PointIndex point : owner.layers[layer].points)
+                elements.push_back(indexValue(point));
     }
 
     // indices must all be there before anything changes
@@ -102,9 +106,13 @@ bool applySelection(modeller::Scene &scene, uint32_t object, const Selector &sel
             return false;
         }
 
+    size_t named = 0;
     auto mark = [&](uint32_t element) {
-        if (polygons) scene.polygon(element).selected = select;
-        else scene.point(element).selected = select;
+        ++named;
+        if (polygons)
+            scene.polygon(modeller::PolygonIndex{element}).selected = select;
+        else
+            scene.point(modeller::PointIndex{element}).selected = select;
     };
     switch (selector.filter) {
     case Selector::Filter::All:
@@ -116,17 +124,18 @@ bool applySelection(modeller::Scene &scene, uint32_t object, const Selector &sel
         break;
     case Selector::Filter::Type:
         for (uint32_t element : elements)
-            if (scene.polygon(element).type == selector.type) mark(element);
+            if (scene.polygon(modeller::PolygonIndex{element}).type == selector.type) mark(element);
         break;
     case Selector::Filter::Surface:
         for (uint32_t element : elements)
-            if (hasTagText(scene, element, lwid("SURF"), selector.name)) mark(element);
+            if (hasTagText(scene, modeller::PolygonIndex{element}, lwid("SURF"), selector.name)) mark(element);
         break;
     case Selector::Filter::Part:
         for (uint32_t element : elements)
-            if (hasTagText(scene, element, lwid("PART"), selector.name)) mark(element);
+            if (hasTagText(scene, modeller::PolygonIndex{element}, lwid("PART"), selector.name)) mark(element);
         break;
     }
+    if (matched) *matched = named;
     return true;
 }
 

@@ -31,7 +31,8 @@ bool parseSelection(std::string_view text, Selector &selector, std::string &erro
 
 // Selects (or deselects) what the selector names among the foreground layers of the object,
 // indices counted over those layers in the host's order. False when an index is past the last element.
-bool applySelection(modeller::Scene &scene, uint32_t object, const Selector &selector, bool select,
-                    std::string &error);
+// matched, when given, counts the elements the selector named, whether or not they were selected before.
+bool applySelection(modeller::Scene &scene, uint32_t object, const Selector &selector, bool select, std::string &error,
+                    size_t *matched = nullptr);
 
 }  // namespace cli

@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "answers.h"
+#include "command_table.h"
 #include "display_text.h"
 #include "exit_status.h"
 #include "terminal_panel.h"
@@ -69,7 +70,8 @@ struct PanelAnswering {
         return std::nullopt;
     }
 
-    // A name typed in UTF-8 for an entry stored in code page 932 is handed on as the entry's bytes.
+    // A name typed for an entry is handed on as the entry's bytes, whichever of UTF-8 and code page
+    // 932 each is in; a new name takes the entries' encoding: code page 932 when they are in it, UTF-8 otherwise.
     static PanelAnswer inEntryBytes(const PanelRecord &panel, PanelAnswer answer)
     {
         if (answer.kind != PanelAnswer::Kind::Text ||
@@ -77,6 +79,11 @@ struct PanelAnswering {
             return answer;
         for (const std::string &entry : panel.entries)
             if (namesText(answer.text, entry)) return PanelAnswer::withText(entry);
+        bool codePage = std::any_of(panel.entries.begin(), panel.entries.end(),
+                                    [](const std::string &entry) { return decodeText(entry).decoded; });
+        std::string bytes;
+        if (codePage && encodeCp932(decodeText(answer.text).utf8, bytes)) answer.text = bytes;
+        if (!codePage) answer.text = decodeText(answer.text).utf8;
         return answer;
     }
 
@@ -128,20 +135,35 @@ std::string layerNumbers(const modeller::Object &object)
     return text.empty() ? "none" : text;
 }
 
-// The foreground layers as the modeller numbers them, from 1; a file's layer 0 is layer 1.
-bool setLayers(modeller::Object &object, const std::vector<int> &numbers, std::string &error)
+// The foreground layers as the modeller numbers them, from 1; a file's layer 0 is layer 1. A
+// number given alone must be there, a range takes the layers it holds, a name those of that name.
+bool setLayers(modeller::Object &object, const LayerChoice &choice, std::string &error)
 {
     std::vector<uint32_t> layers;
-    for (int number : numbers) {
-        int index = object.layerIndex(number - 1);
-        if (index < 0) {
-            error = "the object has no layer " + std::to_string(number) + " (its layers: " + layerNumbers(object) + ")";
+    for (uint32_t index = 0; index < object.layers.size(); ++index) {
+        const modeller::Layer &layer = object.layers[index];
+        uint32_t number = static_cast<uint32_t>(layer.number + 1);
+        bool chosen = choice.all || (!choice.name.empty() && namesText(choice.name, layer.name)) ||
+                      std::any_of(choice.ranges.begin(), choice.ranges.end(), [&](const IndexRange &range) {
+                          return number >= range.first && number <= range.last;
+                      });
+        if (chosen) layers.push_back(index);
+    }
+    for (const IndexRange &range : choice.ranges)
+        if (range.first == range.last && object.layerIndex(static_cast<int>(range.first) - 1) < 0) {
+            error = "the object has no layer " + std::to_string(range.first) + " (its layers: " + layerNumbers(object) +
+                    ")";
             return false;
         }
-        layers.push_back(static_cast<uint32_t>(index));
+    if (layers.empty()) {
+        std::string names;
+        for (const modeller::Layer &layer : object.layers)
+            if (!layer.name.empty()) names += (names.empty() ? "" : ", ") + ("\"" + displayText(layer.name) + "\"");
+        error = !choice.name.empty() ? "the object has no layer named \"" + displayText(choice.name) +
+                                           "\" (its layer names: " + (names.empty() ? "none" : names) + ")"
+                                     : "the object has none of those layers (its layers: " + layerNumbers(object) + ")";
+        return false;
     }
-    std::sort(layers.begin(), layers.end());
-    layers.erase(std::unique(layers.begin(), layers.end()), layers.end());
     object.foreground = layers;
     return true;
 }
@@ -179,11 +201,12 @@ std::string answersLeft(const std::deque<GivenAnswer> &left)
 // A fault of the script, found once its command has run, spoils the run whatever the command
 // made of it: an answer that did not fit, a panel without an answer, an answer left unused. Marks
 // the step failed and returns the error, empty when there is none.
-std::string scriptFault(const PanelAnswering &answering, const Step &step, size_t panelsShown, StepReport &done)
+std::string scriptFault(const PanelAnswering &answering, const Step &step, size_t panelsShown, bool inBatch,
+                        StepReport &done)
 {
     if (!answering.refused.empty()) {
         done.failure = "an answer did not fit its panel";
-        done.status = kExitUsage;
+        done.status = kExitFileLacks;
         return answering.refused;
     }
     if (!answering.missing.empty()) {
@@ -191,7 +214,7 @@ std::string scriptFault(const PanelAnswering &answering, const Step &step, size_
         done.status = kExitNoAnswer;
         return "panel \"" + answering.missing + "\" of " + step.command +
                " needs an answer: give --answer TEXT (a name, #N for entry N, or cancel) before " + step.command +
-               ", or run from a terminal";
+               (inBatch ? " (a batch answers panels from --answer only)" : ", or run from a terminal");
     }
     if (!answering.queued.empty()) {
         done.failure = "an answer went unused";
@@ -202,6 +225,18 @@ std::string scriptFault(const PanelAnswering &answering, const Step &step, size_
                                    : std::to_string(panelsShown) + " panels");
     }
     return {};
+}
+
+// A selection that selected nothing goes in the report, where it comes among the steps, and stops
+// the run unless --allow-empty.
+bool stopsTheRun(EmptySelection empty, const RunPlan &plan, RunReport &report)
+{
+    empty.beforeStep = report.steps.size();
+    empty.allowed = plan.allowEmpty;
+    report.emptySelections.push_back(empty);
+    if (plan.allowEmpty) return false;
+    report.error = emptySelectionText(empty) + "; --allow-empty runs on past it";
+    return true;
 }
 
 int commandCount(const std::vector<Step> &steps)
@@ -216,20 +251,34 @@ int takeSteps(modeller::Host &host, const modeller::ModuleLibrary &module, const
     const int commands = commandCount(plan.steps);
     int number = 0;
     int status = kExitOk;
+    bool selectionGiven = false;  // a --select or --deselect came before, none included
     for (const Step &step : plan.steps) {
         modeller::Object &object = host.scene.object(host.currentObject);
         switch (step.kind) {
         case Step::Kind::Layer:
-            if (!setLayers(object, step.layers, report.error)) return kExitUsage;
-            continue;
-        case Step::Kind::Select:
-        case Step::Kind::Deselect:
-            if (!applySelection(host.scene, host.currentObject, step.selection, step.kind == Step::Kind::Select,
-                                report.error)) {
+            if (!setLayers(object, step.layers, report.error)) {
                 report.error = step.given + ": " + report.error;
-                return kExitUsage;
+                return kExitFileLacks;
             }
             continue;
+        case Step::Kind::Select:
+        case Step::Kind::Deselect: {
+            size_t matched = 0;
+            selectionGiven = true;
+            if (!applySelection(host.scene, host.currentObject, step.selection, step.kind == Step::Kind::Select,
+                                report.error, &matched)) {
+                report.error = step.given + ": " + report.error;
+                return kExitFileLacks;
+            }
+            // --select none is explicit; what --deselect finds unselected is no loss
+            if (matched > 0 || step.kind == Step::Kind::Deselect || step.selection.target == Selector::Target::Nothing)
+                continue;
+            if (stopsTheRun(emptySelection(host.scene, host.currentObject, step.selection,
+                                           step.given.substr(step.given.find(' ') + 1)),
+                            plan, report))
+                return kExitNothingSelected;
+            continue;
+        }
         case Step::Kind::Mode: host.selectionMode = step.mode; continue;
         case Step::Kind::Build: host.setBuild(step.build); continue;
         case Step::Kind::Command: break;
@@ -243,6 +292,13 @@ int takeSteps(modeller::Host &host, const modeller::ModuleLibrary &module, const
         StepReport done;
         done.step = step.given;
         done.workedOn = workedOn(host, step.command);
+        const CommandEntry *entry = findCommand(step.command);
+        if (!selectionGiven && entry && entry->worksOnSelection && done.workedOn.selectedPoints == 0 &&
+            done.workedOn.selectedPolygons == 0) {
+            EmptySelection unselected;
+            unselected.command = step.given;
+            if (stopsTheRun(unselected, plan, report)) return kExitNothingSelected;
+        }
         done.result = host.run(module, step.command, step.argument);
         answering.sources.resize(host.panels.size());
         answering.refusedAt.resize(host.panels.size());
@@ -253,7 +309,7 @@ int takeSteps(modeller::Host &host, const modeller::ModuleLibrary &module, const
         judgeStep(done, answering.cancelled);
         size_t shown = std::count_if(done.panels.begin(), done.panels.end(),
                                      [](const PanelReport &panel) { return panel.outcome != PanelOutcome::NotShown; });
-        std::string fault = scriptFault(answering, step, shown, done);
+        std::string fault = scriptFault(answering, step, shown, plan.batchChild, done);
         report.steps.push_back(std::move(done));
         const StepReport &ran = report.steps.back();
         if (!fault.empty()) {

@@ -25,8 +25,9 @@ struct PanelTerminal {
 
 // Takes the plan's steps on the host's current object and reports every command step. A step that
 // warned, returned non-zero or was cancelled at the terminal fails: the run stops there unless
-// the plan keeps going. An error in the script itself (a layer or index that is not there, an
-// answer that does not fit or is left unused, a panel without an answer) always stops it. Returns
+// the plan keeps going. An error in the script itself (a layer or index that is not there, a
+// selection that selects nothing without --allow-empty, an answer that does not fit or is left
+// unused, a panel without an answer) always stops it. Returns
 // the exit status of the first failure (kExitOk when none) and puts what stopped the run in
 // report.error.
 int runSteps(modeller::Host &host, const modeller::ModuleLibrary &module, const RunPlan &plan,

@@ -32,7 +32,7 @@ size_t editDistance(std::string_view a, std::string_view b)
 
 }  // namespace
 
-std::string didYouMean(std::string_view given, const std::vector<std::string> &candidates)
+const std::string *closestName(std::string_view given, const std::vector<std::string> &candidates)
 {
     const std::string *best = nullptr;
     size_t bestDistance = std::max<size_t>(2, given.size() / 3) + 1;
@@ -43,6 +43,12 @@ std::string didYouMean(std::string_view given, const std::vector<std::string> &c
             best = &candidate;
         }
     }
+    return best;
+}
+
+std::string didYouMean(std::string_view given, const std::vector<std::string> &candidates)
+{
+    const std::string *best = closestName(given, candidates);
     return best ? ": did you mean " + *best + "?" : std::string();
 }
 

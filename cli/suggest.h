@@ -11,4 +11,7 @@ namespace cli {
 // counts as no edit), or an empty text when none is that close.
 std::string didYouMean(std::string_view given, const std::vector<std::string> &candidates);
 
+// That candidate itself, or null when none is that close.
+const std::string *closestName(std::string_view given, const std::vector<std::string> &candidates);
+
 }  // namespace cli

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "exit_status.h"
-#include "modeller/io/file_identity.h"
+#include "modeller/files/file_identity.h"
 #include "subcommands.h"
 #include "system_reason.h"
 #include "viewer/view_page.h"
@@ -25,16 +25,17 @@ and map values.
 
 "tessivane run FILE STEPS --view PAGE.html" writes the same page for the
 result of the run, with the object before and after each step and what the
-step changed marked on it. The page is written when the output would be
-(every step went through, or --keep-going), even without -o, and before the
-output. A page that names the object read or written is refused. A PAGE of
-- is standard output (the report of run then goes to standard error).
+step changed marked on it; it opens on the last step's change and shows
+each step's status, result and messages. The page is written when the
+output would be (every step went through, or --keep-going), even without
+-o, and before the output. A page that names the object read or written is
+refused. A PAGE of - is standard output (the report of run then goes to
+standard error). "run A.lwo B.lwo ... --view-dir PAGES" writes a page per
+file and an index of them (tessivane run --help).
 )";
 
-namespace {
-
-// Takes "OPTION VALUE" out of the arguments, up to "--".
-bool takeValue(std::vector<std::string> &args, const std::string &option, std::string &value, std::string &error)
+bool takeOptionValue(std::vector<std::string> &args, const std::string &option, std::string &value,
+                     std::string &error)
 {
     for (size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
         if (args[i] != option) continue;
@@ -53,6 +54,8 @@ bool takeValue(std::vector<std::string> &args, const std::string &option, std::s
     return true;
 }
 
+namespace {
+
 // A page streamed to standard output as it is made: a page can be far larger than its object.
 struct StreamSink : modeller::ByteSink {
     std::ostream &out;
@@ -70,7 +73,7 @@ struct StreamSink : modeller::ByteSink {
 bool parseViewArguments(const std::vector<std::string> &given, ViewPlan &plan, std::string &error)
 {
     std::vector<std::string> args = given;
-    if (!takeValue(args, "-o", plan.page, error)) return false;
+    if (!takeOptionValue(args, "-o", plan.page, error)) return false;
     auto literal = std::find(args.begin(), args.end(), "--");
     for (auto arg = args.begin(); arg != literal; ++arg)
         if (arg->size() > 1 && (*arg)[0] == '-') {
@@ -89,7 +92,7 @@ bool parseViewArguments(const std::vector<std::string> &given, ViewPlan &plan, s
 
 bool takeViewOption(std::vector<std::string> &args, std::string &page, std::string &error)
 {
-    return takeValue(args, "--view", page, error);
+    return takeOptionValue(args, "--view", page, error);
 }
 
 bool pageNamesAnotherFile(const std::string &page, const std::string &object, std::string &error)
@@ -105,7 +108,8 @@ bool writeObjectPage(const modeller::Host &host, const RunReport *report, const 
     std::vector<viewer::PageStep> steps;
     if (report)
         for (const StepReport &step : report->steps)
-            steps.push_back({step.step, step.changes});
+            steps.push_back({step.step, step.changes, step.result, step.messages, step.failure,
+                             !step.failure.empty() && report->keepGoing});
     if (page == "-") {
         StreamSink sink{standardOutput};
         errno = 0;

@@ -19,6 +19,10 @@ struct ViewPlan {
 
 bool parseViewArguments(const std::vector<std::string> &args, ViewPlan &plan, std::string &error);
 
+// Takes "OPTION VALUE" out of the arguments, up to "--"; value stays as it was when it is not there.
+bool takeOptionValue(std::vector<std::string> &args, const std::string &option, std::string &value,
+                     std::string &error);
+
 // Takes "--view PAGE" out of the arguments of run; page stays empty when it is not there.
 bool takeViewOption(std::vector<std::string> &args, std::string &page, std::string &error);
 

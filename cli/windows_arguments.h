@@ -1,5 +1,6 @@
 // The program's arguments on Windows, where the C runtime hands them over in the system code page
-// and maps what that code page lacks to look-alikes or '?'.
+// and maps what that code page lacks to look-alikes or '?': read from the wide command line instead,
+// and carried as UTF-8 like every other text of the program.
 #pragma once
 
 #ifdef _WIN32
@@ -9,16 +10,10 @@
 
 namespace cli {
 
-// An argument in the system code page when it holds nothing that code page lacks, so that paths
-// and names on a Japanese system are code page 932 bytes; otherwise in UTF-8, which still names a
-// code page 932 text of a file (an --answer or a selector).
-std::string narrowArgument(const std::wstring &argument);
+// The arguments of a command line after the program's name, split as the C runtime splits it, in UTF-8.
+std::vector<std::string> argumentsOf(const std::wstring &commandLine);
 
-// The wide argument for which narrowArgument gives these bytes: how the program hands its own
-// arguments to a child process of itself.
-std::wstring wideArgument(const std::string &argument);
-
-// The arguments after the program's name, read from the wide command line.
+// The arguments after the program's name, from the process's own command line.
 std::vector<std::string> programArguments();
 
 }  // namespace cli

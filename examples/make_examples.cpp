@@ -64,8 +64,8 @@ void makeRig(Scene &scene, uint32_t object)
         modeller::VMap &map = scene.addVMap(object, WGHT, names[i], 1);
         for (int corner = 0; corner < 4; ++corner) {
             const float full = 1.0f, half = 0.5f;
-            map.setPointValue(rings[i * 4 + corner], &full);
-            map.setPointValue(rings[(i + 1) * 4 + corner], &half);
+            map.setPointValue(scene, rings[i * 4 + corner], &full);
+            map.setPointValue(scene, rings[(i + 1) * 4 + corner], &half);
         }
     }
 }
@@ -90,12 +90,12 @@ void makeTile(Scene &scene, uint32_t object)
     modeller::VMap &paint = scene.addVMap(object, RGB, "Paint", 3);
     for (size_t i = 0; i < grid.size(); ++i) {
         const float colour[] = {float(i % 3) / 2, float(i / 3) / 2, 0.25f};
-        paint.setPointValue(grid[i], colour);
+        paint.setPointValue(scene, grid[i], colour);
     }
     modeller::VMap &glow = scene.addVMap(object, RGBA, "Glow", 4);
     const float white[] = {1, 1, 1, 1}, red[] = {1, 0, 0, 0.5f};
-    glow.setPointValue(grid[0], white);
-    glow.setPointValue(grid[8], red);
+    glow.setPointValue(scene, grid[0], white);
+    glow.setPointValue(scene, grid[8], red);
 
     modeller::VMap &normals = scene.addVMap(object, NORM, "Normals", 3);
     modeller::VMap &edges = scene.addVMap(object, WGHT, "Edge Weight", 1);
@@ -103,8 +103,8 @@ void makeTile(Scene &scene, uint32_t object)
         for (uint32_t corner = 0; corner < 4; ++corner) {
             const float up[] = {0, 0, 1}, weight[] = {float(corner) / 4};
             PointIndex point = scene.cornerPoint(quads[q], corner);
-            normals.setCornerValue(point, quads[q], up);
-            edges.setCornerValue(point, quads[q], weight);
+            normals.setCornerValue(scene, point, quads[q], up);
+            edges.setCornerValue(scene, point, quads[q], weight);
         }
 }
 

@@ -2,7 +2,7 @@
 // commands.
 #include "host/module.h"
 #include "servers.h"
-#include "commands/vcolor/vert_color_map_choice.h"
+#include "shutdown_hooks.h"
 
 #ifdef _WIN32
 #define TESSIVANE_EXPORT __declspec(dllexport)
@@ -18,11 +18,11 @@ void *startup()
     return reinterpret_cast<void *>(static_cast<uintptr_t>(4));
 }
 
-// Called once by the host before unloading. The stored colour map choice owns its name; without
-// this every unload would leak it.
+// Called once by the host before unloading. What the commands keep between activations owns
+// memory; without this every unload would leak it.
 void shutdown(void *)
 {
-    tessivane::forgetVertColorMapChoice();
+    tessivane::runShutdownHooks();
 }
 
 }  // namespace

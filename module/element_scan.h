@@ -3,7 +3,7 @@
 // the selected elements only, so its callback takes each one. Both let the scan run to its end.
 #pragma once
 
-#include "arena.h"
+#include "element_list.h"
 #include "host/meshedit.h"
 
 namespace tessivane {

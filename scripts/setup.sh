@@ -13,6 +13,8 @@ packages+=(libassimp-dev libopenmesh-dev time)
 # the Windows build: the cross compiler, GoogleTest's sources to build for it, and Wine to run it
 # (64-bit Wine alone runs the 64-bit programs; the 32-bit half and the i386 architecture are not needed)
 packages+=(g++-mingw-w64-x86-64 googletest wine wine64)
+# the releases: the man page made from the program's help, and the .deb's library dependencies
+packages+=(help2man dpkg-dev)
 # the page of `tessivane view`: three.js from the npm registry, and the browser that tests the page
 packages+=(chromium)
 command -v npm >/dev/null || packages+=(nodejs npm)
@@ -27,6 +29,18 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+fi
+
+# Wine takes its code page from the locale, and the Linux names of the files it makes from that
+# locale's character set: the Wine stage runs in ja_JP.UTF-8 (code page 932, names in UTF-8), which
+# Debian's locales package generates where it is missing
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  dpkg-query -W -f='${Status}' locales 2>/dev/null | grep -q "ok installed" ||
+    { $SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq locales; }
+  grep -qx 'ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  $SUDO locale-gen >/dev/null
 fi
 
 # three.js and playwright-core at the versions viewer/package-lock.json locks; installed again only

@@ -12,9 +12,15 @@ export WINEARCH=win64
 # no debug channels, no offers to install Mono or Gecko
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-# the module's users run Windows in Japanese: ANSI code page 932, as in its version record (Wine
-# needs no such locale installed, so it is given to Wine's processes only)
+# the module's users run Windows in Japanese: ANSI code page 932, as in its version record. Wine
+# makes the Linux names of its files in the locale's character set, UTF-8 here, so that any name
+# Windows can hold can be made; scripts/setup.sh generates the locale. It is given to Wine's
+# processes only.
 japanese=ja_JP.UTF-8
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
+  echo "the locale $japanese is missing: scripts/setup.sh generates it" >&2
+  exit 1
+fi
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   # without the 32-bit half of Wine, wineboot complains about syswow64 and still makes a 64-bit

@@ -6,8 +6,29 @@
 const kNone = 0xffffffff;
 const kNoValueColour = [0.5, 0.5, 0.5];
 const kRamp = [[0x44, 0x01, 0x54], [0x3b, 0x52, 0x8b], [0x21, 0x91, 0x8c], [0x5e, 0xc9, 0x62], [0xfd, 0xe7, 0x25]];
-const kMarkColour = 0xff00ff;
 const kNonFiniteColour = [0, 0, 0];  // a weight that is NaN or infinite
+// what a step set, and what it removed
+const kMarkColours = { set: [1, 0, 1], removed: [1, 0.62, 0] };
+// the two squares of the UV checker, 8 of each across 0…1 in U and in V
+const kCheckerColours = [[0xf0, 0xf0, 0xe8], [0x2a, 0x5c, 0xb8]];
+const kCheckerSquares = 8;
+const kAxisColours = { X: 0xe8453c, Y: 0x46c046, Z: 0x3c82f0 };
+// screen area, in CSS pixels, that each drawn normal line, point, bone or mark has at least
+const kPixelsPerElement = { lines: 100, marks: 400 };
+
+// A deterministic shuffle of 0…count-1, so that any first part of it is spread over the whole object.
+function shuffled(count) {
+  const order = new Uint32Array(count);
+  for (let i = 0; i < count; ++i) order[i] = i;
+  let seed = 0x9e3779b9;
+  for (let i = count - 1; i > 0; --i) {
+    seed ^= seed << 13; seed ^= seed >>> 17; seed ^= seed << 5;
+    const j = (seed >>> 0) % (i + 1), kept = order[i];
+    order[i] = order[j];
+    order[j] = kept;
+  }
+  return order;
+}
 
 // three.js travels in the page as the text of its two module files; the second imports the first by
 // a relative name, which here becomes the first's blob URL.
@@ -31,14 +52,16 @@ function readData() {
     const bytes = decode(document.getElementById('b' + number).textContent);
     return new Type(bytes.buffer, bytes.byteOffset, bytes.byteLength / Type.BYTES_PER_ELEMENT);
   };
+  // a value for each element: an array, or { all: value } when every element has the same
+  const column = (entry, Type, count) => (typeof entry === 'number' ? array(entry, Type) : new Type(count).fill(entry.all));
   const g = header;
   g.positions = array(g.positions, Float32Array);
   const Layers = g.layerBytes === 4 ? Uint32Array : Uint16Array;  // as wide as the layer count needs
-  g.pointLayers = array(g.pointLayers, Layers);
+  g.pointLayers = column(g.pointLayers, Layers, g.counts.points);
   g.polygonStarts = array(g.polygonStarts, Uint32Array);
   g.cornerPoints = array(g.cornerPoints, Uint32Array);
-  g.polygonLayers = array(g.polygonLayers, Layers);
-  g.polygonTypes = array(g.polygonTypes, Uint8Array);
+  g.polygonLayers = column(g.polygonLayers, Layers, g.counts.polygons);
+  g.polygonTypes = column(g.polygonTypes, Uint8Array, g.counts.polygons);
   for (const tag of g.tags) {
     tag.values = array(tag.values, Uint32Array);
     if (tag.polygons !== undefined) tag.polygons = array(tag.polygons, Uint32Array);  // a type few polygons carry
@@ -47,7 +70,9 @@ function readData() {
     for (const name of ['points', 'corners']) map[name] = array(map[name], Uint32Array);
     for (const name of ['pointValues', 'cornerValues']) map[name] = array(map[name], Float32Array);
   }
-  for (const step of g.steps)
+  for (const step of g.steps) {
+    step.status = step.failure ? (step.failure.startsWith('warned') ? 'warned' : 'failed') : 'went through';
+    if (step.keptGoing) step.status += ', kept going';
     for (const change of step.changes) {
       change.polygons = array(change.polygons, Uint32Array);
       if (change.what === 'tag') {
@@ -60,6 +85,7 @@ function readData() {
         change.after = array(change.after, Float32Array);
       }
     }
+  }
   return g;
 }
 
@@ -199,6 +225,60 @@ const css = (rgb) => `rgb(${rgb.map((v) => Math.round(v * 255)).join(', ')})`;
 
 // --- the view -------------------------------------------------------------------------------------
 
+// A layer of many small things (normal lines, points, bones, marks) drawn at a readable density: of
+// its elements, taken in a shuffled order, as many are drawn as the object's area on screen holds
+// one per `pixels` square pixels, so that zooming in draws more of them and, close enough, all.
+// write(e, spacing, put) puts the vertices of element e; spacing is how far apart the drawn
+// elements are, in the object's units, for sizes that follow it. colourOf(e), when given, colours
+// the element's vertices.
+class Thinned {
+  constructor(view, object, pixels) {
+    Object.assign(this, { view, object, pixels, count: 0, drawn: 0, order: new Uint32Array(0) });
+  }
+
+  set(count, write, colourOf = null) {
+    Object.assign(this, { count, write, colourOf, built: -1 });
+    this.order = this.view.order(count);
+    this.fit();
+  }
+
+  // Draws as many as the view now holds; a zoom that changes that by less than a third keeps them.
+  fit() {
+    const wanted = Math.min(this.count, Math.max(1, Math.ceil(this.view.screenArea() / this.pixels)));
+    const near = this.built > 0 && wanted < this.count && this.built < this.count && Math.abs(Math.log(wanted / this.built)) < 0.3;
+    if (wanted === this.built || near) return;
+    this.built = wanted;
+    const spacing = Math.sqrt(this.view.area / Math.max(1, wanted));
+    let positions = new Float32Array(Math.max(6, wanted * 6)), colours = this.colourOf ? new Uint8Array(positions.length) : null;
+    let size = 0;
+    const put = (x, y, z) => {
+      if (size + 3 > positions.length) {
+        const grown = new Float32Array(positions.length * 2);
+        grown.set(positions);
+        positions = grown;
+        if (colours) { const more = new Uint8Array(grown.length); more.set(colours); colours = more; }
+      }
+      positions[size++] = x; positions[size++] = y; positions[size++] = z;
+    };
+    for (let i = 0; i < wanted; ++i) {
+      const start = size, e = this.order[i];
+      this.write(e, spacing, put);
+      if (!colours) continue;
+      const rgb = this.colourOf(e);
+      for (let at = start; at < size; at += 3)
+        for (let j = 0; j < 3; ++j) colours[at + j] = Math.round(rgb[j] * 255);
+    }
+    this.drawn = this.count ? wanted : 0;
+    const geometry = this.object.geometry;
+    geometry.setAttribute('position', new this.view.THREE.BufferAttribute(positions.subarray(0, size), 3));
+    if (colours) geometry.setAttribute('color', new this.view.THREE.BufferAttribute(colours.subarray(0, size), 3, true));
+    boundFinite(this.view.THREE, geometry);
+  }
+
+  // The element drawn at a vertex of the layer, for layers of one vertex per element.
+  elementAt(vertex) { return this.order[vertex]; }
+}
+
 class View {
   constructor(THREE, data) {
     this.THREE = THREE;
@@ -206,9 +286,11 @@ class View {
     this.states = [];
     this.states[data.steps.length] = finalState(data);
     this.stateIndex = data.steps.length;
+    this.before = false;  // showing the state before the chosen step, with its marks
     this.layerShown = data.layers.map(() => true);
     this.shown = 'shading';
     this.afterFrame = [];
+    this.orders = new Map();
     THREE.ColorManagement.enabled = false;  // map values are shown as they are, not as sRGB
 
     const host = document.getElementById('view');
@@ -226,6 +308,7 @@ class View {
     this.camera.add(headlight);
 
     this.buildSurface();
+    this.buildAxes();
     this.orbit = { target: new THREE.Vector3(), distance: 1, yaw: 0.6, pitch: 0.45 };
     this.frameAll();
     this.listenToPointer();
@@ -242,9 +325,11 @@ class View {
       for (let j = 0, v = data.cornerPoints[c] * 3; j < 3; ++j) position[c * 3 + j] = data.positions[v + j];
     this.faceNormals = new Float32Array(polygons * 3);
     this.centres = new Float32Array(polygons * 3);
-    let edgeLength = 0, edges = 0;
+    this.polygonOf = new Uint32Array(corners);
+    let edgeLength = 0, edges = 0, area = 0;
     for (let p = 0; p < polygons; ++p) {
       const first = data.polygonStarts[p], count = data.polygonStarts[p + 1] - first;
+      this.polygonOf.fill(p, first, first + count);
       let nx = 0, ny = 0, nz = 0, cx = 0, cy = 0, cz = 0;
       for (let i = 0; i < count; ++i) {
         const a = (first + i) * 3, b = (first + (i + 1) % count) * 3;
@@ -252,12 +337,14 @@ class View {
         ny += (position[a + 2] - position[b + 2]) * (position[a] + position[b]);
         nz += (position[a] - position[b]) * (position[a + 1] + position[b + 1]);
         cx += position[a]; cy += position[a + 1]; cz += position[a + 2];
-        if (count > 1 && edges < 100000) {
-          edgeLength += Math.hypot(position[a] - position[b], position[a + 1] - position[b + 1], position[a + 2] - position[b + 2]);
+        const edge = Math.hypot(position[a] - position[b], position[a + 1] - position[b + 1], position[a + 2] - position[b + 2]);
+        if (count > 1 && edges < 100000 && Number.isFinite(edge)) {
+          edgeLength += edge;
           ++edges;
         }
       }
       const length = Math.hypot(nx, ny, nz) || 1;
+      area += length / 2;  // Newell's normal is twice the polygon's area long
       this.faceNormals[p * 3] = nx / length;
       this.faceNormals[p * 3 + 1] = ny / length;
       this.faceNormals[p * 3 + 2] = nz / length;
@@ -266,51 +353,127 @@ class View {
       this.centres[p * 3 + 2] = cz / count;
     }
     this.edgeLength = edges ? edgeLength / edges : 1;
+    // the area the thinned layers spread over: the surface's, or the object's extent where it has none
+    const box = new THREE.Box3();
+    for (let v = 0; v < data.counts.points; ++v) if (finitePoint(data, v)) box.expandByPoint(new THREE.Vector3().fromArray(data.positions, v * 3));
+    const radius = box.isEmpty() ? 1 : box.getBoundingSphere(new THREE.Sphere()).radius || 1;
+    this.area = Math.max(area, radius * radius * 0.01);
     this.geometry = new THREE.BufferGeometry();
     this.geometry.setAttribute('position', new THREE.BufferAttribute(position, 3));
     this.geometry.setAttribute('normal', new THREE.BufferAttribute(new Float32Array(corners * 3), 3));
     this.geometry.setAttribute('color', new THREE.BufferAttribute(new Uint8Array(corners * 4), 4, true));
+    this.geometry.setAttribute('uv', new THREE.BufferAttribute(new Float32Array(corners * 2), 2));
     const surface = { vertexColors: true, side: THREE.DoubleSide, polygonOffset: true, polygonOffsetFactor: 1, polygonOffsetUnits: 1 };
     this.litMaterial = new THREE.MeshLambertMaterial(surface);
     this.flatMaterial = new THREE.MeshBasicMaterial(surface);
+    this.checkerMaterial = new THREE.MeshBasicMaterial({ ...surface, map: this.checkerTexture() });
     this.mesh = new THREE.Mesh(this.geometry, this.litMaterial);
     this.edgeGeometry = new THREE.BufferGeometry();
     this.edgeGeometry.setAttribute('position', this.geometry.getAttribute('position'));
     this.edges = new THREE.LineSegments(this.edgeGeometry, new THREE.LineBasicMaterial({ color: 0x15171c }));
     this.scene.add(this.mesh, this.edges);
-    this.boneLines = this.lines(0xff9a1f);
-    this.upLines = this.lines(0x35d04a);
-    this.normalLines = this.lines(0x2ee6e6);
-    this.markLines = this.lines(kMarkColour, true);
-    this.pointCloud = this.dots(0xffffff, 4);
-    this.markDots = this.dots(kMarkColour, 9, true);
-    this.pointCloud.visible = false;
+    const { lines, marks } = kPixelsPerElement;
+    this.boneLayer = new Thinned(this, this.lines({ color: 0xff9a1f }), lines);
+    this.upLayer = new Thinned(this, this.lines({ color: 0x35d04a }), lines);
+    this.normalLayer = new Thinned(this, this.lines({ color: 0x2ee6e6 }), lines);
+    this.markLineLayer = new Thinned(this, this.lines({ vertexColors: true }, true), marks);
+    this.pointLayer = new Thinned(this, this.dots({ color: 0xffffff, size: 4 }), lines);
+    this.markDotLayer = new Thinned(this, this.dots({ vertexColors: true, size: 4 }, true), marks);
+    this.pointLayer.object.visible = false;
+    this.marks = [this.markLineLayer.object, this.markDotLayer.object];
     // a coordinate that is not finite gives a bounding sphere of NaN, which would cull the whole
     // mesh: nothing is culled, and such points are left out of the framing
     this.scene.traverse((object) => { object.frustumCulled = false; });
     this.buildIndex();
   }
 
-  lines(colour, onTop) {
+  // A checker of two colours, kCheckerSquares of each across 0…1, that a UV map lays on the mesh.
+  checkerTexture() {
+    const { THREE } = this, side = kCheckerSquares, texels = new Uint8Array(side * side * 4);
+    for (let y = 0; y < side; ++y)
+      for (let x = 0; x < side; ++x) texels.set([...kCheckerColours[(x + y) % 2], 255], (y * side + x) * 4);
+    const texture = new THREE.DataTexture(texels, side, side);
+    texture.magFilter = texture.minFilter = THREE.NearestFilter;
+    texture.wrapS = texture.wrapT = THREE.RepeatWrapping;
+    texture.needsUpdate = true;
+    return texture;
+  }
+
+  lines(material, onTop) {
     const { THREE } = this;
-    const lines = new THREE.LineSegments(new THREE.BufferGeometry(), new THREE.LineBasicMaterial({ color: colour, depthTest: !onTop }));
+    const lines = new THREE.LineSegments(new THREE.BufferGeometry(), new THREE.LineBasicMaterial({ ...material, depthTest: !onTop }));
     if (onTop) lines.renderOrder = 2;
     this.scene.add(lines);
     return lines;
   }
 
-  dots(colour, size, onTop) {
+  dots(material, onTop) {
     const { THREE } = this;
-    const dots = new THREE.Points(new THREE.BufferGeometry(), new THREE.PointsMaterial({ color: colour, size, sizeAttenuation: false, depthTest: !onTop }));
+    const dots = new THREE.Points(new THREE.BufferGeometry(), new THREE.PointsMaterial({ ...material, sizeAttenuation: false, depthTest: !onTop }));
     if (onTop) dots.renderOrder = 3;
     this.scene.add(dots);
     return dots;
   }
 
-  setPositions(object, values) {
-    const geometry = object.geometry;
-    geometry.setAttribute('position', new this.THREE.BufferAttribute(new Float32Array(values), 3));
-    boundFinite(this.THREE, geometry);
+  // A shuffle of count elements, kept for the next layer of as many.
+  order(count) {
+    if (!this.orders.has(count)) this.orders.set(count, shuffled(count));
+    return this.orders.get(count);
+  }
+
+  // The object's area as it shows on screen now, in square CSS pixels, were it seen face on.
+  screenArea() {
+    if (!this.orbit) return 0;
+    const height = this.renderer.domElement.clientHeight || 1;
+    const perUnit = height / (2 * this.orbit.distance * Math.tan((this.camera.fov * Math.PI) / 360));
+    return this.area * perUnit * perUnit;
+  }
+
+  // The small layers' density follows the zoom.
+  fitLayers() {
+    for (const layer of [this.boneLayer, this.upLayer, this.normalLayer, this.markLineLayer, this.pointLayer, this.markDotLayer]) layer.fit();
+  }
+
+  // X, Y and Z as arrows in the bottom left corner, turned as the view is, with their letters.
+  buildAxes() {
+    const { THREE } = this;
+    this.axisScene = new THREE.Scene();
+    this.axisCamera = new THREE.OrthographicCamera(-1.35, 1.35, 1.35, -1.35, 0.1, 10);
+    this.axisLabels = {};
+    const box = document.getElementById('axes');
+    for (const [name, direction] of [['X', [1, 0, 0]], ['Y', [0, 1, 0]], ['Z', [0, 0, 1]]]) {
+      this.axisScene.add(new THREE.ArrowHelper(new THREE.Vector3(...direction), new THREE.Vector3(), 1, kAxisColours[name], 0.32, 0.2));
+      const label = document.createElement('span');
+      label.textContent = name;
+      label.style.color = `#${kAxisColours[name].toString(16).padStart(6, '0')}`;
+      box.append(label);
+      this.axisLabels[name] = { label, direction: new THREE.Vector3(...direction) };
+    }
+  }
+
+  // Where an axis's origin and arrow head are on the page, in CSS pixels, and its letter.
+  axisPlaces() {
+    const size = document.getElementById('axes').clientWidth, rect = this.renderer.domElement.getBoundingClientRect();
+    const onPage = (at) => {
+      const ndc = at.clone().project(this.axisCamera);
+      return [rect.left + (ndc.x + 1) / 2 * size, rect.bottom - size + (1 - ndc.y) / 2 * size];
+    };
+    const places = {};
+    for (const [name, { direction }] of Object.entries(this.axisLabels))
+      places[name] = { origin: onPage(new this.THREE.Vector3()), head: onPage(direction.clone().multiplyScalar(0.84)), tip: onPage(direction.clone().multiplyScalar(1.18)) };
+    return places;
+  }
+
+  placeAxes() {
+    this.axisCamera.position.set(0, 0, 3).applyQuaternion(this.camera.quaternion);
+    this.axisCamera.quaternion.copy(this.camera.quaternion);
+    this.axisCamera.updateMatrixWorld();
+    const rect = this.renderer.domElement.getBoundingClientRect();
+    for (const [name, place] of Object.entries(this.axisPlaces())) {
+      const label = this.axisLabels[name].label;
+      label.style.left = `${place.tip[0] - rect.left - 5}px`;
+      label.style.top = `${place.tip[1] - (rect.bottom - document.getElementById('axes').clientHeight) - 8}px`;
+    }
   }
 
   isBone(p) { return this.data.polygonTypeNames[this.data.polygonTypes[p]] === 'BONE'; }
@@ -356,44 +519,81 @@ class View {
     const points = [];
     for (let v = 0; v < data.counts.points; ++v) if (this.layerShown[data.pointLayers[v]]) points.push(v);
     this.shownPoints = Uint32Array.from(points);
-    const positions = new Float32Array(points.length * 3);
-    this.shownPoints.forEach((v, i) => positions.set(data.positions.subarray(v * 3, v * 3 + 3), i * 3));
-    this.setPositions(this.pointCloud, positions);
+    this.pointLayer.set(points.length, (i, spacing, put) => put(...data.positions.subarray(points[i] * 3, points[i] * 3 + 3)));
   }
 
-  state() { return stateAt(this.data, this.states, this.stateIndex); }
+  // The state drawn: after the chosen step, or before it.
+  shownState() { return this.before && this.stateIndex > 0 ? this.stateIndex - 1 : this.stateIndex; }
+
+  state() { return stateAt(this.data, this.states, this.shownState()); }
+
+  // What the page shows of step k (from 1) when it is chosen, and first of the last step: the layers
+  // it changed alone shown, what it changed chosen in "show", and the view framed on the elements it
+  // changed. A step that changed nothing leaves the view as it is.
+  focusOn(k) {
+    const { data } = this;
+    const step = data.steps[k - 1];
+    if (!step) return;
+    const layers = new Set(), points = [];
+    const take = (point) => { layers.add(data.pointLayers[point]); points.push(point); };
+    for (const change of step.changes)
+      for (let e = 0; e < change.polygons.length; ++e) {
+        const polygon = change.polygons[e];
+        if (polygon !== kNone)
+          for (let c = data.polygonStarts[polygon]; c < data.polygonStarts[polygon + 1]; ++c) take(data.cornerPoints[c]);
+        else take(change.points[e]);
+      }
+    if (!points.length) return;
+    this.layerShown = data.layers.map((layer, i) => layers.has(i));
+    // a map the run erased is no longer there to show
+    const first = step.changes.find((change) => change.polygons.length);
+    const index = first.what === 'tag' ? data.tags.findIndex((tag) => tag.type === first.type) : first.index;
+    if (index >= 0 && index < (first.what === 'tag' ? data.tags : data.maps).length) this.shown = `${first.what}:${index}`;
+    this.buildIndex();
+    this.frame(points, 1.3);
+  }
 
   // Colours, normals, bones and marks for what is chosen at the state chosen.
   paint() {
-    const { data } = this;
+    const { data, polygonOf } = this;
     const state = this.state();
     const colours = this.geometry.getAttribute('color'), normals = this.geometry.getAttribute('normal');
+    const uvs = this.geometry.getAttribute('uv');
     const corners = data.counts.corners;
-    const polygonOf = new Uint32Array(corners);
-    for (let p = 0; p < data.counts.polygons; ++p) polygonOf.fill(p, data.polygonStarts[p], data.polygonStarts[p + 1]);
     for (let c = 0; c < corners; ++c)
       for (let j = 0; j < 3; ++j) normals.array[c * 3 + j] = this.faceNormals[polygonOf[c] * 3 + j];
-    let colourOf = () => [0.78, 0.78, 0.76], lit = true, transparent = false, legend = null;
-    const normalLines = [];
+    let colourOf = () => [0.78, 0.78, 0.76], material = this.litMaterial, transparent = false, legend = null;
+    let normalCorners = new Uint32Array(0), uvMap = null;
     const [kind, index] = this.shown.split(':');
     if (kind === 'map') {
       const map = data.maps[index], values = state.maps[index], dim = map.dimension;
       if (map.type === 'NORM' && dim === 3) {
+        normalCorners = new Uint32Array(corners);
+        let count = 0;
         for (let c = 0; c < corners; ++c) {
           const n = cornerValue(data, values, dim, c);
           if (!n) continue;
           normals.array.set(n, c * 3);
-          const at = this.cornerSpot(polygonOf[c], c), length = this.edgeLength * 0.3;
-          normalLines.push(...at, at[0] + n[0] * length, at[1] + n[1] * length, at[2] + n[2] * length);
+          if (this.layerShown[data.polygonLayers[polygonOf[c]]]) normalCorners[count++] = c;
         }
-        legend = { kind: 'note', text: 'NORM values as lines at each corner and as the shading\u2019s normals' };
+        normalCorners = normalCorners.subarray(0, count);
+        legend = { kind: 'note', text: 'NORM values as lines at corners (as many as stay readable; zoom in for all) and as the shading\u2019s normals' };
       } else if ((map.type === 'RGB ' || map.type === 'RGBA') && dim >= 3) {
-        lit = false;
+        material = this.flatMaterial;
         transparent = map.type === 'RGBA';
         colourOf = (c) => { const v = cornerValue(data, values, dim, c); return v ? [v[0], v[1], v[2], dim > 3 ? v[3] : 1] : kNoValueColour; };
         legend = { kind: 'note', text: transparent ? 'colours with their alpha; grey: no value' : 'colours; grey: no value' };
+      } else if (map.type === 'TXUV' && dim === 2) {
+        material = this.checkerMaterial;
+        uvMap = { values, dim };
+        colourOf = (c) => {
+          const v = cornerValue(data, values, dim, c);
+          if (v) uvs.array.set(v, c * 2);
+          return v ? [1, 1, 1] : kNoValueColour;
+        };
+        legend = { kind: 'uv' };
       } else {
-        lit = false;
+        material = this.flatMaterial;
         let low = 0, high = 1;
         // the ramp spans the finite values; NaN and the infinities take a colour of their own
         let nonFinite = 0;
@@ -405,10 +605,10 @@ class View {
           const v = cornerValue(data, values, dim, c);
           return !v ? kNoValueColour : Number.isFinite(v[0]) ? rampColour((v[0] - low) / (high - low || 1)) : kNonFiniteColour;
         };
-        legend = { kind: 'ramp', low, high, nonFinite };
+        legend = { kind: 'ramp', low, high, nonFinite, what: dim === 1 ? `${map.type.trim()} "${map.name}"` : `value 1 of ${dim} of ${map.type.trim()} "${map.name}"` };
       }
     } else if (kind === 'tag') {
-      lit = false;
+      material = this.flatMaterial;
       const tag = data.tags[index], column = state.tags[index];
       const numbers = new Map();
       for (let p = 0; p < data.counts.polygons; ++p) {
@@ -425,14 +625,21 @@ class View {
       colours.array[c * 4 + 2] = Math.round(rgb[2] * 255);
       colours.array[c * 4 + 3] = Math.round((rgb.length > 3 ? rgb[3] : 1) * 255);
     }
-    colours.needsUpdate = normals.needsUpdate = true;
-    this.mesh.material = lit ? this.litMaterial : this.flatMaterial;
+    colours.needsUpdate = normals.needsUpdate = uvs.needsUpdate = true;
+    this.mesh.material = material;
     this.mesh.material.transparent = transparent;
     this.mesh.material.needsUpdate = true;
-    this.setPositions(this.normalLines, normalLines);
+    const normalValues = kind === 'map' ? state.maps[index] : null;
+    this.normalLayer.set(normalCorners.length, (e, spacing, put) => {
+      const c = normalCorners[e], n = cornerValue(data, normalValues, 3, c), at = this.cornerSpot(polygonOf[c], c);
+      const length = spacing * 0.6;
+      put(...at);
+      put(at[0] + n[0] * length, at[1] + n[1] * length, at[2] + n[2] * length);
+    });
     this.paintBones(state);
     this.paintMarks();
     this.showLegend(legend);
+    this.drawUvLayout(uvMap);
   }
 
   // A corner's place drawn a little inside its polygon, so that the corners of neighbours part.
@@ -445,7 +652,7 @@ class View {
   paintBones(state) {
     const { THREE, data } = this;
     const upColumn = data.tags.findIndex((tag) => tag.type === 'BNUP');
-    const bones = [], ups = [];
+    const bones = [];
     for (let p = 0; p < data.counts.polygons; ++p) {
       if (!this.isBone(p) || !this.layerShown[data.polygonLayers[p]]) continue;
       const first = data.polygonStarts[p];
@@ -463,40 +670,55 @@ class View {
       const across = new THREE.Vector3().crossVectors(side, axis).normalize();
       const ring = a.clone().addScaledVector(axis, length * 0.15);
       const spokes = [across, side, across.clone().negate(), side.clone().negate()].map((d) => ring.clone().addScaledVector(d, length * 0.08));
-      spokes.forEach((s, i) => bones.push(...a.toArray(), ...s.toArray(), ...s.toArray(), ...b.toArray(), ...s.toArray(), ...spokes[(i + 1) % 4].toArray()));
-      if (given) ups.push(...ring.toArray(), ...ring.clone().addScaledVector(given, length * 0.5).toArray());
+      bones.push({ polygon: p, a, b, ring, spokes, up: given ? ring.clone().addScaledVector(given, length * 0.5) : null });
     }
-    this.setPositions(this.boneLines, bones);
-    this.setPositions(this.upLines, ups);
+    this.bones = bones;
+    this.boneLayer.set(bones.length, (i, spacing, put) => {
+      const { a, b, spokes } = bones[i];
+      spokes.forEach((s, k) => [a, s, s, b, s, spokes[(k + 1) % 4]].forEach((at) => put(at.x, at.y, at.z)));
+    });
+    const ups = bones.filter((bone) => bone.up);
+    this.upLayer.set(ups.length, (i, spacing, put) => { put(...ups[i].ring.toArray()); put(...ups[i].up.toArray()); });
   }
 
   // What the chosen step changed: outlines of polygons whose tags changed, dots at the points and
-  // corners whose map values were set or removed.
+  // corners whose map values were set or removed, in the colour of set or of removed.
   paintMarks() {
     const { data } = this;
-    const marked = [], lines = [], dots = [];
+    // the marked polygons, and the marked corners (c) and points (as -1 - v), with whether each was removed
+    const marked = [], outlined = [], outlineRemoved = [], dotted = [], dotRemoved = [];
     const step = this.stateIndex > 0 ? data.steps[this.stateIndex - 1] : null;
-    const position = (v) => Array.from(data.positions.subarray(v * 3, v * 3 + 3));
     for (const change of step ? step.changes : []) {
       const record = { what: change.what, type: change.type, map: change.map ?? '', created: !!change.created, set: [], removed: [] };
       for (let e = 0; e < change.polygons.length; ++e) {
         const polygon = change.polygons[e];
         if (change.what === 'tag') {
-          (change.after[e] === kNone ? record.removed : record.set).push({ polygon });
-          const first = data.polygonStarts[polygon], count = data.polygonStarts[polygon + 1] - first;
-          for (let i = 0; i < count; ++i)
-            lines.push(...position(data.cornerPoints[first + i]), ...position(data.cornerPoints[first + (i + 1) % count]));
+          const removed = change.after[e] === kNone;
+          (removed ? record.removed : record.set).push({ polygon });
+          outlined.push(polygon);
+          outlineRemoved.push(removed);
           continue;
         }
         const point = change.points[e], element = polygon === kNone ? { point } : { point, polygon };
-        ((change.present[e] & 2) ? record.set : record.removed).push(element);
-        if (polygon === kNone) dots.push(...position(point));
-        else for (const c of cornersOf(data, polygon, point)) dots.push(...this.cornerSpot(polygon, c));
+        const removed = (change.present[e] & 2) === 0;
+        (removed ? record.removed : record.set).push(element);
+        for (const place of polygon === kNone ? [-1 - point] : cornersOf(data, polygon, point)) {
+          dotted.push(place);
+          dotRemoved.push(removed);
+        }
       }
       marked.push(record);
     }
-    this.setPositions(this.markLines, lines);
-    this.setPositions(this.markDots, dots);
+    const colour = (removed) => (removed ? kMarkColours.removed : kMarkColours.set);
+    const position = (v) => data.positions.subarray(v * 3, v * 3 + 3);
+    this.markLineLayer.set(outlined.length, (i, spacing, put) => {
+      const polygon = outlined[i], first = data.polygonStarts[polygon], count = data.polygonStarts[polygon + 1] - first;
+      for (let k = 0; k < count; ++k) { put(...position(data.cornerPoints[first + k])); put(...position(data.cornerPoints[first + (k + 1) % count])); }
+    }, (i) => colour(outlineRemoved[i]));
+    this.markDotLayer.set(dotted.length, (i, spacing, put) => {
+      const place = dotted[i];
+      put(...(place < 0 ? position(-1 - place) : this.cornerSpot(this.polygonOf[place], place)));
+    }, (i) => colour(dotRemoved[i]));
     window.tessivane.marked = marked;
   }
 
@@ -507,7 +729,11 @@ class View {
     if (!legend) return;
     if (legend.kind === 'note') {
       box.textContent = legend.text;
+    } else if (legend.kind === 'uv') {
+      box.textContent = `UVs through a checker of ${kCheckerSquares} \u00d7 ${kCheckerSquares} squares over 0\u20261; grey: no value. The layout:`;
     } else if (legend.kind === 'ramp') {
+      const what = document.createElement('div');
+      what.textContent = legend.what;
       const ramp = document.createElement('div');
       ramp.className = 'ramp';
       ramp.style.background = `linear-gradient(to right, ${kRamp.map((c) => css(c.map((v) => v / 255))).join(', ')})`;
@@ -515,7 +741,7 @@ class View {
       const labels = document.createElement('div');
       labels.className = 'ramp-labels';
       labels.innerHTML = `<span>${legend.low}</span><span>${legend.high}</span>`;
-      box.append(ramp, labels);
+      box.append(what, ramp, labels);
       if (legend.nonFinite) {
         const note = document.createElement('div');
         note.className = 'non-finite';
@@ -534,18 +760,54 @@ class View {
     }
   }
 
+  // The UV layout, flat: the checker of 0…1 and the edges of the shown polygons where the map has
+  // values at all their corners; a large mesh shows an even share of its polygons.
+  drawUvLayout(uvMap) {
+    const canvas = document.getElementById('uv-layout');
+    canvas.hidden = !uvMap;
+    if (!uvMap) return;
+    const { data } = this, size = canvas.width, context = canvas.getContext('2d');
+    const square = size / kCheckerSquares;
+    for (let y = 0; y < kCheckerSquares; ++y)
+      for (let x = 0; x < kCheckerSquares; ++x) {
+        // V grows upwards, as on the mesh's texture
+        context.fillStyle = css(kCheckerColours[(x + y) % 2].map((v) => v / 255));
+        context.fillRect(x * square, size - (y + 1) * square, square, square);
+      }
+    context.strokeStyle = '#d11';
+    context.lineWidth = 1;
+    context.beginPath();
+    const step = Math.max(1, Math.ceil(data.counts.polygons / 100000));
+    for (let p = 0; p < data.counts.polygons; p += step) {
+      if (!this.layerShown[data.polygonLayers[p]] || this.isBone(p)) continue;
+      const first = data.polygonStarts[p], count = data.polygonStarts[p + 1] - first;
+      const corners = [];
+      for (let c = first; c < first + count; ++c) corners.push(cornerValue(data, uvMap.values, uvMap.dim, c));
+      if (count < 2 || corners.some((v) => !v)) continue;
+      corners.forEach((v, i) => (i ? context.lineTo : context.moveTo).call(context, v[0] * size, (1 - v[1]) * size));
+      context.closePath();
+    }
+    context.stroke();
+  }
+
   // Frames the points of the shown layers, seen from where the view is turned.
   frameAll() {
+    const points = [];
+    for (let v = 0; v < this.data.counts.points; ++v) if (this.layerShown[this.data.pointLayers[v]]) points.push(v);
+    this.frame(points);
+  }
+
+  // Frames the points, with room around them by `margin`.
+  frame(points, margin = 1.1) {
     const { data } = this;
     const box = new this.THREE.Box3(), at = new this.THREE.Vector3();
-    for (let v = 0; v < data.counts.points; ++v)
-      if (this.layerShown[data.pointLayers[v]] && finitePoint(data, v)) box.expandByPoint(at.fromArray(data.positions, v * 3));
+    for (const v of points) if (finitePoint(data, v)) box.expandByPoint(at.fromArray(data.positions, v * 3));
     const sphere = box.isEmpty() ? new this.THREE.Sphere(new this.THREE.Vector3(), 1) : box.getBoundingSphere(new this.THREE.Sphere());
-    const radius = sphere.radius || 1;
+    const radius = sphere.radius || this.edgeLength || 1;
     this.orbit.target.copy(sphere.center);
-    this.orbit.distance = radius / Math.sin((this.camera.fov * Math.PI) / 360) * 1.1;
+    this.orbit.distance = radius / Math.sin((this.camera.fov * Math.PI) / 360) * margin;
     this.camera.near = radius / 100;
-    this.camera.far = radius * 100;
+    this.camera.far = radius * 100 + Math.sqrt(this.area) * 10;
     this.camera.updateProjectionMatrix();
     this.place();
   }
@@ -556,6 +818,9 @@ class View {
     camera.position.set(Math.sin(orbit.yaw) * cosPitch, Math.sin(orbit.pitch), Math.cos(orbit.yaw) * cosPitch)
       .multiplyScalar(orbit.distance).add(orbit.target);
     camera.lookAt(orbit.target);
+    camera.updateMatrixWorld();
+    this.placeAxes();
+    this.fitLayers();
     this.render();
   }
 
@@ -565,7 +830,16 @@ class View {
     this.frameQueued = true;
     requestAnimationFrame(() => {
       this.frameQueued = false;
-      this.renderer.render(this.scene, this.camera);
+      const { renderer } = this, size = document.getElementById('axes').clientWidth;
+      renderer.render(this.scene, this.camera);
+      // the axes over the view's corner, in a viewport of their own
+      const width = renderer.domElement.clientWidth, height = renderer.domElement.clientHeight;
+      renderer.autoClear = false;
+      renderer.clearDepth();
+      renderer.setViewport(0, 0, size, size);
+      renderer.render(this.axisScene, this.axisCamera);
+      renderer.setViewport(0, 0, width, height);
+      renderer.autoClear = true;
       for (const done of this.afterFrame.splice(0)) done();
     });
   }
@@ -581,7 +855,7 @@ class View {
     this.renderer.setSize(host.clientWidth, host.clientHeight);
     this.camera.aspect = host.clientWidth / Math.max(1, host.clientHeight);
     this.camera.updateProjectionMatrix();
-    this.render();
+    this.place();
   }
 
   // Left drag orbits, right drag (or shift) pans, the wheel zooms; hovering tells what is under the pointer.
@@ -629,15 +903,20 @@ class View {
     raycaster.setFromCamera(pointer, this.camera);
     const box = document.getElementById('hover');
     let text = null;
-    const pointHit = this.pointCloud.visible ? raycaster.intersectObject(this.pointCloud)[0] : null;
+    const points = this.pointLayer.object;
+    const pointHit = points.visible ? raycaster.intersectObject(points)[0] : null;
     const polygonHit = raycaster.intersectObject(this.mesh)[0];
-    if (pointHit) text = this.describePoint(this.shownPoints[pointHit.index]);
+    if (pointHit) text = this.describePoint(this.shownPoints[this.pointLayer.elementAt(pointHit.index)]);
     else if (polygonHit) text = this.describePolygon(this.triangleOwners[polygonHit.faceIndex]);
     box.hidden = !text;
     if (!text) return;
     box.textContent = text;
-    box.style.left = `${event.clientX + 14}px`;
-    box.style.top = `${event.clientY + 14}px`;
+    // beside the pointer, on whichever side keeps it inside the window
+    const gap = 14, width = box.offsetWidth, height = box.offsetHeight;
+    const left = event.clientX + gap + width <= window.innerWidth ? event.clientX + gap : event.clientX - gap - width;
+    const top = event.clientY + gap + height <= window.innerHeight ? event.clientY + gap : event.clientY - gap - height;
+    box.style.left = `${Math.max(0, Math.min(left, window.innerWidth - width))}px`;
+    box.style.top = `${Math.max(0, Math.min(top, window.innerHeight - height))}px`;
   }
 
   describePoint(v) {
@@ -669,14 +948,22 @@ class View {
     return lines.join('\n');
   }
 
-  // Where a polygon's centre (or a point, given as { point }) is on the page, in CSS pixels: for
-  // tests that read the canvas and hover.
+  // Where a polygon's centre (or a point, given as { point }, or a place, given as [x, y, z]) is on
+  // the page, in CSS pixels: for tests that read the canvas and hover.
   screenPosition(element) {
     const at = typeof element === 'number' ? new this.THREE.Vector3().fromArray(this.centres, element * 3)
-      : new this.THREE.Vector3().fromArray(this.data.positions, element.point * 3);
+      : Array.isArray(element) ? new this.THREE.Vector3(...element)
+        : new this.THREE.Vector3().fromArray(this.data.positions, element.point * 3);
     at.project(this.camera);
     const rect = this.renderer.domElement.getBoundingClientRect();
     return [rect.left + (at.x + 1) / 2 * rect.width, rect.top + (1 - at.y) / 2 * rect.height];
+  }
+
+  // How many of each thinned layer's elements are drawn, of how many.
+  drawing() {
+    const counts = (layer) => ({ drawn: layer.drawn, of: layer.count });
+    return { normals: counts(this.normalLayer), points: counts(this.pointLayer), bones: counts(this.boneLayer),
+      marks: counts(this.markDotLayer), outlines: counts(this.markLineLayer) };
   }
 }
 
@@ -695,6 +982,8 @@ function changeText(change) {
   return `${what}: ${parts.join(', ') || 'nothing'}`;
 }
 
+const messageText = (message) => `${message.kind}: ${message.lines.join(' \u2014 ')}`;
+
 function buildPanel(view) {
   const { data } = view;
   const plural = (n, word) => `${n} ${word}${n === 1 ? '' : 's'}`;
@@ -702,12 +991,14 @@ function buildPanel(view) {
   document.getElementById('counts').textContent =
     `${plural(data.counts.layers, 'layer')}, ${plural(data.counts.points, 'point')}, ${plural(data.counts.polygons, 'polygon')}`;
 
-  const layers = document.getElementById('layers');
+  const layers = document.getElementById('layers'), layerBoxes = [];
   data.layers.forEach((layer, i) => {
     const row = document.createElement('li');
-    row.innerHTML = '<label><input type="checkbox" checked> </label>';
+    row.innerHTML = '<label><input type="checkbox"> </label>';
     row.querySelector('label').append(`${layer.number}${layer.name ? ' "' + layer.name + '"' : ''}: ${plural(layer.points, 'point')}, ${plural(layer.polygons, 'polygon')}`);
-    row.querySelector('input').addEventListener('change', (event) => {
+    const box = row.querySelector('input');
+    layerBoxes.push(box);
+    box.addEventListener('change', (event) => {
       view.layerShown[i] = event.target.checked;
       view.buildIndex();
       view.paint();
@@ -720,6 +1011,13 @@ function buildPanel(view) {
   option(shown, 'shading', 'shading');
   data.maps.forEach((map, i) => option(shown, `map:${i}`, `${map.type.trim()} "${map.name}" (map)`));
   data.tags.forEach((tag, i) => option(shown, `tag:${i}`, `${tag.type} (tags)`));
+  // the layers and the choice of "show" as the view has them
+  const showChoices = () => {
+    layerBoxes.forEach((box, i) => { box.checked = view.layerShown[i]; });
+    shown.value = view.shown;
+    window.tessivane.shown = view.shown;
+  };
+  showChoices();
   shown.addEventListener('change', () => { view.shown = shown.value; window.tessivane.shown = shown.value; view.paint(); view.render(); });
 
   const toggle = (id, objects) => {
@@ -731,19 +1029,37 @@ function buildPanel(view) {
   // the edges of a large mesh are a grey fog at its scale, and most of the drawing's cost
   if (data.counts.polygons > 100000) document.getElementById('edges').checked = false;
   toggle('edges', [view.edges]);
-  toggle('points', [view.pointCloud]);
-  toggle('bones', [view.boneLines, view.upLines]);
+  toggle('points', [view.pointLayer.object]);
+  toggle('bones', [view.boneLayer.object, view.upLayer.object]);
+  toggle('marks', view.marks);
   document.getElementById('frame').addEventListener('click', () => view.frameAll());
+  const markLegend = document.getElementById('marks-legend');
+  for (const name of ['set', 'removed']) {
+    const row = document.createElement('div'), swatch = document.createElement('span');
+    swatch.className = 'swatch';
+    swatch.style.background = css(kMarkColours[name]);
+    row.append(swatch, `${name} by the step`);
+    markLegend.append(row);
+  }
+  markLegend.append('polygons whose tags changed are outlined, corners and points whose map values changed dotted');
 
-  if (!data.steps.length) return;
+  if (!data.steps.length) {
+    document.getElementById('marks-row').hidden = true;
+    return;
+  }
   document.getElementById('steps-section').hidden = false;
   const steps = document.getElementById('steps');
   option(steps, 0, 'before the run');
-  data.steps.forEach((step, k) => option(steps, k + 1, `after step ${k + 1}: ${step.step}`));
+  data.steps.forEach((step, k) => option(steps, k + 1, `after step ${k + 1}: ${step.step}${step.failure ? ` (${step.status})` : ''}`));
   steps.value = data.steps.length;
-  const list = document.getElementById('step-changes');
-  const showStep = (repaint) => {
+  const list = document.getElementById('step-changes'), outcome = document.getElementById('step-outcome');
+  const showing = document.getElementById('showing');
+  const showStep = (repaint, focus) => {
     view.stateIndex = Number(steps.value);
+    if (focus) {
+      view.focusOn(view.stateIndex);
+      showChoices();
+    }
     const step = view.stateIndex > 0 ? data.steps[view.stateIndex - 1] : null;
     list.replaceChildren(...(step ? step.changes : []).map((change) => {
       const row = document.createElement('li');
@@ -751,12 +1067,46 @@ function buildPanel(view) {
       return row;
     }));
     if (step && !step.changes.length) list.textContent = 'changed nothing';
+    outcome.replaceChildren();
+    outcome.className = step ? `outcome ${step.failure ? 'failed' : 'ok'}` : 'outcome';
+    if (step) {
+      const status = document.createElement('div');
+      status.className = 'status';
+      status.textContent = `${step.status}${step.failure ? ': ' + step.failure : ''} (result ${step.result})`;
+      const messages = document.createElement('ul');
+      messages.className = 'messages';
+      messages.replaceChildren(...step.messages.map((message) => {
+        const row = document.createElement('li');
+        row.textContent = messageText(message);
+        return row;
+      }));
+      outcome.append(status, messages);
+    }
+    showing.textContent = view.stateIndex === 0 ? '' : view.before
+      ? `showing: before step ${view.stateIndex}, its marks on (b: after)` : `showing: after step ${view.stateIndex} (b: before it)`;
     window.tessivane.step = view.stateIndex;
+    window.tessivane.shownState = view.shownState();
     if (!repaint) return;
     view.paint();
     view.render();
   };
-  steps.addEventListener('change', () => showStep(true));
+  steps.addEventListener('change', () => { view.before = false; showStep(true, true); });
+  // the arrows walk the run; b shows the chosen step's before and after in turn
+  document.addEventListener('keydown', (event) => {
+    if (event.altKey || event.ctrlKey || event.metaKey) return;
+    if (event.key === 'ArrowLeft' || event.key === 'ArrowRight') {
+      const next = Math.max(0, Math.min(data.steps.length, Number(steps.value) + (event.key === 'ArrowLeft' ? -1 : 1)));
+      if (next === Number(steps.value)) return;
+      steps.value = next;
+      view.before = false;
+      event.preventDefault();
+      showStep(true, true);
+    } else if (event.key === 'b' && view.stateIndex > 0) {
+      view.before = !view.before;
+      event.preventDefault();
+      showStep(true, false);
+    }
+  });
   showStep(false);  // the page paints itself once it is set up
 }
 
@@ -778,13 +1128,23 @@ function buildPanel(view) {
     Object.assign(window.tessivane, {
       counts: data.counts,
       data,
-      shown: view.shown,
       step: view.stateIndex,
-      steps: data.steps.map((step) => ({ step: step.step, changes: step.changes.map((c) => ({ what: c.what, type: c.type, map: c.map ?? '', set: c.set, removed: c.removed })) })),
+      shownState: view.shownState(),
+      steps: data.steps.map((step) => ({ step: step.step, status: step.status, changes: step.changes.map((c) => ({ what: c.what, type: c.type, map: c.map ?? '', set: c.set, removed: c.removed })) })),
       screenPosition: (p) => view.screenPosition(p),
       // the object at state k (0: as read, k: after step k), for tests that compare states
       stateAt: (k) => stateAt(data, view.states, k),
+      drawing: () => view.drawing(),
+      // where the drawn dots of the marks are on the page
+      markDots: () => {
+        const at = view.markDotLayer.object.geometry.getAttribute('position');
+        return at ? Array.from({ length: at.count }, (_, i) => view.screenPosition([at.getX(i), at.getY(i), at.getZ(i)])) : [];
+      },
+      axes: () => view.axisPlaces(),
+      // the bone-up vectors drawn, each as its skelegon and the ends of its line
+      upVectors: () => view.bones.filter((bone) => bone.up).map((bone) => ({ polygon: bone.polygon, from: bone.ring.toArray(), to: bone.up.toArray() })),
     });
+    timed('open', () => view.focusOn(data.steps.length));
     timed('panel', () => buildPanel(view));
     timed('paint', () => view.paint());
     const drawing = performance.now();

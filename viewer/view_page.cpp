@@ -15,6 +15,8 @@ namespace {
 
 using modeller::EditChange;
 using modeller::kNone;
+using modeller::kNoPoint;
+using modeller::kNoPolygon;
 using modeller::Object;
 using modeller::PointIndex;
 using modeller::PolygonIndex;
@@ -77,6 +79,27 @@ public:
     {
         array<Value>(name, [&](Array<Value> &out) { out.put(values.data(), values.size()); });
     }
+    // A value for each of the elements: one value in the header when they all have it (an object of
+    // one layer and one polygon type), an array otherwise.
+    template <class Value, class Elements, class ValueOf>
+    void column(std::string_view name, const Elements &elements, ValueOf valueOf)
+    {
+        const Value first = elements.empty() ? Value() : valueOf(elements.front());
+        const bool same = std::all_of(elements.begin(), elements.end(),
+                                      [&](auto element) { return valueOf(element) == first; });
+        if (!same || elements.empty()) {
+            array<Value>(name, [&](Array<Value> &out) {
+                for (auto element : elements)
+                    out.put(valueOf(element));
+            });
+            return;
+        }
+        json.key(name);
+        json.beginObject();
+        json.key("all");
+        json.value(uint64_t(first));
+        json.endObject();
+    }
 
     // Text of the page itself.
     void page(std::string_view text)
@@ -124,18 +147,18 @@ struct Numbering {
         : pagePoint(scene.pointCount(), kNone), pagePolygon(scene.polygonCount(), kNone),
           pageCorner(scene.cornerCount(), kNone)
     {
-        for (PointIndex point = 0; point < scene.pointCount(); ++point)
+        for (PointIndex point{0}; indexValue(point) < scene.pointCount(); ++point)
             if (scene.point(point).object == object) {
-                pagePoint[point] = static_cast<uint32_t>(points.size());
+                pagePoint[indexValue(point)] = static_cast<uint32_t>(points.size());
                 points.push_back(point);
             }
         uint32_t corners = 0;
-        for (PolygonIndex polygon = 0; polygon < scene.polygonCount(); ++polygon)
+        for (PolygonIndex polygon{0}; indexValue(polygon) < scene.polygonCount(); ++polygon)
             if (scene.polygon(polygon).object == object) {
-                pagePolygon[polygon] = static_cast<uint32_t>(polygons.size());
+                pagePolygon[indexValue(polygon)] = static_cast<uint32_t>(polygons.size());
                 polygons.push_back(polygon);
                 polygonStart.push_back(corners);
-                const uint32_t first = scene.polygon(polygon).firstCorner;
+                const uint32_t first = indexValue(scene.polygon(polygon).firstCorner);
                 for (uint32_t corner = 0; corner < scene.polygon(polygon).cornerCount; ++corner)
                     pageCorner[first + corner] = corners + corner;
                 noteRepeatedCorners(scene, polygon, corners);
@@ -147,7 +170,7 @@ struct Numbering {
     void noteRepeatedCorners(const Scene &scene, PolygonIndex polygon, uint32_t pageFirst)
     {
         std::span<const LWPntID> handles = scene.corners(polygon);
-        const uint32_t first = scene.polygon(polygon).firstCorner;
+        const uint32_t first = indexValue(scene.polygon(polygon).firstCorner);
         for (uint32_t later = 1; later < handles.size(); ++later)
             for (uint32_t earlier = 0; earlier < later; ++earlier)
                 if (handles[earlier] == handles[later]) {
@@ -155,8 +178,11 @@ struct Numbering {
                     break;
                 }
     }
-    uint32_t pointOf(PointIndex point) const { return point == kNone ? kNone : pagePoint[point]; }
-    uint32_t polygonOf(PolygonIndex polygon) const { return polygon == kNone ? kNone : pagePolygon[polygon]; }
+    uint32_t pointOf(PointIndex point) const { return point == kNoPoint ? kNone : pagePoint[indexValue(point)]; }
+    uint32_t polygonOf(PolygonIndex polygon) const
+    {
+        return polygon == kNoPolygon ? kNone : pagePolygon[indexValue(polygon)];
+    }
     static uint32_t within(const std::vector<uint32_t> &page, uint32_t element)
     {
         return element < page.size() ? page[element] : kNone;
@@ -190,20 +216,16 @@ void writeLayers(PageData &data, const Object &owner, const Scene &scene, const 
 
 template <class Value> using Out = PageData::Array<Value>;
 
-// The layer of each element, in as many bytes as the object's layer count needs (layerBytes):
-// two for up to 65,536 layers, four past them.
+// The layer of each element, as a column, in as many bytes as the object's layer count needs
+// (layerBytes): two for up to 65,536 layers, four past them.
 template <class Element, class LayerOf>
 void writeLayerColumn(PageData &data, std::string_view name, const std::vector<Element> &elements, uint32_t layerBytes,
                       LayerOf layerOf)
 {
-    auto fill = [&]<class Value>(Out<Value> &out) {
-        for (Element element : elements)
-            out.put(static_cast<Value>(layerOf(element)));
-    };
     if (layerBytes == 2)
-        data.array<uint16_t>(name, fill);
+        data.column<uint16_t>(name, elements, [&](Element element) { return static_cast<uint16_t>(layerOf(element)); });
     else
-        data.array<uint32_t>(name, fill);
+        data.column<uint32_t>(name, elements, [&](Element element) { return static_cast<uint32_t>(layerOf(element)); });
 }
 
 void writeGeometry(PageData &data, const Scene &scene, const Numbering &numbering, size_t layerCount)
@@ -231,14 +253,12 @@ void writeGeometry(PageData &data, const Scene &scene, const Numbering &numberin
     data.array<uint32_t>("cornerPoints", [&](Out<uint32_t> &out) {
         for (PolygonIndex polygon : numbering.polygons)
             for (uint32_t corner = 0; corner < scene.polygon(polygon).cornerCount; ++corner)
-                out.put(numbering.pagePoint[scene.cornerPoint(polygon, corner)]);
+                out.put(numbering.pagePoint[indexValue(scene.cornerPoint(polygon, corner))]);
     });
     writeLayerColumn(data, "polygonLayers", numbering.polygons, layerBytes,
                      [&](PolygonIndex polygon) { return scene.polygon(polygon).layer; });
-    data.array<uint8_t>("polygonTypes", [&](Out<uint8_t> &out) {
-        for (PolygonIndex polygon : numbering.polygons)
-            out.put(typeOf(scene.polygon(polygon).type));
-    });
+    data.column<uint8_t>("polygonTypes", numbering.polygons,
+                         [&](PolygonIndex polygon) { return typeOf(scene.polygon(polygon).type); });
     json.key("polygonTypeNames");
     json.beginArray();
     for (LWID type : typeNames) {
@@ -352,7 +372,7 @@ void writeMaps(PageData &data, const Object &owner, const Numbering &numbering)
 
 // What every step changed, element by element: for a tag the polygon with its raw values before and
 // after, for a map value the point (and the polygon of a per-polygon value) with its values, and
-// which of the two were there.
+// which of the two were there; then what the step said: its result, its messages and its failure.
 void writeSteps(PageData &data, const Object &owner, const Numbering &numbering, std::span<const PageStep> steps)
 {
     modeller::JsonWriter &json = data.json;
@@ -416,6 +436,26 @@ void writeSteps(PageData &data, const Object &owner, const Numbering &numbering,
             data.array("present", present);
             data.array("before", beforeValues);
             data.array("after", afterValues);
+            json.endObject();
+        }
+        json.endArray();
+        json.key("result");
+        json.value(int64_t(step.result));
+        json.key("failure");
+        json.value(step.failure);
+        json.key("keptGoing");
+        json.value(step.keptGoing);
+        json.key("messages");
+        json.beginArray();
+        for (const modeller::Message &message : step.messages) {
+            json.beginObject();
+            json.key("kind");
+            json.value(modeller::messageKindName(message.kind));
+            json.key("lines");
+            json.beginArray();
+            json.value(message.line1);
+            if (message.line2) json.value(*message.line2);
+            json.endArray();
             json.endObject();
         }
         json.endArray();

@@ -9,7 +9,13 @@ _tessivane_commands()
 
 _tessivane()
 {
-    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
+    # bash splits words at a colon and an equals sign (pol:surf=Moss is five words): the word being
+    # completed and the one before it are read from the line itself, split at blanks only
+    local line=${COMP_LINE:0:COMP_POINT}
+    local cur=${line##*[[:blank:]]}
+    local before=${line%"$cur"}
+    before=${before%"${before##*[![:blank:]]}"}
+    local prev=${before##*[[:blank:]]}
     local subcommand="" module="" i
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
@@ -22,28 +28,32 @@ _tessivane()
 
     # the values of options; an empty reply leaves file names to bash
     case $prev in
-    --module | -o | --output | --out-dir | --view) return ;;
+    --module | -o | --output | --out-dir | --view | --view-dir) return ;;
     --mode) COMPREPLY=($(compgen -W "points polygons other" -- "$cur")); return ;;
     --select | --deselect)
         COMPREPLY=($(compgen -W "none pol:all pol:type=BONE pol:surf= pol:part= pnt:all" -- "$cur"))
+        # what bash puts in place is the part after the last colon or equals sign
+        local typed=${cur%"${cur##*[:=]}"}
+        COMPREPLY=("${COMPREPLY[@]#"$typed"}")
         return
         ;;
-    --layer | --answer | --build | -j | --jobs) return ;;
+    --layer) COMPREPLY=($(compgen -W "all name=" -- "$cur")); return ;;
+    --base | --suffix | --values | --answer | --build | -j | --jobs) return ;;
     esac
 
     local options words=""
     case $subcommand in
     "") options="--module --help --version"; words="list info run view help version" ;;
     list) options="--json --help" ;;
-    info) options="--polygons --points --json -j --jobs --help" ;;
+    info) options="--polygons --points --values --json -j --jobs --help" ;;
     run)
-        options="--layer --select --deselect --mode --answer --build -o --output --out-dir -j --jobs --json --view"
-        options+=" --keep-going -q -v --help"
+        options="--layer --select --deselect --mode --answer --build -o --output --out-dir --base --suffix -j --jobs"
+        options+=" --json --view --view-dir --keep-going --allow-empty --raw-arguments -q -v --help"
         words=$(_tessivane_commands "${COMP_WORDS[0]}" "$module")
         ;;
     view) options="-o --help" ;;
     help) words="list info run view help version $(_tessivane_commands "${COMP_WORDS[0]}" "$module")" ;;
-    version) options="--help" ;;
+    version) options="--json --help" ;;
     *) options="--help" ;;
     esac
     if [[ $cur == -* ]]; then

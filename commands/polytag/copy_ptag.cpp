@@ -8,8 +8,9 @@
 #include "module/build_gates.h"
 #include "module/codes.h"
 #include "module/commands.h"
+#include "module/element_list.h"
 #include "module/element_scan.h"
-#include "module/services.h"
+#include "module/service_fetch.h"
 
 namespace tessivane {
 

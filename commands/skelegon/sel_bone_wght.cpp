@@ -6,7 +6,7 @@
 #include "host/services.h"
 #include "module/codes.h"
 #include "module/commands.h"
-#include "module/services.h"
+#include "module/service_fetch.h"
 
 namespace tessivane {
 

@@ -11,7 +11,8 @@
 #include "module/build_gates.h"
 #include "module/codes.h"
 #include "module/commands.h"
-#include "module/services.h"
+#include "module/element_list.h"
+#include "module/service_fetch.h"
 
 namespace tessivane {
 

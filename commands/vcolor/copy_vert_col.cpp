@@ -6,8 +6,9 @@
 #include "module/arena.h"
 #include "module/build_gates.h"
 #include "module/commands.h"
+#include "module/element_list.h"
 #include "module/element_scan.h"
-#include "module/services.h"
+#include "module/service_fetch.h"
 #include "vert_color_map_choice.h"
 
 namespace tessivane {

@@ -9,7 +9,7 @@
 #include "module/codes.h"
 #include "module/commands.h"
 #include "module/platform.h"
-#include "module/services.h"
+#include "module/service_fetch.h"
 #include "vert_color_map_choice.h"
 
 namespace tessivane {

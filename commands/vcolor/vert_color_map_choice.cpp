@@ -1,6 +1,7 @@
 #include "vert_color_map_choice.h"
 
 #include "module/memory.h"
+#include "module/shutdown_hooks.h"
 
 namespace tessivane {
 
@@ -15,6 +16,13 @@ void releaseName(const char *name)
     heapRelease(const_cast<char *>(name));
 }
 
+// At unload, so that the module leaves nothing behind.
+void forgetVertColorMapChoice()
+{
+    releaseName(stored.mapName);
+    stored = {nullptr, 0, 0};
+}
+
 }  // namespace
 
 const VertColorMapChoice &vertColorMapChoice()
@@ -24,7 +32,9 @@ const VertColorMapChoice &vertColorMapChoice()
 
 bool replaceVertColorMapChoice(const char *mapName, LWID mapType, int32_t dimension)
 {
-    // copy first: a failed copy must leave the earlier choice whole
+    // the release is registered and the name copied before anything is replaced: a failure must
+    // leave the earlier choice whole
+    if (!registerShutdownHook(forgetVertColorMapChoice)) return false;
     char *copy = heapCopyText(mapName);
     if (!copy) return false;
 
@@ -33,12 +43,6 @@ bool replaceVertColorMapChoice(const char *mapName, LWID mapType, int32_t dimens
     stored = {copy, mapType, dimension};
     releaseName(old);
     return true;
-}
-
-void forgetVertColorMapChoice()
-{
-    releaseName(stored.mapName);
-    stored = {nullptr, 0, 0};
 }
 
 }  // namespace tessivane

@@ -18,11 +18,8 @@ struct VertColorMapChoice {
 // The stored choice, as it stands.
 const VertColorMapChoice &vertColorMapChoice();
 
-// Replaces the three together with a copy of the name. False, with the earlier choice kept, when
-// the copy cannot be had.
+// Replaces the three together with a copy of the name, which the module releases at unload.
+// False, with the earlier choice kept, when the copy cannot be had.
 bool replaceVertColorMapChoice(const char *mapName, LWID mapType, int32_t dimension);
-
-// Releases the name at unload, so that the module leaves nothing behind.
-void forgetVertColorMapChoice();
 
 }  // namespace tessivane

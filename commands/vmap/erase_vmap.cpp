@@ -3,7 +3,7 @@
 #include "module/arena.h"
 #include "module/build_gates.h"
 #include "module/codes.h"
-#include "module/services.h"
+#include "module/service_fetch.h"
 #include "pick_vmap_name.h"
 
 namespace tessivane {

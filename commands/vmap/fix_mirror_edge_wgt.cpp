@@ -9,7 +9,7 @@
 #include "module/build_gates.h"
 #include "module/codes.h"
 #include "module/commands.h"
-#include "module/services.h"
+#include "module/service_fetch.h"
 
 namespace tessivane {
 

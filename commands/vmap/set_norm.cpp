@@ -14,7 +14,8 @@
 #include "module/arena.h"
 #include "module/codes.h"
 #include "module/commands.h"
-#include "module/services.h"
+#include "module/element_list.h"
+#include "module/service_fetch.h"
 #include "pick_vmap_name.h"
 
 namespace tessivane {

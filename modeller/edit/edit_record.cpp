@@ -42,7 +42,7 @@ EditRecord::Subject &EditRecord::subject(bool isTag, uint32_t key)
 void EditRecord::noteTag(LWID type, PolygonIndex polygon, uint32_t old, uint32_t elements)
 {
     Olds &olds = subject(true, type).olds[0];
-    if (olds.note(polygon, elements)) olds.tags.push_back(old);
+    if (olds.note(indexValue(polygon), elements)) olds.tags.push_back(old);
 }
 
 void EditRecord::noteValue(uint32_t map, bool corner, const ElementValues<float> &values, uint32_t element,
@@ -113,7 +113,7 @@ void EditRecord::undo(Scene &scene, uint32_t object)
         if (subject.isTag) {
             const Olds &olds = subject.olds[0];
             for (size_t i = 0; i < olds.noted.size(); ++i)
-                scene.setTagValue(olds.noted[i], subject.key, olds.tags[i]);
+                scene.setTagValue(PolygonIndex{olds.noted[i]}, subject.key, olds.tags[i]);
             continue;
         }
         // a map made by this edit goes as a whole
@@ -178,10 +178,11 @@ void EditRecord::summarize(const Scene &scene, uint32_t object, bool listElement
             const Olds &olds = subject.olds[0];
             const TagColumn *column = scene.tagColumn(subject.key);
             for (size_t i = 0; i < olds.noted.size(); ++i) {
-                uint32_t now = column ? column->value(olds.noted[i]) : kNone;
+                const PolygonIndex polygon{olds.noted[i]};
+                uint32_t now = column ? column->value(polygon) : kNone;
                 if (now == olds.tags[i]) continue;
                 ++(now == kNone ? removed : set);
-                if (listElements) listed.elements.push_back({kNone, olds.noted[i], olds.tags[i], now});
+                if (listElements) listed.elements.push_back({kNoPoint, polygon, olds.tags[i], now});
             }
             if (set || removed) {
                 EditChange &change = changeOf(changes, true, subject.key, {});
@@ -195,10 +196,10 @@ void EditRecord::summarize(const Scene &scene, uint32_t object, bool listElement
         // a corner is listed as its point on its polygon
         auto list = [&](int kind, uint32_t element, const float *before, const float *now) {
             if (kind == 0)
-                listElement(listed, element, kNone, before, now, map.dimension);
+                listElement(listed, PointIndex{element}, kNoPolygon, before, now, map.dimension);
             else
-                listElement(listed, scene.pointIndex(scene.cornerHandle(element)), scene.cornerPolygon(element), before,
-                            now, map.dimension);
+                listElement(listed, scene.pointIndex(scene.cornerHandle(CornerIndex{element})),
+                            scene.cornerPolygon(CornerIndex{element}), before, now, map.dimension);
         };
         if (subject.created) {
             // a map this edit made keeps no old values: everything it holds is set

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "modeller/hosting/host.h"
+#include "modeller/edit/edit_change.h"
 #include "modeller/scene/scene.h"
 
 namespace modeller {

@@ -1,11 +1,6 @@
 #include "modeller/edit/mesh_edit.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <string>
-
-#include "modeller/hosting/host.h"
 
 namespace modeller {
 
@@ -15,10 +10,9 @@ constexpr int kMaxDimension = 64;
 
 }  // namespace
 
-MeshEdit::MeshEdit(Host &host, uint32_t object, int selectMode)
-    : host_(host), scene_(host.scene), object_(object), selectMode_(selectMode)
+MeshEdit::MeshEdit(Scene &scene, uint32_t object, int selectMode)
+    : scene_(scene), object_(object), selectMode_(selectMode)
 {
-    op_ = meshEditTable(reinterpret_cast<EDStateRef>(this));
     // the host's order: foreground layers by layer number, elements in storage order
     Object &owner = scene_.object(object_);
     foreground_ = owner.foregroundInHostOrder();
@@ -27,25 +21,34 @@ MeshEdit::MeshEdit(Host &host, uint32_t object, int selectMode)
         inForeground_[layer] = true;
 }
 
-void MeshEdit::finish(EDError error)
+void MeshEdit::finish(EDError error, bool listElements, std::vector<EditChange> &changes)
 {
     open_ = false;
     if (error != EDERR_USERABORT)
-        record_.summarize(scene_, object_, host_.listChangedElements, host_.changes);
+        record_.summarize(scene_, object_, listElements, changes);
     else
         record_.undo(scene_, object_);
 }
 
+template <class Index, class Visit> EDError MeshEdit::walk(std::vector<Index> Layer::*elements, Visit visit) const
+{
+    const Object &owner = scene_.object(object_);
+    for (uint32_t layer : foreground_)
+        for (Index element : owner.layers[layer].*elements)
+            if (EDError result = visit(element)) return result;
+    return EDERR_NONE;
+}
+
 bool MeshEdit::inEdit(PointIndex point) const
 {
-    if (point == kNone) return false;
+    if (point == kNoPoint) return false;
     const PointData &data = scene_.point(point);
     return data.object == object_ && inForeground_[data.layer];
 }
 
 bool MeshEdit::inEditPolygon(PolygonIndex polygon) const
 {
-    if (polygon == kNone) return false;
+    if (polygon == kNoPolygon) return false;
     const PolygonData &data = scene_.polygon(polygon);
     return data.object == object_ && inForeground_[data.layer];
 }
@@ -53,86 +56,75 @@ bool MeshEdit::inEditPolygon(PolygonIndex polygon) const
 PointIndex MeshEdit::editPoint(LWPntID pnt) const
 {
     PointIndex point = scene_.pointIndex(pnt);
-    return inEdit(point) ? point : kNone;
+    return inEdit(point) ? point : kNoPoint;
 }
 
 PolygonIndex MeshEdit::editPolygon(LWPolID pol) const
 {
     PolygonIndex polygon = scene_.polygonIndex(pol);
-    return inEditPolygon(polygon) ? polygon : kNone;
+    return inEditPolygon(polygon) ? polygon : kNoPolygon;
 }
 
 int MeshEdit::countPoints(bool selectedOnly) const
 {
-    const Object &owner = scene_.object(object_);
     int count = 0;
-    for (uint32_t layer : foreground_)
-        for (PointIndex point : owner.layers[layer].points)
-            if (!selectedOnly || scene_.point(point).selected) ++count;
-    return std::max(0, count + (selectedOnly ? host_.selectedCountSkew : host_.pointCountSkew));
+    walk(&Layer::points, [&](PointIndex point) {
+        count += !selectedOnly || scene_.point(point).selected;
+        return EDERR_NONE;
+    });
+    return count;
 }
 
 int MeshEdit::countPolygons(bool selectedOnly) const
 {
-    const Object &owner = scene_.object(object_);
     int count = 0;
-    for (uint32_t layer : foreground_)
-        for (PolygonIndex polygon : owner.layers[layer].polygons)
-            if (!selectedOnly || scene_.polygon(polygon).selected) ++count;
-    return selectedOnly ? std::max(0, count + host_.selectedCountSkew) : count;
+    walk(&Layer::polygons, [&](PolygonIndex polygon) {
+        count += !selectedOnly || scene_.polygon(polygon).selected;
+        return EDERR_NONE;
+    });
+    return count;
 }
 
 EDError MeshEdit::scanPoints(EDPointScanFunc *callback, void *data)
 {
-    const Object &owner = scene_.object(object_);
-    for (uint32_t layer : foreground_)
-        for (PointIndex point : owner.layers[layer].points) {
-            const PointData &source = scene_.point(point);
-            EDPointInfo info{scene_.pointHandle(point),
-                             source.selected ? EDDF_SELECT : 0,
-                             {source.position.x, source.position.y, source.position.z}};
-            if (EDError result = callback(data, &info)) return result;
-        }
-    return EDERR_NONE;
+    return walk(&Layer::points, [&](PointIndex point) {
+        const PointData &source = scene_.point(point);
+        EDPointInfo info{scene_.pointHandle(point),
+                         source.selected ? EDDF_SELECT : 0,
+                         {source.position.x, source.position.y, source.position.z}};
+        return callback(data, &info);
+    });
 }
 
 EDError MeshEdit::scanPolygons(EDPolyScanFunc *callback, void *data)
 {
-    const Object &owner = scene_.object(object_);
-    for (uint32_t layer : foreground_)
-        for (PolygonIndex polygon : owner.layers[layer].polygons) {
-            const PolygonData &source = scene_.polygon(polygon);
-            EDPolygonInfo info{scene_.polygonHandle(polygon), source.selected ? EDDF_SELECT : 0,
-                               static_cast<int>(source.cornerCount), scene_.corners(polygon).data(), source.type};
-            if (EDError result = callback(data, &info)) return result;
-        }
-    return EDERR_NONE;
+    return walk(&Layer::polygons, [&](PolygonIndex polygon) {
+        const PolygonData &source = scene_.polygon(polygon);
+        EDPolygonInfo info{scene_.polygonHandle(polygon), source.selected ? EDDF_SELECT : 0,
+                           static_cast<int>(source.cornerCount), scene_.corners(polygon).data(), source.type};
+        return callback(data, &info);
+    });
 }
 
 EDError MeshEdit::fastScanPoints(EDFastPointScanFunc *callback, void *data, bool selectedOnly)
 {
-    const Object &owner = scene_.object(object_);
-    for (uint32_t layer : foreground_)
-        for (PointIndex point : owner.layers[layer].points)
-            if (!selectedOnly || scene_.point(point).selected)
-                if (EDError result = callback(data, scene_.pointHandle(point))) return result;
-    return EDERR_NONE;
+    return walk(&Layer::points, [&](PointIndex point) {
+        return !selectedOnly || scene_.point(point).selected ? callback(data, scene_.pointHandle(point)) : EDERR_NONE;
+    });
 }
 
 EDError MeshEdit::fastScanPolygons(EDFastPolyScanFunc *callback, void *data, bool selectedOnly)
 {
-    const Object &owner = scene_.object(object_);
-    for (uint32_t layer : foreground_)
-        for (PolygonIndex polygon : owner.layers[layer].polygons)
-            if (!selectedOnly || scene_.polygon(polygon).selected)
-                if (EDError result = callback(data, scene_.polygonHandle(polygon))) return result;
-    return EDERR_NONE;
+    return walk(&Layer::polygons, [&](PolygonIndex polygon) {
+        return !selectedOnly || scene_.polygon(polygon).selected ? callback(data, scene_.polygonHandle(polygon))
+                                                                 : EDERR_NONE;
+    });
 }
 
 EDPointInfo *MeshEdit::pointInfo(LWPntID pnt)
 {
     PointIndex point = editPoint(pnt);
-    if (point == kNone) return nullptr;
+    if (point == kNoPoint) return nullptr;
     const PointData &source = scene_.point(point);
     pointInfo_ = {pnt, source.selected ? EDDF_SELECT : 0, {source.position.x, source.position.y, source.position.z}};
     return &pointInfo_;
@@ -141,7 +133,7 @@ EDPointInfo *MeshEdit::pointInfo(LWPntID pnt)
 EDPolygonInfo *MeshEdit::polygonInfo(LWPolID pol)
 {
     PolygonIndex polygon = editPolygon(pol);
-    if (polygon == kNone) return nullptr;
+    if (polygon == kNoPolygon) return nullptr;
     const PolygonData &source = scene_.polygon(polygon);
     polygonInfo_ = {pol, source.selected ? EDDF_SELECT : 0, static_cast<int>(source.cornerCount),
                     scene_.corners(polygon).data(), source.type};
@@ -151,13 +143,13 @@ EDPolygonInfo *MeshEdit::polygonInfo(LWPolID pol)
 LWID MeshEdit::polygonType(LWPolID pol) const
 {
     PolygonIndex polygon = editPolygon(pol);
-    return polygon == kNone ? 0 : scene_.polygon(polygon).type;
+    return polygon == kNoPolygon ? 0 : scene_.polygon(polygon).type;
 }
 
 int MeshEdit::polygonPoints(LWPolID pol, const LWPntID **points) const
 {
     PolygonIndex polygon = editPolygon(pol);
-    if (polygon == kNone) {
+    if (polygon == kNoPolygon) {
         if (points) *points = nullptr;
         return 0;
     }
@@ -168,13 +160,13 @@ int MeshEdit::polygonPoints(LWPolID pol, const LWPntID **points) const
 const char *MeshEdit::polygonTag(LWPolID pol, LWID tag)
 {
     PolygonIndex polygon = editPolygon(pol);
-    return polygon == kNone ? nullptr : scene_.tagText(polygon, tag);
+    return polygon == kNoPolygon ? nullptr : scene_.tagText(polygon, tag);
 }
 
 EDError MeshEdit::setPolygonTag(LWPolID pol, LWID tag, const char *text)
 {
     PolygonIndex polygon = editPolygon(pol);
-    if (polygon == kNone) return EDERR_BADARGS;
+    if (polygon == kNoPolygon) return EDERR_BADARGS;
     uint32_t old = scene_.tagValue(polygon, tag);
     scene_.setTagText(polygon, tag, text);
     if (scene_.tagValue(polygon, tag) != old) record_.noteTag(tag, polygon, old, scene_.polygonCount());
@@ -201,7 +193,7 @@ int copyOut(const float *value, int dimension, float *values)
 int MeshEdit::readPointValue(LWPntID pnt, float *values) const
 {
     PointIndex point = editPoint(pnt);
-    if (!selected_ || point == kNone) return 0;
+    if (!selected_ || point == kNoPoint) return 0;
     return copyOut(selected_->pointValue(point), selected_->dimension, values);
 }
 
@@ -209,8 +201,8 @@ int MeshEdit::readCornerValue(LWPntID pnt, LWPolID pol, float *values) const
 {
     PointIndex point = editPoint(pnt);
     PolygonIndex polygon = editPolygon(pol);
-    if (!selected_ || point == kNone || polygon == kNone) return 0;
-    return copyOut(selected_->cornerValue(point, polygon), selected_->dimension, values);
+    if (!selected_ || point == kNoPoint || polygon == kNoPolygon) return 0;
+    return copyOut(selected_->cornerValue(scene_, point, polygon), selected_->dimension, values);
 }
 
 int MeshEdit::evaluate(LWPntID pnt, LWPolID pol, float *values) const
@@ -255,17 +247,17 @@ VMap *MeshEdit::writtenMap(LWID type, const char *name, int dim, bool create)
 EDError MeshEdit::writePointValue(LWPntID pnt, LWID type, const char *name, int dim, const float *values)
 {
     PointIndex point = editPoint(pnt);
-    if (point == kNone || !name) return EDERR_BADARGS;
+    if (point == kNoPoint || !name) return EDERR_BADARGS;
     VMap *map = writtenMap(type, name, dim, values != nullptr);
     if (!map) return values ? EDERR_BADARGS : EDERR_NONE;
     if (values && dim < map->dimension) return EDERR_BADARGS;
     const float *old = map->pointValue(point);
     if (!old && !values) return EDERR_NONE;
-    if (!writtenIsNew_) record_.noteValue(written_, false, map->points(), point, scene_.pointCount());
+    if (!writtenIsNew_) record_.noteValue(written_, false, map->points(), indexValue(point), scene_.pointCount());
     if (values)
-        map->points().set(point, values, scene_.pointCount());
+        map->points().set(indexValue(point), values, scene_.pointCount());
     else
-        map->points().remove(point);
+        map->points().remove(indexValue(point));
     return EDERR_NONE;
 }
 
@@ -273,19 +265,19 @@ EDError MeshEdit::writeCornerValue(LWPntID pnt, LWPolID pol, LWID type, const ch
 {
     PointIndex point = editPoint(pnt);
     PolygonIndex polygon = editPolygon(pol);
-    if (point == kNone || polygon == kNone || !name) return EDERR_BADARGS;
-    uint32_t corner = scene_.cornerIndex(polygon, point);
-    if (corner == kNone) return EDERR_BADARGS;
+    if (point == kNoPoint || polygon == kNoPolygon || !name) return EDERR_BADARGS;
+    CornerIndex corner = scene_.cornerIndex(polygon, point);
+    if (corner == kNoCorner) return EDERR_BADARGS;
     VMap *map = writtenMap(type, name, dim, values != nullptr);
     if (!map) return values ? EDERR_BADARGS : EDERR_NONE;
     if (values && dim < map->dimension) return EDERR_BADARGS;
-    const float *old = map->corners().find(corner);
+    const float *old = map->corners().find(indexValue(corner));
     if (!old && !values) return EDERR_NONE;
-    if (!writtenIsNew_) record_.noteValue(written_, true, map->corners(), corner, scene_.cornerCount());
+    if (!writtenIsNew_) record_.noteValue(written_, true, map->corners(), indexValue(corner), scene_.cornerCount());
     if (values)
-        map->corners().set(corner, values, scene_.cornerCount());
+        map->corners().set(indexValue(corner), values, scene_.cornerCount());
     else
-        map->corners().remove(corner);
+        map->corners().remove(indexValue(corner));
     return EDERR_NONE;
 }
 

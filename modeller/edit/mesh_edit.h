@@ -6,31 +6,26 @@
 #include <cstdint>
 #include <vector>
 
-#include "modeller/edit/edit_record.h"
 #include "host/meshedit.h"
+#include "modeller/edit/edit_change.h"
+#include "modeller/edit/edit_record.h"
 #include "modeller/scene/scene.h"
 
 namespace modeller {
 
-class Host;
-
-// The table of host calls the module gets for an edit; its state is the MeshEdit.
-MeshEditOp meshEditTable(EDStateRef state);
-
 class MeshEdit {
 public:
-    MeshEdit(Host &host, uint32_t object, int selectMode);
-    MeshEditOp *op() { return &op_; }
+    MeshEdit(Scene &scene, uint32_t object, int selectMode);
     bool isOpen() const { return open_; }
     int selectMode() const { return selectMode_; }
 
-    // ends the edit: error 4 (EDERR_USERABORT) discards every change, anything else keeps them
-    void finish(EDError error);
+    // Ends the edit: error 4 (EDERR_USERABORT) discards every change, anything else keeps them and
+    // adds what they changed to `changes`, with every element when `listElements`.
+    void finish(EDError error, bool listElements, std::vector<EditChange> &changes);
     size_t undoSize() const { return record_.size(); }
 
-    static MeshEdit *from(EDStateRef state) { return reinterpret_cast<MeshEdit *>(state); }
-
-    // the operations behind the MeshEditOp table
+    // the operations behind the MeshEditOp table; counts and scans go over the foreground layers
+    // by layer number, elements in storage order
     int countPoints(bool selectedOnly) const;
     int countPolygons(bool selectedOnly) const;
     EDError scanPoints(EDPointScanFunc *callback, void *data);
@@ -51,6 +46,9 @@ public:
     EDError writeCornerValue(LWPntID pnt, LWPolID pol, LWID type, const char *name, int dim, const float *values);
 
 private:
+    // Calls visit(element) for each of the foreground layers' points or polygons (`elements`) in
+    // the order above; a visit that returns an error ends the walk with it.
+    template <class Index, class Visit> EDError walk(std::vector<Index> Layer::*elements, Visit visit) const;
     bool inEdit(PointIndex point) const;
     bool inEditPolygon(PolygonIndex polygon) const;
     PointIndex editPoint(LWPntID pnt) const;
@@ -58,14 +56,12 @@ private:
     // the map a write names, made when `create` and missing; lastWritten_ is then the map
     VMap *writtenMap(LWID type, const char *name, int dim, bool create);
 
-    Host &host_;
     Scene &scene_;
     uint32_t object_;
     int selectMode_;
     bool open_ = true;
     std::vector<uint32_t> foreground_;  // layer indices in scan order
     std::vector<bool> inForeground_;    // by layer index
-    MeshEditOp op_{};
     const VMap *selected_ = nullptr;
     EDPointInfo pointInfo_{};
     EDPolygonInfo polygonInfo_{};

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "modeller/edit/mesh_edit.h"
 #include "modeller/hosting/allocation_guard.h"
+#include "modeller/hosting/hosted_edit.h"
 #include "modeller/hosting/service_tables.h"
 #include "modeller/hosting/session_state.h"
 #include "modeller/loader/module_loader.h"
@@ -90,7 +90,7 @@ void *Host::global(const char *name)
 {
     std::string service = name ? name : "";
     record("global", quoted(name));
-    if (withheld.count(service)) return nullptr;
+    if (faults.withheld.count(service)) return nullptr;
     if (service == LWPRODUCTINFO_GLOBAL) return reinterpret_cast<void *>(productInfo);
     if (service == LWMESSAGEFUNCS_GLOBAL) return const_cast<LWMessageFuncs *>(messageFuncsTable());
     if (service == LWOBJECTFUNCS_GLOBAL) return const_cast<LWObjectFuncs *>(objectFuncsTable());
@@ -104,11 +104,16 @@ void *Host::global(const char *name)
 MeshEditOp *Host::beginEdit(int selectMode)
 {
     // one edit at a time, and only over an object that exists
-    if (edit_ && edit_->isOpen()) return nullptr;
+    if (edit_ && edit_->edit.isOpen()) return nullptr;
     if (currentObject >= scene.objectCount()) return nullptr;
-    if (refuse && refuse("editBegin")) return nullptr;
-    edit_ = std::make_unique<MeshEdit>(*this, currentObject, selectMode);
-    return edit_->op();
+    if (faults.refuse && faults.refuse("editBegin")) return nullptr;
+    edit_ = std::make_unique<HostedEdit>(*this, currentObject, selectMode);
+    return &edit_->op;
+}
+
+MeshEdit *Host::edit()
+{
+    return edit_ ? &edit_->edit : nullptr;
 }
 
 std::optional<PanelAnswer> Host::nextAnswer(const PanelRecord &panel)
@@ -158,9 +163,9 @@ int Host::run(const ModuleLibrary &module, std::string_view command, std::string
 // returns without closing it; meshes without a destroy function are the host's to free.
 void Host::endCommand()
 {
-    if (edit_ && edit_->isOpen()) {
+    if (edit_ && edit_->edit.isOpen()) {
         record("host: edit left open, discarded");
-        edit_->finish(EDERR_USERABORT);
+        edit_->edit.finish(EDERR_USERABORT, listChangedElements, changes);
     }
     edit_.reset();
     meshInfos.clear();

@@ -17,12 +17,14 @@
 #include "host/panel.h"
 #include "host/services.h"
 #include "host/xpanel.h"
+#include "modeller/edit/edit_change.h"
 #include "modeller/scene/scene.h"
 
 namespace modeller {
 
 class ModuleLibrary;
 class MeshEdit;
+struct HostedEdit;
 struct MeshInfoRecord;
 struct FormPanel;
 struct ClassicPanel;
@@ -70,32 +72,6 @@ struct PanelAnswer {
 
 std::string describeAnswer(const PanelAnswer &answer);
 
-// One element that a kept edit changed: a polygon's tag, a point's value (polygon kNone) or a
-// point's value on one polygon. Tags give their values before and after; map values give offsets
-// into EditChange::values, kNone for no value.
-struct ChangedElement {
-    PointIndex point = kNone;  // kNone for a tag
-    PolygonIndex polygon = kNone;
-    uint32_t before = kNone;
-    uint32_t after = kNone;
-    bool operator==(const ChangedElement &) const = default;
-};
-
-// What the kept edits of a command changed, net of values put back: per polygon tag type or per
-// vertex map, how many values were set (added or replaced) and how many removed. The elements
-// themselves are listed only when the host is asked to (Host::listChangedElements), for a viewer.
-struct EditChange {
-    bool isTag = true;
-    LWID type = 0;
-    std::string map;  // the vertex map's name; empty for a tag
-    bool mapCreated = false;
-    uint32_t set = 0;
-    uint32_t removed = 0;
-    std::vector<ChangedElement> elements = {};  // in the order the edits made them
-    std::vector<float> values = {};             // the map values the elements point into
-    bool operator==(const EditChange &) const = default;
-};
-
 // What a panel was shown and how it ended.
 struct PanelRecord {
     enum class Service { Form, Classic };
@@ -117,6 +93,18 @@ struct PanelRecord {
     int resultIndex = -1;                   // classic panels: the popup's value when closed
 };
 
+// What a test makes the host do that a well-behaved modeller would not: lack services, refuse
+// calls, report counts and names that disagree with its scene.
+struct HostFaults {
+    std::set<std::string, std::less<>> withheld;        // services the host pretends to lack
+    std::function<bool(std::string_view what)> refuse;  // asked at "editBegin", "layerMesh", "addControl"
+    bool meshInfoHasDestroy = true;
+    int selectedCountSkew = 0;  // added to counts of selected elements: a host whose counts and scans disagree
+    int pointCountSkew = 0;     // added to the count of all points, likewise
+    std::optional<const char *> reportedObjectName;  // what the state query's object() reports instead
+    std::optional<const char *> reportedLayerList;   // what its layerList() reports instead
+};
+
 class Host {
 public:
     explicit Host(HandleOrder order = HandleOrder::Storage);
@@ -135,13 +123,7 @@ public:
     std::string currentWeightMap;  // set by the host command "SELECTVMAP"
 
     // switches for tests
-    std::set<std::string, std::less<>> withheld;        // services the host pretends to lack
-    std::function<bool(std::string_view what)> refuse;  // asked at "editBegin", "layerMesh", "addControl"
-    bool meshInfoHasDestroy = true;
-    int selectedCountSkew = 0;  // added to counts of selected elements: a host whose counts and scans disagree
-    int pointCountSkew = 0;     // added to the count of all points, likewise
-    std::optional<const char *> reportedObjectName;  // what the state query's object() reports instead
-    std::optional<const char *> reportedLayerList;   // what its layerList() reports instead
+    HostFaults faults;
 
     // panels: answers queued here are used first, then the responder is asked
     std::deque<PanelAnswer> answers;
@@ -179,7 +161,7 @@ public:
     std::optional<PanelAnswer> nextAnswer(const PanelRecord &panel);
 
     // the open edit, if any; valid until the next edit begins or the command ends
-    MeshEdit *edit() { return edit_.get(); }
+    MeshEdit *edit();
 
     // tables the host hands out
     LWModCommand modCommand{};
@@ -194,7 +176,7 @@ public:
 private:
     static inline Host *current_ = nullptr;  // the host that runs the module's calls
     void endCommand();
-    std::unique_ptr<MeshEdit> edit_;
+    std::unique_ptr<HostedEdit> edit_;
 };
 
 // Formatting used in the journal.

@@ -1,11 +1,13 @@
 // The MeshEditOp table the module calls: each entry journals its call and hands it to the open
-// edit, so the edit itself is plain member functions.
+// edit, so the edit itself is plain member functions. The host's test switches that skew counts
+// are applied here, on the way out.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
-#include "modeller/edit/mesh_edit.h"
 #include "modeller/hosting/allocation_guard.h"
 #include "modeller/hosting/host.h"
+#include "modeller/hosting/hosted_edit.h"
 
 namespace modeller {
 
@@ -14,13 +16,13 @@ namespace {
 std::string handleText(const Scene &scene, LWPntID pnt)
 {
     PointIndex index = scene.pointIndex(pnt);
-    return index == kNone ? "pnt ?" : "pnt " + std::to_string(index);
+    return index == kNoPoint ? "pnt ?" : "pnt " + std::to_string(indexValue(index));
 }
 
 std::string handleText(const Scene &scene, LWPolID pol)
 {
     PolygonIndex index = scene.polygonIndex(pol);
-    return index == kNone ? "pol ?" : "pol " + std::to_string(index);
+    return index == kNoPolygon ? "pol ?" : "pol " + std::to_string(indexValue(index));
 }
 
 std::string valuesText(const float *values, int dim)
@@ -38,13 +40,13 @@ std::string valuesText(const float *values, int dim)
 
 // Every operation of the table journals itself and refuses to work on a closed edit. The detail
 // is only formatted when the host keeps a journal, since these calls run once per element.
-template <class Detail> MeshEdit *openEdit(EDStateRef state, const char *call, Detail detail)
+template <class Detail> HostedEdit *openEdit(EDStateRef state, const char *call, Detail detail)
 {
-    MeshEdit *edit = MeshEdit::from(state);
+    HostedEdit *hosted = reinterpret_cast<HostedEdit *>(state);
     Host *host = Host::current();
-    bool open = edit && edit->isOpen();
+    bool open = hosted && hosted->edit.isOpen();
     if (host && host->journaling) host->record(call, open ? detail() : detail() + " [edit closed]");
-    return open ? edit : nullptr;
+    return open ? hosted : nullptr;
 }
 
 Scene &scene()
@@ -54,20 +56,29 @@ Scene &scene()
 
 void opDone(EDStateRef state, EDError error, int selm)
 {
-    MeshEdit *edit = openEdit(state, "done", [&] { return std::to_string(error) + ", " + std::to_string(selm); });
-    if (edit) edit->finish(error);
+    HostedEdit *hosted = openEdit(state, "done", [&] { return std::to_string(error) + ", " + std::to_string(selm); });
+    if (hosted) hosted->edit.finish(error, hosted->host.listChangedElements, hosted->host.changes);
 }
 
 int opPointCount(EDStateRef state, int layer, int mode)
 {
-    MeshEdit *edit = openEdit(state, "pointCount", [&] { return std::to_string(layer) + ", " + std::to_string(mode); });
-    return edit ? edit->countPoints(mode == EDCOUNT_SELECT) : 0;
+    HostedEdit *hosted =
+        openEdit(state, "pointCount", [&] { return std::to_string(layer) + ", " + std::to_string(mode); });
+    if (!hosted) return 0;
+    const HostFaults &faults = hosted->host.faults;
+    const bool selectedOnly = mode == EDCOUNT_SELECT;
+    const int skew = selectedOnly ? faults.selectedCountSkew : faults.pointCountSkew;
+    return std::max(0, hosted->edit.countPoints(selectedOnly) + skew);
 }
 
 int opPolyCount(EDStateRef state, int layer, int mode)
 {
-    MeshEdit *edit = openEdit(state, "polyCount", [&] { return std::to_string(layer) + ", " + std::to_string(mode); });
-    return edit ? edit->countPolygons(mode == EDCOUNT_SELECT) : 0;
+    HostedEdit *hosted =
+        openEdit(state, "polyCount", [&] { return std::to_string(layer) + ", " + std::to_string(mode); });
+    if (!hosted) return 0;
+    const bool selectedOnly = mode == EDCOUNT_SELECT;
+    const int count = hosted->edit.countPolygons(selectedOnly);
+    return selectedOnly ? std::max(0, count + hosted->host.faults.selectedCountSkew) : count;
 }
 
 // A callback that returns non-zero ends its scan there; the journal notes the stop and its code.
@@ -80,123 +91,121 @@ EDError scanEnded(EDError result)
 
 EDError opPointScan(EDStateRef state, EDPointScanFunc *callback, void *data, int layer)
 {
-    MeshEdit *edit = openEdit(state, "pointScan", [&] { return std::to_string(layer); });
-    return edit ? scanEnded(edit->scanPoints(callback, data)) : EDERR_BADARGS;
+    HostedEdit *hosted = openEdit(state, "pointScan", [&] { return std::to_string(layer); });
+    return hosted ? scanEnded(hosted->edit.scanPoints(callback, data)) : EDERR_BADARGS;
 }
 
 EDError opPolyScan(EDStateRef state, EDPolyScanFunc *callback, void *data, int layer)
 {
-    MeshEdit *edit = openEdit(state, "polyScan", [&] { return std::to_string(layer); });
-    return edit ? scanEnded(edit->scanPolygons(callback, data)) : EDERR_BADARGS;
+    HostedEdit *hosted = openEdit(state, "polyScan", [&] { return std::to_string(layer); });
+    return hosted ? scanEnded(hosted->edit.scanPolygons(callback, data)) : EDERR_BADARGS;
 }
 
 EDError opFastPointScan(EDStateRef state, EDFastPointScanFunc *callback, void *data, int layer, int selectedOnly)
 {
-    MeshEdit *edit =
+    HostedEdit *hosted =
         openEdit(state, "fastPointScan", [&] { return std::to_string(layer) + ", " + std::to_string(selectedOnly); });
-    return edit ? scanEnded(edit->fastScanPoints(callback, data, selectedOnly != 0)) : EDERR_BADARGS;
+    return hosted ? scanEnded(hosted->edit.fastScanPoints(callback, data, selectedOnly != 0)) : EDERR_BADARGS;
 }
 
 EDError opFastPolyScan(EDStateRef state, EDFastPolyScanFunc *callback, void *data, int layer, int selectedOnly)
 {
-    MeshEdit *edit =
+    HostedEdit *hosted =
         openEdit(state, "fastPolyScan", [&] { return std::to_string(layer) + ", " + std::to_string(selectedOnly); });
-    return edit ? scanEnded(edit->fastScanPolygons(callback, data, selectedOnly != 0)) : EDERR_BADARGS;
+    return hosted ? scanEnded(hosted->edit.fastScanPolygons(callback, data, selectedOnly != 0)) : EDERR_BADARGS;
 }
 
 EDPointInfo *opPointInfo(EDStateRef state, LWPntID pnt)
 {
-    MeshEdit *edit = openEdit(state, "pointInfo", [&] { return handleText(scene(), pnt); });
-    return edit ? edit->pointInfo(pnt) : nullptr;
+    HostedEdit *hosted = openEdit(state, "pointInfo", [&] { return handleText(scene(), pnt); });
+    return hosted ? hosted->edit.pointInfo(pnt) : nullptr;
 }
 
 EDPolygonInfo *opPolyInfo(EDStateRef state, LWPolID pol)
 {
-    MeshEdit *edit = openEdit(state, "polyInfo", [&] { return handleText(scene(), pol); });
-    return edit ? edit->polygonInfo(pol) : nullptr;
+    HostedEdit *hosted = openEdit(state, "polyInfo", [&] { return handleText(scene(), pol); });
+    return hosted ? hosted->edit.polygonInfo(pol) : nullptr;
 }
 
 LWID opPolyType(EDStateRef state, LWPolID pol)
 {
-    MeshEdit *edit = openEdit(state, "polyType", [&] { return handleText(scene(), pol); });
-    return edit ? edit->polygonType(pol) : 0;
+    HostedEdit *hosted = openEdit(state, "polyType", [&] { return handleText(scene(), pol); });
+    return hosted ? hosted->edit.polygonType(pol) : 0;
 }
 
 int opPolyPoints(EDStateRef state, LWPolID pol, const LWPntID **points)
 {
-    MeshEdit *edit = openEdit(state, "polyPoints", [&] { return handleText(scene(), pol); });
-    if (!edit) {
+    HostedEdit *hosted = openEdit(state, "polyPoints", [&] { return handleText(scene(), pol); });
+    if (!hosted) {
         if (points) *points = nullptr;
         return 0;
     }
-    return edit->polygonPoints(pol, points);
+    return hosted->edit.polygonPoints(pol, points);
 }
 
 const char *opPolyTag(EDStateRef state, LWPolID pol, LWID tag)
 {
-    MeshEdit *edit = openEdit(state, "polyTag", [&] { return handleText(scene(), pol) + ", " + lwidText(tag); });
-    return edit ? edit->polygonTag(pol, tag) : nullptr;
+    HostedEdit *hosted = openEdit(state, "polyTag", [&] { return handleText(scene(), pol) + ", " + lwidText(tag); });
+    return hosted ? hosted->edit.polygonTag(pol, tag) : nullptr;
 }
 
 EDError opPolTag(EDStateRef state, LWPolID pol, LWID tag, const char *text)
 {
-    MeshEdit *edit = openEdit(state, "polTag",
-                              [&] { return handleText(scene(), pol) + ", " + lwidText(tag) + ", " + quoted(text); });
-    return edit ? edit->setPolygonTag(pol, tag, text) : EDERR_BADARGS;
+    HostedEdit *hosted = openEdit(
+        state, "polTag", [&] { return handleText(scene(), pol) + ", " + lwidText(tag) + ", " + quoted(text); });
+    return hosted ? hosted->edit.setPolygonTag(pol, tag, text) : EDERR_BADARGS;
 }
 
 EDError opPolSurf(EDStateRef state, LWPolID pol, const char *surface)
 {
-    MeshEdit *edit = openEdit(state, "polSurf", [&] { return handleText(scene(), pol) + ", " + quoted(surface); });
-    return edit ? edit->setPolygonTag(pol, lwid("SURF"), surface) : EDERR_BADARGS;
+    HostedEdit *hosted = openEdit(state, "polSurf", [&] { return handleText(scene(), pol) + ", " + quoted(surface); });
+    return hosted ? hosted->edit.setPolygonTag(pol, lwid("SURF"), surface) : EDERR_BADARGS;
 }
 
 void *opPointVSet(EDStateRef state, void *, LWID type, const char *name)
 {
-    MeshEdit *edit = openEdit(state, "pointVSet", [&] { return lwidText(type) + ", " + quoted(name); });
-    return edit ? edit->selectVMap(type, name) : nullptr;
+    HostedEdit *hosted = openEdit(state, "pointVSet", [&] { return lwidText(type) + ", " + quoted(name); });
+    return hosted ? hosted->edit.selectVMap(type, name) : nullptr;
 }
 
 int opPointVGet(EDStateRef state, LWPntID pnt, float *values)
 {
-    MeshEdit *edit = openEdit(state, "pointVGet", [&] { return handleText(scene(), pnt); });
-    return edit ? edit->readPointValue(pnt, values) : 0;
+    HostedEdit *hosted = openEdit(state, "pointVGet", [&] { return handleText(scene(), pnt); });
+    return hosted ? hosted->edit.readPointValue(pnt, values) : 0;
 }
 
 int opPointVPGet(EDStateRef state, LWPntID pnt, LWPolID pol, float *values)
 {
-    MeshEdit *edit =
+    HostedEdit *hosted =
         openEdit(state, "pointVPGet", [&] { return handleText(scene(), pnt) + ", " + handleText(scene(), pol); });
-    return edit ? edit->readCornerValue(pnt, pol, values) : 0;
+    return hosted ? hosted->edit.readCornerValue(pnt, pol, values) : 0;
 }
 
 int opPointVEval(EDStateRef state, LWPntID pnt, LWPolID pol, float *values)
 {
-    MeshEdit *edit =
+    HostedEdit *hosted =
         openEdit(state, "pointVEval", [&] { return handleText(scene(), pnt) + ", " + handleText(scene(), pol); });
-    return edit ? edit->evaluate(pnt, pol, values) : 0;
+    return hosted ? hosted->edit.evaluate(pnt, pol, values) : 0;
 }
 
 EDError opPntVMap(EDStateRef state, LWPntID pnt, LWID type, const char *name, int dim, const float *values)
 {
-    MeshEdit *edit = openEdit(state, "pntVMap", [&] {
+    HostedEdit *hosted = openEdit(state, "pntVMap", [&] {
         return handleText(scene(), pnt) + ", " + lwidText(type) + ", " + quoted(name) + ", " + std::to_string(dim) +
                ", " + valuesText(values, dim);
     });
-    return edit ? edit->writePointValue(pnt, type, name, dim, values) : EDERR_BADARGS;
+    return hosted ? hosted->edit.writePointValue(pnt, type, name, dim, values) : EDERR_BADARGS;
 }
 
 EDError opPntVPMap(EDStateRef state, LWPntID pnt, LWPolID pol, LWID type, const char *name, int dim,
                    const float *values)
 {
-    MeshEdit *edit = openEdit(state, "pntVPMap", [&] {
+    HostedEdit *hosted = openEdit(state, "pntVPMap", [&] {
         return handleText(scene(), pnt) + ", " + handleText(scene(), pol) + ", " + lwidText(type) + ", " +
                quoted(name) + ", " + std::to_string(dim) + ", " + valuesText(values, dim);
     });
-    return edit ? edit->writeCornerValue(pnt, pol, type, name, dim, values) : EDERR_BADARGS;
+    return hosted ? hosted->edit.writeCornerValue(pnt, pol, type, name, dim, values) : EDERR_BADARGS;
 }
-
-}  // namespace
 
 MeshEditOp meshEditTable(EDStateRef state)
 {
@@ -222,6 +231,13 @@ MeshEditOp meshEditTable(EDStateRef state)
                       guarded<opPointVEval>,
                       guarded<opPntVMap, kNoMemory>,
                       guarded<opPntVPMap, kNoMemory>};
+}
+
+}  // namespace
+
+HostedEdit::HostedEdit(Host &owner, uint32_t object, int selectMode)
+    : host(owner), edit(owner.scene, object, selectMode), op(meshEditTable(reinterpret_cast<EDStateRef>(this)))
+{
 }
 
 }  // namespace modeller

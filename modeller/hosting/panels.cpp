@@ -208,7 +208,7 @@ LWControl *classicAddControl(LWPanelID panel, const char *type, LWPanControlDesc
     h.record("panel.addControl", quoted(type) + ", " + quoted(label));
     ClassicPanel *owner = classicPanel(panel);
     if (!owner || !type) return nullptr;
-    if (h.refuse && h.refuse("addControl")) return nullptr;
+    if (h.faults.refuse && h.faults.refuse("addControl")) return nullptr;
     PanelRecord &record = h.panels[owner->record];
     record.labels.push_back(textOrEmpty(label));
     record.controlClasses.emplace_back(type);

@@ -105,6 +105,33 @@ private:
 
 }  // namespace
 
+bool encodeCp932(std::string_view utf8, std::string &bytes)
+{
+    bytes.clear();
+    if (!isUtf8(utf8)) return false;
+#ifdef _WIN32
+    int size = static_cast<int>(utf8.size());
+    int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(units), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), units);
+    BOOL lossy = FALSE;
+    int length = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide.data(), units, nullptr, 0, nullptr, &lossy);
+    bytes.resize(static_cast<size_t>(length));
+    WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide.data(), units, bytes.data(), length, nullptr, &lossy);
+    return !lossy;
+#else
+    iconv_t converter = iconv_open("CP932", "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+    bytes.resize(utf8.size() + 1);  // no character takes more bytes there than in UTF-8
+    char *in = const_cast<char *>(utf8.data()), *out = bytes.data();
+    size_t inLeft = utf8.size(), outLeft = bytes.size();
+    bool whole = iconv(converter, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1) && inLeft == 0;
+    iconv_close(converter);
+    bytes.resize(bytes.size() - outLeft);
+    return whole;
+#endif
+}
+
 bool isUtf8(std::string_view bytes)
 {
     for (size_t i = 0; i < bytes.size();) {

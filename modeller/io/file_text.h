@@ -15,6 +15,10 @@ struct DecodedText {
 
 DecodedText decodeText(std::string_view bytes);
 
+// The code page 932 bytes of a UTF-8 text, as a file whose names are in that code page spells
+// it; false when the text holds a character the code page lacks (nothing is replaced by a look-alike).
+bool encodeCp932(std::string_view utf8, std::string &bytes);
+
 // Whether the bytes are valid UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
 bool isUtf8(std::string_view bytes);
 

@@ -1,6 +1,7 @@
 // Writing a file without losing what was there: the target is found through its symlinks, a
 // regular one is replaced by a complete temporary file beside it that takes its owner and mode,
-// anything else is written to directly, and a signal during the write takes the temporary with it.
+// anything else is written to directly, and a signal during the write (on Windows Ctrl+C, Ctrl+Break
+// or closing the console) takes the temporary with it. Every call on a path goes through the files layer.
 #include "modeller/io/output_file.h"
 
 #include <fcntl.h>
@@ -23,6 +24,8 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+
+#include "modeller/files/file_system.h"
 
 namespace modeller {
 
@@ -56,12 +59,10 @@ std::atomic<int> temporaryNamesTold{-1};
 // The folder part of a path, with its separator; empty for a bare name.
 std::string folderOf(const std::string &path)
 {
-#ifdef _WIN32
-    size_t slash = path.find_last_of("/\\");
-#else
-    size_t slash = path.rfind('/');
-#endif
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    size_t slash = path.size();
+    while (slash > 0 && !isPathSeparator(path[slash - 1]))
+        --slash;
+    return path.substr(0, slash);
 }
 
 bool writeEveryByte(int file, const char *bytes, size_t size)
@@ -77,27 +78,35 @@ bool writeEveryByte(int file, const char *bytes, size_t size)
     return true;
 }
 
-// The calls that differ between platforms: links, owners and permissions, writing, flushing, the
-// replacing rename, and holding the signals that clean up.
+// The calls that differ between platforms: links, owners and permissions, writing, flushing, and
+// holding the signals that clean up.
 #ifdef _WIN32
-
-constexpr int kOpenFlags = O_BINARY;
 
 bool followLinks(std::string &)
 {
     return true;  // the program's users name files, not links, there
 }
 
-bool statTarget(const std::string &path, struct stat &node)
+// Whether something is at path, with what it is in node; reason tells why it could not be looked at.
+bool statTarget(const std::string &path, struct stat &node, std::string &reason)
 {
-    if (stat(path.c_str(), &node) == 0) return true;
-    // NUL, CON and the other devices of every folder have no stat by name, only once open
-    int saved = errno;
-    int file = ::open(path.c_str(), O_WRONLY | O_BINARY);
-    bool device = file >= 0 && fstat(file, &node) == 0 && !S_ISREG(node.st_mode);
-    if (file >= 0) close(file);
-    errno = saved;
-    return device;
+    PathNode found;
+    bool looked = lookAt(path, found, reason);
+    // NUL, CON and the other devices of every folder: a device that cannot be opened (CON without
+    // a console) fails now, before any work
+    if (found.device || !found.folder) {
+        std::string why;
+        int file = openForWriting(path, why);
+        bool device = file >= 0 && fstat(file, &node) == 0 && !S_ISREG(node.st_mode);
+        if (file >= 0) close(file);
+        if (device || found.device) {
+            reason = device ? std::string() : why;
+            return device;
+        }
+    }
+    node = {};
+    node.st_mode = found.folder ? S_IFDIR : S_IFREG;
+    return looked && found.exists;
 }
 
 bool takeOwnerAndMode(int, const struct stat *)
@@ -117,21 +126,14 @@ bool flushToDisk(int file)
 
 void reserveBlocks(int, uint64_t) {}
 
-bool moveIntoPlace(const std::string &temporary, const std::string &path)
-{
-    if (MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
-    return false;
-}
-
-// no handlers are installed there: Windows cannot remove a file that is still open
+// The console's control handler runs on a thread of its own, beside the writing one: nothing is
+// held, and the temporary file, open for deletion by name, goes once the process has ended.
 struct SignalsHeld {
     ~SignalsHeld() {}
 };
 
 #else
 
-constexpr int kOpenFlags = O_NOCTTY;  // a terminal named as the output must not become the program's
 // the signals whose default action ends the program, less SIGKILL and SIGSTOP, which cannot be
 // caught, SIGPIPE, which the program ignores, SIGXFSZ, which it ignores so that an oversized write
 // fails with its reason, and SIGTRAP, which is a debugger's
@@ -155,9 +157,11 @@ bool followLinks(std::string &path)
     return false;
 }
 
-bool statTarget(const std::string &path, struct stat &node)
+bool statTarget(const std::string &path, struct stat &node, std::string &reason)
 {
-    return stat(path.c_str(), &node) == 0;
+    if (stat(path.c_str(), &node) == 0) return true;
+    if (errno != ENOENT) reason = std::strerror(errno);
+    return false;
 }
 
 // The replaced file's owner, group and mode, or the usual mode for a new file.
@@ -210,11 +214,6 @@ void reserveBlocks(int file, uint64_t size)
 {
     off_t at = lseek(file, 0, SEEK_CUR);
     if (at >= 0) fallocate(file, FALLOC_FL_KEEP_SIZE, at, static_cast<off_t>(size));
-}
-
-bool moveIntoPlace(const std::string &temporary, const std::string &path)
-{
-    return std::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
 // Holds the guarded signals for a scope, so that the temporary file and its publication come and go
@@ -304,14 +303,16 @@ bool OutputFile::open(const std::string &path, OutputError &error)
     error_ = &error;
     error = {path, {}};
     struct stat existing;
-    bool exists = statTarget(path, existing);
-    if (!exists && errno != ENOENT) return fail("cannot write to it");
+    std::string reason;
+    bool exists = statTarget(path, existing, reason);
+    if (!reason.empty()) return fail("cannot write to it", reason);
 
     // a device or a FIFO cannot be replaced: it takes the bytes itself, reached as the system
     // reaches it (a shell's /dev/fd/N of a pipe is a link that names no file)
     if (exists && !S_ISREG(existing.st_mode)) {
-        file_ = ::open(path.c_str(), O_WRONLY | kOpenFlags);
-        if (file_ < 0 || fstat(file_, &existing) != 0) return fail("cannot open it for writing");
+        file_ = openForWriting(path, reason);
+        if (file_ < 0) return fail("cannot open it for writing", reason);
+        if (fstat(file_, &existing) != 0) return fail("cannot open it for writing");
         if (!S_ISREG(existing.st_mode)) return true;
         // a regular file put there since it was looked at is replaced as one, not written over
         close(file_);
@@ -321,15 +322,14 @@ bool OutputFile::open(const std::string &path, OutputError &error)
     // a regular file is replaced where it is, at the end of its symlinks
     target_ = path;
     if (!followLinks(target_)) return fail("cannot follow its symlinks");
+    // a file that will not give way fails now, before any work, where the system can tell
+    std::string refusal = exists ? whyNotReplaceable(target_) : std::string();
+    if (!refusal.empty()) return fail("cannot replace it", refusal);
 
     // a short name, so that any name the target has fits beside it
     SignalsHeld held;
-    temporary_ = folderOf(target_) + ".tsv-XXXXXX";
-    file_ = mkstemp(temporary_.data());
-    if (file_ < 0) {
-        temporary_.clear();
-        return fail("cannot create a file in its folder");
-    }
+    file_ = createTemporary(folderOf(target_), temporary_, reason);
+    if (file_ < 0) return fail("cannot create a file in its folder", reason);
     publishTemporary(temporary_.c_str());
     if (int told = temporaryNamesTold.load(); told >= 0) {
         std::string line = temporary_ + "\n";
@@ -422,7 +422,8 @@ bool OutputFile::commit()
 
     // only a complete file takes the target's place
     SignalsHeld held;
-    if (!moveIntoPlace(temporary_, target_)) return fail("cannot put the written file in place");
+    std::string reason;
+    if (!replaceFile(temporary_, target_, reason)) return fail("cannot put the written file in place", reason);
     withdrawTemporary(temporary_.c_str());
     temporary_.clear();
     return true;
@@ -430,7 +431,12 @@ bool OutputFile::commit()
 
 bool OutputFile::fail(const char *what)
 {
-    error_->what = std::string(what) + ": " + std::strerror(errno);
+    return fail(what, std::strerror(errno));
+}
+
+bool OutputFile::fail(const char *what, const std::string &reason)
+{
+    error_->what = std::string(what) + ": " + reason;
     return false;
 }
 
@@ -438,14 +444,27 @@ void OutputFile::discardTemporary()
 {
     if (temporary_.empty()) return;
     SignalsHeld held;
-    unlink(temporary_.c_str());
+    removeFile(temporary_);
     withdrawTemporary(temporary_.c_str());
     temporary_.clear();
 }
 
+#ifdef _WIN32
+BOOL WINAPI removeOutputTemporaryAndEnd(DWORD event)
+{
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+    for (std::atomic<const char *> &slot : pendingTemporaries)
+        if (const char *temporary = slot.load()) removeFile(temporary);
+    // the status Windows gives a program that Ctrl+C ends
+    ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+}
+#endif
+
 void removeOutputTemporaryOnSignals()
 {
-#ifndef _WIN32
+#ifdef _WIN32
+    SetConsoleCtrlHandler(removeOutputTemporaryAndEnd, TRUE);
+#else
     struct sigaction action = {};
     action.sa_handler = removeTemporaryAndEnd;
     action.sa_flags = SA_RESETHAND;

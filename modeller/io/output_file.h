@@ -44,7 +44,9 @@ public:
 private:
     struct BackgroundWrites;
 
+    // what failed, with errno's reason or the one given
     bool fail(const char *what);
+    bool fail(const char *what, const std::string &reason);
     bool awaitBackground();
     bool endBackground();
     void discardTemporary();
@@ -64,6 +66,8 @@ bool writeWholeFile(const std::string &path, std::span<const uint8_t> bytes, Out
 // SIGBUS, SIGABRT, SIGFPE, SIGUSR1, SIGUSR2, SIGALRM, ...) remove the temporary file of the output
 // being written before it ends the program as it would have; a signal the program was started
 // ignoring stays ignored.
+// On Windows a console control handler does the same for Ctrl+C, Ctrl+Break and closing the
+// console, and ends the program with the status Ctrl+C gives (STATUS_CONTROL_C_EXIT).
 // Up to four outputs open at once are guarded: a run holds its object's output open while it
 // writes a page.
 void removeOutputTemporaryOnSignals();
@@ -76,5 +80,11 @@ void setSignalCleanup(void (*cleanup)());
 // before anything is written to it, so that the process that started this one can remove it if
 // this one is killed without a chance to. -1 (the default) for none.
 void tellTemporaryNamesTo(int descriptor);
+
+#ifdef _WIN32
+// That console control handler: on Ctrl+C, Ctrl+Break and closing the console it removes the
+// temporary files and ends the program; false, leaving them to the next handler, for other events.
+int __stdcall removeOutputTemporaryAndEnd(unsigned long event);
+#endif
 
 }  // namespace modeller

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #ifdef _WIN32
@@ -21,15 +22,23 @@ std::string moduleFileVersion(const ModuleLibrary &module)
     if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                             reinterpret_cast<LPCWSTR>(&module.descriptor()), &library))
         return {};
-    wchar_t path[MAX_PATH];
-    DWORD length = GetModuleFileNameW(library, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return {};
-    DWORD ignored = 0, size = GetFileVersionInfoSizeW(path, &ignored);
+    // the path at any length: a module installed deep in a folder tree has a version too
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD length = GetModuleFileNameW(library, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    DWORD ignored = 0, size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
     if (size == 0) return {};
     std::vector<char> record(size);
     VS_FIXEDFILEINFO *fixed = nullptr;
     UINT fixedSize = 0;
-    if (!GetFileVersionInfoW(path, 0, size, record.data()) ||
+    if (!GetFileVersionInfoW(path.c_str(), 0, size, record.data()) ||
         !VerQueryValueW(record.data(), L"\\", reinterpret_cast<void **>(&fixed), &fixedSize) ||
         fixedSize < sizeof(VS_FIXEDFILEINFO))
         return {};

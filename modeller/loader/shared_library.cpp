@@ -1,5 +1,7 @@
 #include "modeller/loader/shared_library.h"
 
+#include "modeller/files/file_system.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -14,16 +16,10 @@ void *openLibrary(const std::string &path, std::string &error)
 {
     // no error boxes: a host running unattended must get the failure back, not a dialog
     UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    HMODULE library = LoadLibraryA(path.c_str());
+    HMODULE library = LoadLibraryW(systemPath(path).c_str());
+    DWORD code = GetLastError();
     SetErrorMode(previous);
-    if (!library) {
-        DWORD code = GetLastError();
-        char text[512] = {};
-        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-                       sizeof text - 1, nullptr);
-        error = "cannot load " + path + ": " + text;
-        while (!error.empty() && (error.back() == '\n' || error.back() == '\r')) error.pop_back();
-    }
+    if (!library) error = "cannot load " + path + ": " + windowsReason(code);
     return reinterpret_cast<void *>(library);
 }
 

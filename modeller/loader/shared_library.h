@@ -1,4 +1,4 @@
-// Loading a shared library: dlopen on Linux, LoadLibrary on Windows.
+// Loading a shared library: dlopen on Linux, LoadLibraryW on Windows (its path as UTF-8 text).
 #pragma once
 
 #include <string>

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "modeller/files/file_system.h"
 #include "modeller/lwo2/lwo2_chunks.h"
 
 namespace modeller {
@@ -39,10 +40,6 @@ int statusOf(int file, FileStatus &status)
 {
     return _fstat64(file, &status);
 }
-int openForReading(const char *path)
-{
-    return _open(path, _O_RDONLY | _O_BINARY);
-}
 int64_t readSome(int file, uint8_t *to, size_t size)
 {
     return _read(file, to, static_cast<unsigned>(std::min<size_t>(size, 1u << 30)));
@@ -56,10 +53,6 @@ using FileStatus = struct stat;
 int statusOf(int file, FileStatus &status)
 {
     return fstat(file, &status);
-}
-int openForReading(const char *path)
-{
-    return ::open(path, O_RDONLY | O_CLOEXEC);
 }
 int64_t readSome(int file, uint8_t *to, size_t size)
 {
@@ -223,8 +216,9 @@ void Lwo2Input::consumedPart(uint64_t from, uint64_t to) const
 
 bool Lwo2Input::open(const std::string &path, Lwo2Error &error)
 {
-    ClosedOnExit file{openForReading(path.c_str())};
-    if (file.file < 0) return systemError(error, "cannot open the file", errno);
+    std::string reason;
+    ClosedOnExit file{openForReading(path, reason)};
+    if (file.file < 0) return fail(error, Lwo2Status::IoError, 0, "cannot open the file: " + reason);
     return read(file.file, error);
 }
 

@@ -153,7 +153,7 @@ struct Reader {
         Layer &layer = currentLayer();
         uint32_t count = static_cast<uint32_t>(size / 12);
         open.hasPoints = true;
-        open.pointBase = scene.pointCount();
+        open.pointBase = PointIndex{scene.pointCount()};
         open.pointCount = count;
         scene.reserve(count, 0, 0);
         reserveLarge(layer.points, layer.points.size() + count);
@@ -238,7 +238,7 @@ struct Reader {
         if (!body.u4(type)) return corrupt(body.position, "POLS chunk too short for its type");
         if (!open.hasPoints) return corrupt(offset, "POLS before any PNTS");
         open.hasPolygons = true;
-        open.polygonBase = scene.polygonCount();
+        open.polygonBase = PolygonIndex{scene.polygonCount()};
         open.perPolygonMaps.startList();
         tagTypes.startList();
 
@@ -277,7 +277,7 @@ struct Reader {
             scene.addPolygon(object, open.layer, type, std::span<const PointIndex>(cornerPoints, cornerCount),
                              static_cast<uint16_t>(countAndFlags >> 10));
         }
-        open.polygonCount = scene.polygonCount() - open.polygonBase;
+        open.polygonCount = scene.polygonCount() - indexValue(open.polygonBase);
         return true;
     }
 
@@ -303,7 +303,7 @@ struct Reader {
             if (!numeric && value >= texts)
                 return corrupt(entry, "PTAG " + lwidText(type) + " tag index " + std::to_string(value) +
                                           " out of range (" + std::to_string(texts) + " TAGS texts)");
-            column.values.set(open.polygonBase + polygon, &value, scene.polygonCount());
+            column.values.set(indexValue(open.polygonBase + polygon), &value, scene.polygonCount());
         }
         return true;
     }

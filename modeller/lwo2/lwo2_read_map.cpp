@@ -54,7 +54,7 @@ struct MapReader {
         const PointIndex pointBase = open.pointBase;
         const PolygonIndex polygonBase = open.polygonBase;
         float numbers[kMaxDimension];
-        ElementValues<float>::Run<Shared> run(values);
+        ElementValues<float>::Claims<Shared> claims(values);
         size_t storedHere = 0;               // counted here, so that pieces do not share the line of their counts
         uint64_t givenBack = body.position;  // a piece gives back the pages it has read, as progress does
         while (body.position < stop) {
@@ -83,19 +83,20 @@ struct MapReader {
                 return corruptEntry(failure, entry,
                                     "VMAD polygon index " + std::to_string(polygon) + " out of range (" +
                                         std::to_string(polygonCount) + " polygons)");
-            uint32_t element = pointBase + point;
+            uint32_t element = indexValue(pointBase + point);
             if constexpr (PerPolygon) {
-                element = scene.cornerIndexInRange(polygonBase + polygon, pointBase + point);
-                if (element == kNone) {
+                const CornerIndex corner = scene.cornerIndexInRange(polygonBase + polygon, pointBase + point);
+                if (corner == kNoCorner) {
                     if constexpr (Shared) return Entries::Elsewhere;
                     body.checkedFloats(numbers, dimension);
-                    map.setCornerValue(pointBase + point, polygonBase + polygon, numbers);
+                    map.setCornerValue(scene, pointBase + point, polygonBase + polygon, numbers);
                     continue;
                 }
+                element = indexValue(corner);
             } else if (laterPart) {
                 laterPart->firstPoint = std::min(laterPart->firstPoint, layerPointBase + point);
             }
-            if (float *place = run.claim(element)) {
+            if (float *place = claims.claim(element)) {
                 if constexpr (Shared) {
                     // pieces that started at a wrong guess, or two entries of one corner, write the
                     // same places; atomic stores make that wasted work only, which the pass the
@@ -110,13 +111,13 @@ struct MapReader {
             } else {
                 if constexpr (Shared) return Entries::Elsewhere;
                 body.checkedFloats(numbers, dimension);
-                run.settle();
+                claims.settle();
                 values.set(element, numbers, elements);
             }
         }
-        run.settle();
+        claims.settle();
         stored = storedHere;
-        added = run.added();
+        added = claims.added();
         return Entries::Read;
     }
 
@@ -166,7 +167,7 @@ struct MapReader {
             while (agreeing < kEntriesToAgree) {
                 uint32_t point = probe.checkedVx(), polygon = probe.checkedVx();
                 if (point >= open.pointCount || polygon >= open.polygonCount ||
-                    scene.cornerIndexInRange(open.polygonBase + polygon, open.pointBase + point) == kNone)
+                    scene.cornerIndexInRange(open.polygonBase + polygon, open.pointBase + point) == kNoCorner)
                     break;
                 probe.position += 4 * uint64_t(dimension);
                 ++agreeing;

@@ -16,9 +16,9 @@ namespace modeller::lwo2 {
 // Where the indices of a chunk's entries count from: the layer's most recent PNTS and POLS, as
 // scene indices and counts.
 struct EntryBases {
-    PointIndex pointBase = 0;
+    PointIndex pointBase{0};
     uint32_t pointCount = 0;
-    PolygonIndex polygonBase = 0;
+    PolygonIndex polygonBase{0};
     uint32_t polygonCount = 0;
 };
 

@@ -311,15 +311,16 @@ template <typename Out> struct Pass {
     // justify: a layer's points and a span's polygons come by ascending index.
     static uint32_t pointsReached(const ElementValues<float> &values, const Layer &layer)
     {
-        return static_cast<uint32_t>(std::lower_bound(layer.points.begin(), layer.points.end(), values.size()) -
-                                     layer.points.begin());
+        return static_cast<uint32_t>(
+            std::lower_bound(layer.points.begin(), layer.points.end(), PointIndex{values.size()}) -
+            layer.points.begin());
     }
     uint32_t polygonsReached(const ElementValues<float> &values, const Layer &layer, const Places::Span &span) const
     {
         auto first = layer.polygons.begin() + span.begin, last = layer.polygons.begin() + span.end;
         return static_cast<uint32_t>(std::partition_point(first, last,
                                                           [&](PolygonIndex polygon) {
-                                                              return scene().polygon(polygon).firstCorner <
+                                                              return indexValue(scene().polygon(polygon).firstCorner) <
                                                                      values.size();
                                                           }) -
                                      layer.polygons.begin());
@@ -328,9 +329,10 @@ template <typename Out> struct Pass {
     static bool anyPointValue(const VMap &map, const Layer &layer)
     {
         if (consecutive(layer.points))
-            return !layer.points.empty() && presentIn(map.points(), layer.points.front(), layer.points.back() + 1) > 0;
+            return !layer.points.empty() &&
+                   presentIn(map.points(), indexValue(layer.points.front()), indexValue(layer.points.back()) + 1) > 0;
         for (uint32_t i = 0, end = pointsReached(map.points(), layer); i < end; ++i)
-            if (map.points().find(layer.points[i])) return true;
+            if (map.points().find(indexValue(layer.points[i]))) return true;
         return false;
     }
 
@@ -340,7 +342,7 @@ template <typename Out> struct Pass {
         for (uint32_t i = span.begin, end = polygonsReached(map.corners(), layer, span); i < end; ++i) {
             const PolygonData &data = scene().polygon(layer.polygons[i]);
             for (uint32_t c = 0; c < data.cornerCount; ++c)
-                if (map.corners().find(data.firstCorner + c)) return true;
+                if (map.corners().find(indexValue(data.firstCorner + c))) return true;
         }
         return false;
     }
@@ -373,7 +375,7 @@ template <typename Out> struct Pass {
     {
         const uint32_t dimension = static_cast<uint32_t>(map.dimension);
         if (map.points().isDense() && consecutive(layer.points) && !layer.points.empty()) {
-            const uint32_t base = layer.points.front();
+            const uint32_t base = indexValue(layer.points.front());
             const uint32_t end = std::min(to, static_cast<uint32_t>(layer.points.size()));
             if (end <= from) return true;
             if constexpr (Out::kCounts) {
@@ -403,7 +405,7 @@ template <typename Out> struct Pass {
         }
         if (map.points().isDense()) {
             for (uint32_t i = from, end = std::min(pointsReached(map.points(), layer), to); i < end; ++i)
-                if (const float *value = map.points().find(layer.points[i])) {
+                if (const float *value = map.points().find(indexValue(layer.points[i]))) {
                     if (!vx(i, "point")) return false;
                     out.floats(value, dimension);
                 }
@@ -438,27 +440,27 @@ template <typename Out> struct Pass {
         {
             const std::vector<PointIndex> &points = writer.object.layers[layerIndex].points;
             consecutivePoints = consecutive(points);
-            first = points.empty() ? 0 : points.front();
+            first = points.empty() ? 0 : indexValue(points.front());
             count = static_cast<uint32_t>(points.size());
         }
-        [[gnu::always_inline]] PointIndex pointAt(uint32_t corner) const
+        [[gnu::always_inline]] PointIndex pointAt(CornerIndex corner) const
         {
-            return handles::decode(order, handles::kPointDomain, reinterpret_cast<uintptr_t>(handles[corner]),
-                                   pointCount);
+            return PointIndex{handles::decode(order, handles::kPointDomain,
+                                              reinterpret_cast<uintptr_t>(handles[indexValue(corner)]), pointCount)};
         }
         // the point's index in the layer, kNone for a point of another layer or none
         [[gnu::always_inline]] uint32_t localOf(PointIndex point) const
         {
-            if (consecutivePoints) return point - first < count ? point - first : kNone;
-            if (point == kNone || scene.point(point).object != object || scene.point(point).layer != layer)
+            if (consecutivePoints) return indexValue(point) - first < count ? indexValue(point) - first : kNone;
+            if (point == kNoPoint || scene.point(point).object != object || scene.point(point).layer != layer)
                 return kNone;
-            return localPoint[point];
+            return localPoint[indexValue(point)];
         }
         // of a corner the counting pass found on a point of the layer
-        [[gnu::always_inline]] uint32_t of(uint32_t corner) const
+        [[gnu::always_inline]] uint32_t of(CornerIndex corner) const
         {
             const PointIndex point = pointAt(corner);
-            return consecutivePoints ? point - first : localPoint[point];
+            return consecutivePoints ? indexValue(point) - first : localPoint[indexValue(point)];
         }
         const Scene &scene;
         const LWPntID *handles;
@@ -484,7 +486,7 @@ template <typename Out> struct Pass {
                     const uint32_t offset = static_cast<uint32_t>(std::countr_zero(bits)), corner = block + offset;
                     while (corner >= polygonEnd)
                         polygonEnd += polygons[++polygon].cornerCount;
-                    at = Emit::putVx(at, cornerPoints.of(corner));
+                    at = Emit::putVx(at, cornerPoints.of(CornerIndex{corner}));
                     at = Emit::putVx(at, polygon);
                     at = Emit::putFloats(at, values + size_t(offset) * width, width);
                 }
@@ -522,7 +524,7 @@ template <typename Out> struct Pass {
                 const PolygonData &data = scene().polygon(layer.polygons[i]);
                 if constexpr (Out::kCounts) {
                     for (uint32_t c = 0; c < data.cornerCount; ++c)
-                        if (const float *value = map.corners().find(data.firstCorner + c))
+                        if (const float *value = map.corners().find(indexValue(data.firstCorner + c)))
                             if (!cornerEntry(cornerPoints.of(data.firstCorner + c), i - span.begin, value, dimension))
                                 return false;
                 } else {
@@ -530,7 +532,7 @@ template <typename Out> struct Pass {
                     static_assert(kMaxCorners * (8 + 4 * kMaxDimension) <= Emit::kBufferSize);
                     uint8_t *at = out.reserve(size_t(data.cornerCount) * (8 + 4 * size_t(dimension)));
                     for (uint32_t c = 0; c < data.cornerCount; ++c)
-                        if (const float *value = map.corners().find(data.firstCorner + c)) {
+                        if (const float *value = map.corners().find(indexValue(data.firstCorner + c))) {
                             at = Emit::putVx(at, cornerPoints.of(data.firstCorner + c));
                             at = Emit::putVx(at, i - span.begin);
                             at = Emit::putFloats(at, value, dimension);
@@ -616,15 +618,15 @@ template <typename Out> struct Pass {
 
     static uint32_t tagsReached(const ElementValues<uint32_t> &values, const Layer &layer, const Places::Span &span)
     {
-        return static_cast<uint32_t>(
-            std::lower_bound(layer.polygons.begin() + span.begin, layer.polygons.begin() + span.end, values.size()) -
-            layer.polygons.begin());
+        return static_cast<uint32_t>(std::lower_bound(layer.polygons.begin() + span.begin,
+                                                      layer.polygons.begin() + span.end, PolygonIndex{values.size()}) -
+                                     layer.polygons.begin());
     }
 
     // A dense tag type's values on a span of consecutive polygons, by the blocks that hold them.
     bool consecutiveTags(const TagColumn &column, const Layer &layer, const Places::Span &span)
     {
-        const uint32_t first = layer.polygons[span.begin];
+        const uint32_t first = indexValue(layer.polygons[span.begin]);
         const uint32_t limit = column.numeric ? 0x10000 : uint32_t(std::min<size_t>(object().texts.size(), 0x10000));
         bool fits = true;
         uint64_t bytes = 0;  // counted in a local, which the compiler keeps in a register
@@ -664,13 +666,13 @@ template <typename Out> struct Pass {
             if (stores.empty() || stores.back() != entry->store) stores.push_back(entry->store);
         for (uint32_t store : w.denseTagStores) {
             if (span.consecutive) {
-                const uint32_t first = layer.polygons[span.begin];
+                const uint32_t first = indexValue(layer.polygons[span.begin]);
                 if (presentIn(w.columns[store]->values, first, first + (span.end - span.begin)))
                     stores.push_back(store);
                 continue;
             }
             for (uint32_t i = span.begin, end = tagsReached(w.columns[store]->values, layer, span); i < end; ++i)
-                if (w.columns[store]->values.find(layer.polygons[i])) {
+                if (w.columns[store]->values.find(indexValue(layer.polygons[i]))) {
                     stores.push_back(store);
                     break;
                 }
@@ -683,7 +685,7 @@ template <typename Out> struct Pass {
                     if (column.values.isDense() && span.consecutive) return consecutiveTags(column, layer, span);
                     if (column.values.isDense()) {
                         for (uint32_t i = span.begin, end = tagsReached(column.values, layer, span); i < end; ++i)
-                            if (const uint32_t *value = column.values.find(layer.polygons[i]))
+                            if (const uint32_t *value = column.values.find(indexValue(layer.polygons[i])))
                                 if (!tagValue(column, i, *value, span.begin)) return false;
                         return true;
                     }

@@ -29,10 +29,10 @@ bool WriteIndex::index()
     for (uint32_t l = 0; l < object.layers.size(); ++l) {
         const Layer &layer = object.layers[l];
         for (uint32_t i = 0; i < layer.points.size(); ++i)
-            places.localPoint[layer.points[i]] = i;
+            places.localPoint[indexValue(layer.points[i])] = i;
         for (uint32_t begin = 0, end; begin < layer.polygons.size(); begin = end) {
             const PolygonData *last = &scene.polygon(layer.polygons[begin]);
-            const uint32_t firstCorner = last->firstCorner;
+            const uint32_t firstCorner = indexValue(last->firstCorner);
             bool consecutive = true;
             for (end = begin + 1; end < layer.polygons.size(); ++end) {
                 const PolygonData &data = scene.polygon(layer.polygons[end]);
@@ -42,10 +42,11 @@ bool WriteIndex::index()
                 last = &data;
             }
             for (uint32_t i = begin; i < end; ++i) {
-                places.localPolygon[layer.polygons[i]] = i;
-                places.spanOf[layer.polygons[i]] = static_cast<uint32_t>(places.spans.size());
+                places.localPolygon[indexValue(layer.polygons[i])] = i;
+                places.spanOf[indexValue(layer.polygons[i])] = static_cast<uint32_t>(places.spans.size());
             }
-            places.spans.push_back({l, begin, end, consecutive, firstCorner, last->firstCorner + last->cornerCount});
+            places.spans.push_back(
+                {l, begin, end, consecutive, firstCorner, indexValue(last->firstCorner + last->cornerCount)});
         }
     }
     return indexMaps() && indexTags();
@@ -53,11 +54,11 @@ bool WriteIndex::index()
 
 bool WriteIndex::ownPoint(PointIndex point) const
 {
-    return point < scene.pointCount() && scene.point(point).object == objectIndex;
+    return indexValue(point) < scene.pointCount() && scene.point(point).object == objectIndex;
 }
 bool WriteIndex::ownPolygon(PolygonIndex polygon) const
 {
-    return polygon < scene.polygonCount() && scene.polygon(polygon).object == objectIndex;
+    return indexValue(polygon) < scene.polygonCount() && scene.polygon(polygon).object == objectIndex;
 }
 
 bool WriteIndex::indexMaps()
@@ -78,19 +79,21 @@ bool WriteIndex::indexMaps()
             for (const Layer &layer : object.layers) {
                 if (consecutive(layer.points)) {
                     if (!layer.points.empty())
-                        own += presentIn(map.points(), layer.points.front(), layer.points.back() + 1);
+                        own += presentIn(map.points(), indexValue(layer.points.front()),
+                                         indexValue(layer.points.back()) + 1);
                     continue;
                 }
                 for (PointIndex point : layer.points) {
-                    if (point >= map.points().size()) break;
-                    own += map.points().find(point) != nullptr;
+                    if (indexValue(point) >= map.points().size()) break;
+                    own += map.points().find(indexValue(point)) != nullptr;
                 }
             }
         } else {
-            map.points().forEach([&](PointIndex point, const float *value) {
+            map.points().forEach([&](uint32_t element, const float *value) {
+                const PointIndex point{element};
                 if (!ownPoint(point)) return;
                 ++own;
-                pointEntries.push_back({scene.point(point).layer, m, places.localPoint[point], value});
+                pointEntries.push_back({scene.point(point).layer, m, places.localPoint[element], value});
             });
         }
         if (own != map.points().count())
@@ -109,20 +112,22 @@ bool WriteIndex::indexMaps()
                 const Layer &layer = object.layers[span.layer];
                 for (uint32_t i = span.begin; i < span.end; ++i) {
                     const PolygonData &data = scene.polygon(layer.polygons[i]);
-                    if (data.firstCorner >= map.corners().size()) break;
+                    if (indexValue(data.firstCorner) >= map.corners().size()) break;
                     for (uint32_t c = 0; c < data.cornerCount; ++c)
-                        own += map.corners().find(data.firstCorner + c) != nullptr;
+                        own += map.corners().find(indexValue(data.firstCorner + c)) != nullptr;
                 }
             }
         } else {
-            map.corners().forEach([&](uint32_t corner, const float *value) {
+            map.corners().forEach([&](uint32_t element, const float *value) {
+                const CornerIndex corner{element};
                 PolygonIndex polygon = scene.cornerPolygon(corner);
                 if (!ownPolygon(polygon)) return;
                 ++own;
                 const PolygonData &data = scene.polygon(polygon);
-                cornerEntries.push_back({places.spanOf[polygon], m, places.localPolygon[polygon],
-                                         corner - data.firstCorner,
-                                         places.localPoint[scene.pointIndex(scene.cornerHandle(corner))], value});
+                cornerEntries.push_back(
+                    {places.spanOf[indexValue(polygon)], m, places.localPolygon[indexValue(polygon)],
+                     element - indexValue(data.firstCorner),
+                     places.localPoint[indexValue(scene.pointIndex(scene.cornerHandle(corner)))], value});
             });
         }
         if (own != map.corners().count()) return outside();
@@ -131,9 +136,9 @@ bool WriteIndex::indexMaps()
             if (!ownPoint(value.point) || !ownPolygon(value.polygon) ||
                 scene.point(value.point).layer != scene.polygon(value.polygon).layer)
                 return outside();
-            cornerEntries.push_back({places.spanOf[value.polygon], m, places.localPolygon[value.polygon],
-                                     scene.polygon(value.polygon).cornerCount, places.localPoint[value.point],
-                                     value.value});
+            cornerEntries.push_back(
+                {places.spanOf[indexValue(value.polygon)], m, places.localPolygon[indexValue(value.polygon)],
+                 scene.polygon(value.polygon).cornerCount, places.localPoint[indexValue(value.point)], value.value});
         }
     }
     sortBy(pointEntries, [](const PointEntry &e) { return std::tuple(e.layer, e.store, e.point); });
@@ -163,8 +168,8 @@ bool WriteIndex::indexTags()
             denseTagStores.push_back(order);
             continue;
         }
-        column.values.forEach([&](PolygonIndex polygon, const uint32_t *value) {
-            if (ownPolygon(polygon))
+        column.values.forEach([&](uint32_t polygon, const uint32_t *value) {
+            if (ownPolygon(PolygonIndex{polygon}))
                 tagEntries.push_back({places.spanOf[polygon], order, places.localPolygon[polygon], *value});
         });
     }

@@ -71,7 +71,7 @@ template <typename T> uint64_t presentIn(const ElementValues<T> &values, uint32_
 // A layer lists its points by ascending index, so they are consecutive when the ends say so.
 inline bool consecutive(const std::vector<PointIndex> &points)
 {
-    return points.empty() || points.back() - points.front() == points.size() - 1;
+    return points.empty() || indexValue(points.back()) - indexValue(points.front()) == points.size() - 1;
 }
 
 // A stretch of a sorted list whose entries share a group.

@@ -50,18 +50,18 @@ public:
         setElsewhere(element, value, elements);
     }
 
-    // Claims of places for a run of values that a reader decodes straight into them. The
-    // presence bits of a block of 64 elements are gathered and written once the claims move to
-    // another block, so that claims in a row do not wait on one another through memory. Settle
-    // the run before the values change in any other way; it settles itself when it ends.
-    // Shared runs claim in the same values at once, from several threads: they set the bits
-    // atomically and leave the count to addClaimed().
-    template <bool Shared = false> class Run {
+    // One reader's claims on the places of values that it decodes straight into them, mostly
+    // element after element. The presence bits of a block of 64 elements are gathered and written
+    // once the claims move to another block, so that claims in a row do not wait on one another
+    // through memory. Settle the claims before the values change in any other way; they settle
+    // themselves when they end. Shared claims are made in the same values at once, from several
+    // threads: they set the bits atomically and leave the count to addClaimed().
+    template <bool Shared = false> class Claims {
     public:
-        explicit Run(ElementValues &values) : values_(values) {}
-        Run(const Run &) = delete;
-        Run &operator=(const Run &) = delete;
-        ~Run() { settle(); }
+        explicit Claims(ElementValues &values) : values_(values) {}
+        Claims(const Claims &) = delete;
+        Claims &operator=(const Claims &) = delete;
+        ~Claims() { settle(); }
 
         // The place of the element's values, to be written at once; null where the dense
         // arrays do not reach the element or the values hold no numbers (set() then places them).
@@ -90,7 +90,7 @@ public:
             bits_ = 0;
         }
 
-        // the elements that held no values before this run claimed them
+        // the elements that held no values before these claims
         size_t added() const { return added_; }
 
     private:
@@ -100,7 +100,7 @@ public:
         size_t added_ = 0;
     };
 
-    // After shared runs have ended: counts the elements they added.
+    // After shared claims have ended: counts the elements they added.
     void addClaimed(size_t added) { count_ += added; }
 
     void remove(uint32_t element)

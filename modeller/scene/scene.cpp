@@ -58,7 +58,7 @@ uint32_t Scene::addLayer(uint32_t object, int number)
 
 PointIndex Scene::addPoint(uint32_t object, uint32_t layer, Vec3f position)
 {
-    PointIndex index = pointCount();
+    PointIndex index{pointCount()};
     points_.push_back({position, object, layer, false});
     objects_[object].layers[layer].points.push_back(index);
     return index;
@@ -67,8 +67,8 @@ PointIndex Scene::addPoint(uint32_t object, uint32_t layer, Vec3f position)
 PolygonIndex Scene::addPolygon(uint32_t object, uint32_t layer, LWID type, std::span<const PointIndex> corners,
                                uint16_t flags)
 {
-    PolygonIndex index = polygonCount();
-    uint32_t first = static_cast<uint32_t>(corners_.size());
+    PolygonIndex index{polygonCount()};
+    CornerIndex first{static_cast<uint32_t>(corners_.size())};
     for (PointIndex point : corners)
         corners_.push_back(pointHandle(point));
     polygons_.push_back({type, flags, first, static_cast<uint32_t>(corners.size()), object, layer, false});
@@ -115,8 +115,8 @@ void Scene::rollBack(const Extent &extent)
 
 std::span<const LWPntID> Scene::corners(PolygonIndex polygon) const
 {
-    const PolygonData &data = polygons_[polygon];
-    return {corners_.data() + data.firstCorner, data.cornerCount};
+    const PolygonData &data = polygons_[indexValue(polygon)];
+    return {corners_.data() + indexValue(data.firstCorner), data.cornerCount};
 }
 
 PointIndex Scene::cornerPoint(PolygonIndex polygon, uint32_t corner) const
@@ -124,12 +124,12 @@ PointIndex Scene::cornerPoint(PolygonIndex polygon, uint32_t corner) const
     return pointIndex(corners(polygon)[corner]);
 }
 
-PolygonIndex Scene::cornerPolygon(uint32_t corner) const
+PolygonIndex Scene::cornerPolygon(CornerIndex corner) const
 {
     // polygons hold their corners in polygon order, so the last one starting at or before it
     auto after = std::upper_bound(polygons_.begin(), polygons_.end(), corner,
-                                  [](uint32_t at, const PolygonData &polygon) { return at < polygon.firstCorner; });
-    return static_cast<PolygonIndex>(after - polygons_.begin()) - 1;
+                                  [](CornerIndex at, const PolygonData &polygon) { return at < polygon.firstCorner; });
+    return PolygonIndex{static_cast<uint32_t>(after - polygons_.begin()) - 1};
 }
 
 TagColumn *Scene::tagColumn(LWID type)
@@ -161,9 +161,9 @@ void Scene::setTagValue(PolygonIndex polygon, LWID type, uint32_t value)
 {
     TagColumn &column = ensureTagColumn(type);
     if (value == kNone)
-        column.values.remove(polygon);
+        column.values.remove(indexValue(polygon));
     else
-        column.values.set(polygon, &value, polygonCount());
+        column.values.set(indexValue(polygon), &value, polygonCount());
 }
 
 const char *Scene::tagText(PolygonIndex polygon, LWID type)
@@ -171,7 +171,7 @@ const char *Scene::tagText(PolygonIndex polygon, LWID type)
     const TagColumn *column = tagColumn(type);
     uint32_t value = tagValue(polygon, type);
     if (value == kNone) return nullptr;
-    if (!column->numeric) return objects_[polygons_[polygon].object].texts[value].c_str();
+    if (!column->numeric) return objects_[polygons_[indexValue(polygon)].object].texts[value].c_str();
     auto found = numberTextIndex_.find(value);
     if (found != numberTextIndex_.end()) return found->second;
     numberTexts_.push_back(std::to_string(value));
@@ -186,7 +186,7 @@ void Scene::setTagText(PolygonIndex polygon, LWID type, const char *text)
     }
     TagColumn &column = ensureTagColumn(type);
     uint32_t value = column.numeric ? static_cast<uint32_t>(std::strtoul(text, nullptr, 10))
-                                    : objects_[polygons_[polygon].object].internText(text);
+                                    : objects_[polygons_[indexValue(polygon)].object].internText(text);
     setTagValue(polygon, type, value);
 }
 
@@ -200,7 +200,7 @@ VMap *Scene::findVMap(uint32_t object, LWID type, std::string_view name)
 VMap &Scene::addVMap(uint32_t object, LWID type, std::string_view name, int dimension)
 {
     Object &owner = objects_[object];
-    return owner.vmaps.emplace_back(*this, type, std::string(name), dimension);
+    return owner.vmaps.emplace_back(type, std::string(name), dimension);
 }
 
 void Scene::clearSelection()

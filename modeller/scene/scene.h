@@ -37,7 +37,7 @@ struct PointData {
 struct PolygonData {
     LWID type;
     uint16_t flags;  // the six flag bits of a file's polygon, kept as read
-    uint32_t firstCorner;
+    CornerIndex firstCorner;
     uint32_t cornerCount;
     uint32_t object;
     uint32_t layer;
@@ -84,7 +84,7 @@ struct Object {
 class Scene {
 public:
     explicit Scene(HandleOrder order = HandleOrder::Storage) : order_(order) {}
-    // maps point back at their scene
+    // a scene is large and handed on by reference, never copied
     Scene(const Scene &) = delete;
     Scene &operator=(const Scene &) = delete;
 
@@ -110,65 +110,68 @@ public:
     const Object &object(uint32_t index) const { return objects_[index]; }
     uint32_t pointCount() const { return static_cast<uint32_t>(points_.size()); }
     uint32_t polygonCount() const { return static_cast<uint32_t>(polygons_.size()); }
-    PointData &point(PointIndex index) { return points_[index]; }
-    const PointData &point(PointIndex index) const { return points_[index]; }
-    PolygonData &polygon(PolygonIndex index) { return polygons_[index]; }
-    const PolygonData &polygon(PolygonIndex index) const { return polygons_[index]; }
+    PointData &point(PointIndex index) { return points_[indexValue(index)]; }
+    const PointData &point(PointIndex index) const { return points_[indexValue(index)]; }
+    PolygonData &polygon(PolygonIndex index) { return polygons_[indexValue(index)]; }
+    const PolygonData &polygon(PolygonIndex index) const { return polygons_[indexValue(index)]; }
 
     // The corner handles of a polygon, in corner order.
     std::span<const LWPntID> corners(PolygonIndex polygon) const;
     PointIndex cornerPoint(PolygonIndex polygon, uint32_t corner) const;
     uint32_t cornerCount() const { return static_cast<uint32_t>(corners_.size()); }
-    // The index of the polygon's first corner on the point, kNone when the point is none of them.
-    uint32_t cornerIndex(PolygonIndex polygon, PointIndex point) const
+    // The index of the polygon's first corner on the point, kNoCorner when the point is none of them.
+    CornerIndex cornerIndex(PolygonIndex polygon, PointIndex point) const
     {
-        if (polygon >= polygons_.size() || point >= points_.size()) return kNone;
+        if (indexValue(polygon) >= polygons_.size() || indexValue(point) >= points_.size()) return kNoCorner;
         return cornerIndexInRange(polygon, point);
     }
     // The same for a polygon and a point that the caller knows the scene holds.
-    [[gnu::always_inline]] uint32_t cornerIndexInRange(PolygonIndex polygon, PointIndex point) const
+    [[gnu::always_inline]] CornerIndex cornerIndexInRange(PolygonIndex polygon, PointIndex point) const
     {
-        const PolygonData &data = polygons_[polygon];
+        const PolygonData &data = polygons_[indexValue(polygon)];
         const LWPntID handle = pointHandle(point);
-        const LWPntID *corners = corners_.data() + data.firstCorner;
+        const LWPntID *corners = corners_.data() + indexValue(data.firstCorner);
         // the corner asked for changes from call to call, so a search that stops where it finds
         // it mispredicts its end nearly every time: a quad, the usual polygon, is looked through
         // at once, and others from the last corner back with no early exit
         if (data.cornerCount == 4) {
             unsigned on = unsigned(corners[0] == handle) | unsigned(corners[1] == handle) << 1 |
                           unsigned(corners[2] == handle) << 2 | unsigned(corners[3] == handle) << 3;
-            return on ? data.firstCorner + static_cast<uint32_t>(std::countr_zero(on)) : kNone;
+            return on ? data.firstCorner + static_cast<uint32_t>(std::countr_zero(on)) : kNoCorner;
         }
-        uint32_t found = kNone;
+        CornerIndex found = kNoCorner;
         for (uint32_t corner = data.cornerCount; corner-- > 0;)
             found = corners[corner] == handle ? data.firstCorner + corner : found;
         return found;
     }
-    LWPntID cornerHandle(uint32_t corner) const { return corners_[corner]; }
+    LWPntID cornerHandle(CornerIndex corner) const { return corners_[indexValue(corner)]; }
     // Every corner's handle by corner index, for a walk over many.
     std::span<const LWPntID> cornerHandles() const { return corners_; }
-    PolygonIndex cornerPolygon(uint32_t corner) const;  // the polygon that holds the corner
+    PolygonIndex cornerPolygon(CornerIndex corner) const;  // the polygon that holds the corner
 
     // handles
     HandleOrder handleOrder() const { return order_; }
     LWPntID pointHandle(PointIndex index) const
     {
-        return reinterpret_cast<LWPntID>(static_cast<uintptr_t>(handles::encode(order_, handles::kPointDomain, index)));
+        return reinterpret_cast<LWPntID>(
+            static_cast<uintptr_t>(handles::encode(order_, handles::kPointDomain, indexValue(index))));
     }
     LWPolID polygonHandle(PolygonIndex index) const
     {
         return reinterpret_cast<LWPolID>(
-            static_cast<uintptr_t>(handles::encode(order_, handles::kPolygonDomain, index)));
+            static_cast<uintptr_t>(handles::encode(order_, handles::kPolygonDomain, indexValue(index))));
     }
-    // kNone when not a point of this scene
+    // kNoPoint when not a point of this scene
     PointIndex pointIndex(LWPntID handle) const
     {
-        return handles::decode(order_, handles::kPointDomain, reinterpret_cast<uintptr_t>(handle), pointCount());
+        return PointIndex{
+            handles::decode(order_, handles::kPointDomain, reinterpret_cast<uintptr_t>(handle), pointCount())};
     }
-    // kNone when not a polygon of this scene
+    // kNoPolygon when not a polygon of this scene
     PolygonIndex polygonIndex(LWPolID handle) const
     {
-        return handles::decode(order_, handles::kPolygonDomain, reinterpret_cast<uintptr_t>(handle), polygonCount());
+        return PolygonIndex{
+            handles::decode(order_, handles::kPolygonDomain, reinterpret_cast<uintptr_t>(handle), polygonCount())};
     }
 
     // tags

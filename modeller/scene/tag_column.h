@@ -19,7 +19,7 @@ struct TagColumn {
 
     uint32_t value(PolygonIndex polygon) const  // kNone when the polygon has no such tag
     {
-        const uint32_t *found = values.find(polygon);
+        const uint32_t *found = values.find(indexValue(polygon));
         return found ? *found : kNone;
     }
 };

@@ -18,51 +18,51 @@ const float *numbersOf(const std::vector<float> &value)
 
 }  // namespace
 
-VMap::VMap(const Scene &scene, LWID mapType, std::string mapName, int mapDimension)
-    : type(mapType), name(std::move(mapName)), dimension(mapDimension), scene_(&scene),
+VMap::VMap(LWID mapType, std::string mapName, int mapDimension)
+    : type(mapType), name(std::move(mapName)), dimension(mapDimension),
       points_(static_cast<uint32_t>(std::max(mapDimension, 0))),
       corners_(static_cast<uint32_t>(std::max(mapDimension, 0)))
 {
 }
 
-const float *VMap::cornerValue(PointIndex point, PolygonIndex polygon) const
+const float *VMap::cornerValue(const Scene &scene, PointIndex point, PolygonIndex polygon) const
 {
-    uint32_t corner = scene_->cornerIndex(polygon, point);
-    if (corner != kNone) return corners_.find(corner);
+    CornerIndex corner = scene.cornerIndex(polygon, point);
+    if (corner != kNoCorner) return corners_.find(indexValue(corner));
     if (offCorner_.empty()) return nullptr;
     auto found = offCorner_.find(offCornerKey(point, polygon));
     return found == offCorner_.end() ? nullptr : numbersOf(found->second);
 }
 
-float *VMap::cornerValue(PointIndex point, PolygonIndex polygon)
+float *VMap::cornerValue(const Scene &scene, PointIndex point, PolygonIndex polygon)
 {
-    return const_cast<float *>(std::as_const(*this).cornerValue(point, polygon));
+    return const_cast<float *>(std::as_const(*this).cornerValue(scene, point, polygon));
 }
 
-void VMap::setPointValue(PointIndex point, const float *value)
+void VMap::setPointValue(const Scene &scene, PointIndex point, const float *value)
 {
-    points_.set(point, value, scene_->pointCount());
+    points_.set(indexValue(point), value, scene.pointCount());
 }
 
-void VMap::setCornerValue(PointIndex point, PolygonIndex polygon, const float *value)
+void VMap::setCornerValue(const Scene &scene, PointIndex point, PolygonIndex polygon, const float *value)
 {
-    uint32_t corner = scene_->cornerIndex(polygon, point);
-    if (corner != kNone)
-        corners_.set(corner, value, scene_->cornerCount());
+    CornerIndex corner = scene.cornerIndex(polygon, point);
+    if (corner != kNoCorner)
+        corners_.set(indexValue(corner), value, scene.cornerCount());
     else
         offCorner_[offCornerKey(point, polygon)].assign(value, value + corners_.width());
 }
 
 void VMap::removePointValue(PointIndex point)
 {
-    points_.remove(point);
+    points_.remove(indexValue(point));
 }
 
-void VMap::removeCornerValue(PointIndex point, PolygonIndex polygon)
+void VMap::removeCornerValue(const Scene &scene, PointIndex point, PolygonIndex polygon)
 {
-    uint32_t corner = scene_->cornerIndex(polygon, point);
-    if (corner != kNone)
-        corners_.remove(corner);
+    CornerIndex corner = scene.cornerIndex(polygon, point);
+    if (corner != kNoCorner)
+        corners_.remove(indexValue(corner));
     else
         offCorner_.erase(offCornerKey(point, polygon));
 }
@@ -71,7 +71,8 @@ std::vector<VMap::OffCornerValue> VMap::offCornerValues() const
 {
     std::vector<OffCornerValue> values;
     for (const auto &[key, value] : offCorner_)
-        values.push_back({static_cast<PointIndex>(key), static_cast<PolygonIndex>(key >> 32), numbersOf(value)});
+        values.push_back(
+            {PointIndex{static_cast<uint32_t>(key)}, PolygonIndex{static_cast<uint32_t>(key >> 32)}, numbersOf(value)});
     std::sort(values.begin(), values.end(), [](const OffCornerValue &a, const OffCornerValue &b) {
         return a.polygon != b.polygon ? a.polygon < b.polygon : a.point < b.point;
     });

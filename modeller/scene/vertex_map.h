@@ -1,6 +1,7 @@
 // A vertex map of an object: a run of `dimension` floats per point, and per polygon corner the
 // value the corner's point takes on that polygon. A point that stands at several corners of one
-// polygon has one value there, kept at the first of those corners.
+// polygon has one value there, kept at the first of those corners. A value by point and polygon is
+// found through the scene's corners, so those calls are given the scene that holds the map.
 #pragma once
 
 #include <cstdint>
@@ -18,20 +19,20 @@ class Scene;
 
 class VMap {
 public:
-    VMap(const Scene &scene, LWID mapType, std::string mapName, int mapDimension);
+    VMap(LWID mapType, std::string mapName, int mapDimension);
 
     LWID type = 0;
     std::string name;
     int dimension = 0;
 
-    const float *pointValue(PointIndex point) const { return points_.find(point); }
-    float *pointValue(PointIndex point) { return points_.find(point); }
-    const float *cornerValue(PointIndex point, PolygonIndex polygon) const;
-    float *cornerValue(PointIndex point, PolygonIndex polygon);
-    void setPointValue(PointIndex point, const float *value);
-    void setCornerValue(PointIndex point, PolygonIndex polygon, const float *value);
+    const float *pointValue(PointIndex point) const { return points_.find(indexValue(point)); }
+    float *pointValue(PointIndex point) { return points_.find(indexValue(point)); }
+    const float *cornerValue(const Scene &scene, PointIndex point, PolygonIndex polygon) const;
+    float *cornerValue(const Scene &scene, PointIndex point, PolygonIndex polygon);
+    void setPointValue(const Scene &scene, PointIndex point, const float *value);
+    void setCornerValue(const Scene &scene, PointIndex point, PolygonIndex polygon, const float *value);
     void removePointValue(PointIndex point);
-    void removeCornerValue(PointIndex point, PolygonIndex polygon);
+    void removeCornerValue(const Scene &scene, PointIndex point, PolygonIndex polygon);
 
     size_t pointValueCount() const { return points_.count(); }
     size_t cornerValueCount() const { return corners_.count() + offCorner_.size(); }
@@ -52,9 +53,11 @@ public:
     std::vector<OffCornerValue> offCornerValues() const;  // by polygon, then point
 
 private:
-    static uint64_t offCornerKey(PointIndex point, PolygonIndex polygon) { return uint64_t(polygon) << 32 | point; }
+    static uint64_t offCornerKey(PointIndex point, PolygonIndex polygon)
+    {
+        return uint64_t(indexValue(polygon)) << 32 | indexValue(point);
+    }
 
-    const Scene *scene_;
     ElementValues<float> points_;
     ElementValues<float> corners_;
     std::unordered_map<uint64_t, std::vector<float>> offCorner_;

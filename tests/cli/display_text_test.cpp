@@ -58,7 +58,7 @@ TEST(DisplayText, DecodesWhatIsNotUtf8AndEscapesControls)
     }
 }
 
-TEST(DisplayText, TypedUtf8NamesTheFileBytes)
+TEST(DisplayText, TypedTextNamesTheFileBytesInEitherEncoding)
 {
     struct Case {
         std::string typed, bytes;
@@ -67,6 +67,7 @@ TEST(DisplayText, TypedUtf8NamesTheFileBytes)
     const Case cases[] = {
         {"法線", kNormalsCp932, true}, {"法線", "法線", true},        {kNormalsCp932, kNormalsCp932, true},
         {"法", kNormalsCp932, false},  {"Normals", "normals", false}, {"", "", true},
+        {kNormalsCp932, "法線", true},  // typed in code page 932 (a Japanese locale) for a name in UTF-8
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.typed + " / " + cli::hexBytes(test.bytes));

@@ -17,7 +17,7 @@ import time
 
 program, examples = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 tile = os.path.join(examples, "tile.lwo")
-OK, USAGE, FILE_ERROR, WARNED, OUT_OF_MEMORY, CHILD_SIGNALLED = 0, 2, 3, 5, 7, 8
+OK, USAGE, FILE_ERROR, WARNED, OUT_OF_MEMORY, CHILD_SIGNALLED = 0, 2, 3, 5, 9, 10
 
 
 def chunk(name, body):
@@ -68,7 +68,7 @@ def closed_streams(work):
     """The streams a program is started without are no file's: -v's times cannot land in the output."""
     for closed, args in (((2,), ["-v"]), ((2,), ["--json", "-v"]), ((0, 1, 2), ["-v"]), ((1,), ["--json"])):
         out = os.path.join(work, "closed.lwo")
-        done = run(["run", tile, *args, "Clear_SketchCol", "-o", out],
+        done = run(["run", tile, *args, "--select", "pol:all", "Clear_SketchCol", "-o", out],
                    before=lambda: [os.close(stream) for stream in closed])
         assert done.returncode == OK, (closed, args, done.returncode)
         assert reads(out), (closed, args, "the output does not read")
@@ -221,9 +221,10 @@ def batch_under_faults(work):
         with open(held, "wb") as fifo:
             fifo.write(object_bytes)
 
-    # the held child killed: "killed by signal 9", status 8 over the other's 5, its file removed
+    # the held child killed: "killed by signal 9", status 10 over the other's 5, its file removed
     for json_wanted in (False, True):
-        batch = subprocess.Popen([program, "run", warned, held, "--answer", "nothere", "Clear_NORM", "--out-dir", out]
+        batch = subprocess.Popen([program, "run", warned, held, "--select", "pol:all", "--answer", "nothere", "Clear_NORM",
+                                  "--out-dir", out, "--base", inputs]
                                  + (["--json"] if json_wanted else []),
                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         wait_for(lambda: any(b"held.lwo" in b" ".join(args) for _, args in children(batch.pid)) and temporaries(out))
@@ -239,7 +240,8 @@ def batch_under_faults(work):
             assert "killed by signal 9" in files[1]["error"], files
 
     # the parent stopped: its children end with it and take their temporary files along
-    batch = subprocess.Popen([program, "run", held, warned, "Clear_SketchCol", "--out-dir", out, "-j", "2"],
+    batch = subprocess.Popen([program, "run", held, warned, "--select", "pol:all", "Clear_SketchCol", "--out-dir", out,
+                              "--base", inputs, "-j", "2"],
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     wait_for(lambda: any(b"held.lwo" in b" ".join(args) for _, args in children(batch.pid)) and temporaries(out))
     started = [pid for pid, _ in children(batch.pid)]

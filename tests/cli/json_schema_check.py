@@ -27,6 +27,10 @@ for old, new in names.items():
 cp932 = os.path.join(folder, "cp932.lwo")
 open(cp932, "wb").write(tile)
 rig, tile_path = f"{examples}/rig.lwo", f"{examples}/tile.lwo"
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from lwo2_fixture import surfaced_object  # noqa: E402  surfaces, images, a hidden layer with a parent
+surfaced = os.path.join(folder, "surfaced.lwo")
+open(surfaced, "wb").write(surfaced_object())
 out_dir = os.path.join(folder, "out")
 os.mkdir(out_dir)
 
@@ -46,6 +50,10 @@ runs = [
     (["info", f"{examples}/missing.lwo"], 3),
     (["info", f"{examples}/make_examples.cpp"], 3),
     (["info", rig, tile_path, f"{examples}/missing.lwo"], 3),
+    (["info", surfaced, "--polygons", "--values", "RGB:Paint"], 0),
+    (["info", tile_path, "--values", "NORM:Normals"], 0),
+    (["info", tile_path, "--values", "NORM:Nope"], 8),
+    (["info", tile_path, rig], 0),
     (["info"], 2),
     (["info", rig, "--bogus"], 2),
     (["run", tile_path, "--select", "pol:surf=Moss", "--answer", "#1", "Clear_NORM", "--answer", "Glow",
@@ -54,15 +62,22 @@ runs = [
       "Copy_PTag=7"], 0),
     *([] if emulated else [(["run", cp932, "--select", "pol:surf=石xyz", "--answer", "法線abc", "Clear_NORM"], 0)]),
     (["run", tile_path, "--select", "pol:0", "Set_NORM"], 4),
+    (["run", tile_path, "Clear_SketchCol"], 7),
+    (["run", tile_path, "--select", "pol:surf=moss", "Clear_SketchCol"], 7),
+    (["run", tile_path, "--select", "pol:surf=moss", "--allow-empty", "Clear_SketchCol"], 0),
+    (["run", tile_path, "--select", "pol:all", "--answer", "#2", "Clear_NORM"], 8),
+    (["run", rig, "--layer", "name=Skin", "--select", "pol:0-3", "Copy_PTag=abc", "--raw-arguments"], 0),
+    (["version"], 0),
     (["run", f"{examples}/missing.lwo", "Clear_SketchCol"], 3),
     (["run", tile_path, "Clear_Everything"], 2),
     (["run", tile_path, "--select", "pol:3-1", "Clear_SketchCol"], 2),
-    (["run", tile_path, "--select", "pol:99", "Clear_SketchCol"], 2),
+    (["run", tile_path, "--select", "pol:99", "Clear_SketchCol"], 8),
     (["run", tile_path, "Copy_PTag=foo"], 2),
     (["run", tile_path, "Clear_SketchCol", "--module", "/nonexistent/Tessivane.p"], 3),
-    (["run", tile_path, rig, cp932, "--select", "pol:all", "Clear_SketchCol", "--out-dir", out_dir], 0),
+    (["run", tile_path, rig, "--select", "pol:all", "Clear_SketchCol", "--out-dir", out_dir, "--base", examples], 0),
+    (["run", cp932, "--select", "pol:all", "Clear_SketchCol", "--out-dir", out_dir, "--base", folder], 0),
     (["run", tile_path, f"{examples}/missing.lwo", "--select", "pol:all", "FixMirrorEdgeWgt", "--out-dir",
-      out_dir], 3),
+      out_dir, "--base", examples], 3),
     (["paint"], 2),
     (["help", "Set_NROM"], 2),
     (["version", "extra"], 2),

@@ -68,7 +68,7 @@ TEST_F(ProgramTest, HelpVersionAndUsageErrors)
         {{"run", rig, "--select"}, cli::kExitUsage, "--select needs a value"},
         {{"run", rig, "--select", "pol:3-1"}, cli::kExitUsage, "\"pol:3-1\" is no selection"},
         {{"run", rig, "--select", "pol:99", "Clear_SketchCol"},
-         cli::kExitUsage,
+         cli::kExitFileLacks,  // what the file lacks is no usage error
          "polygon index 99 is past the last one: the foreground layers hold 3 polygons"},
         {{"run", rig, "--mode", "edges"}, cli::kExitUsage, "--mode is points, polygons or other"},
         {{"run", rig, "--build", "5000"}, cli::kExitUsage, "--build takes a host build from 0 to 4095"},
@@ -151,7 +151,7 @@ TEST_F(ProgramTest, InfoTellsLayersTagsAndMapsOfTheSamples)
           "  WGHT \"Fore\": dimension 1, 8 point values, 0 polygon values"}},
         {"tile.lwo",
          {"tile.lwo: 1 layer, 9 points, 4 polygons", "  SURF: 2 values (\"Stone\" 2, \"Moss\" 2)",
-          "  RGB  \"Paint\": dimension 3, 9 point values, 0 polygon values",
+          "  RGB \"Paint\": dimension 3, 9 point values, 0 polygon values",
           "  RGBA \"Glow\": dimension 4, 2 point values, 0 polygon values",
           "  NORM \"Normals\": dimension 3, 0 point values, 16 polygon values",
           "  WGHT \"Edge Weight\": dimension 1, 0 point values, 16 polygon values"}},
@@ -266,8 +266,9 @@ TEST_F(ProgramTest, FailingStepLeavesTheInputIntactEvenWhenItIsTheOutput)
     const Case cases[] = {
         // the first Clear_NORM changes the mesh, the second has no answer
         {{"--select", "pol:all", "--answer", "Normals", "Clear_NORM", "Clear_NORM"}, cli::kExitNoAnswer},
-        {{"--select", "pol:all", "Clear_SketchCol", "--answer", "#7", "Clear_NORM"}, cli::kExitUsage},
-        {{"--select", "pol:all", "--answer", "Normals", "Clear_NORM", "--layer", "2"}, cli::kExitUsage},
+        {{"--select", "pol:all", "Clear_SketchCol", "--answer", "#7", "Clear_NORM"}, cli::kExitFileLacks},
+        {{"--select", "pol:all", "--answer", "Normals", "Clear_NORM", "--layer", "2"}, cli::kExitFileLacks},
+        {{"--select", "pol:surf=Nope", "Clear_SketchCol"}, cli::kExitNothingSelected},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(testing::PrintToString(test.steps));
@@ -296,11 +297,13 @@ TEST_F(ProgramTest, RunTimeErrorsGoToStandardErrorAndTheReportToStandardOutput)
     };
     const Case cases[] = {
         {{"--select", "pol:0-99", "Clear_SketchCol"},
-         cli::kExitUsage,
+         cli::kExitFileLacks,
          "--select pol:0-99: polygon index 99 is past the last one: the foreground layers hold 4 polygons"},
-        {{"--layer", "7", "Clear_SketchCol"}, cli::kExitUsage, "the object has no layer 7 (its layers: 1)"},
-        {{"--answer", "#3", "Clear_NORM"},
-         cli::kExitUsage,
+        {{"--layer", "7", "Clear_SketchCol"},
+         cli::kExitFileLacks,
+         "--layer 7: the object has no layer 7 (its layers: 1)"},
+        {{"--select", "pol:all", "--answer", "#3", "Clear_NORM"},
+         cli::kExitFileLacks,
          "answer entry #3 is past the 1 entry of panel \"Erase NORM\""},
         {{"--select", "pol:all", "Set_NORM"}, cli::kExitNoAnswer, "panel \"Set NORM\" of Set_NORM needs an answer"},
         {{"--select", "pol:all", "--answer", "vert_normal", "Clear_NORM"},
@@ -481,13 +484,13 @@ std::string renamedTile(const fs::path &folder)
     return path.string();
 }
 
-TEST_F(ProgramTest, NamesInCodePage932AreShownDecodedAndTypedInUtf8)
+TEST_F(ProgramTest, NamesInCodePage932AreShownDecodedAndTypedInEitherEncoding)
 {
     std::string tile = renamedTile(folder), out = (folder / "out.lwo").string();
     ASSERT_EQ(program({"info", tile}), cli::kExitOk) << errors;
     for (const char *line : {"  SURF: 2 values (\"石xyz\" 2, \"Moss\" 2)\n",
                              "  NORM \"法線abc\": dimension 3, 0 point values, 16 polygon values\n",
-                             "  RGB  \"\\e[2Jx\": dimension 3, 9 point values, 0 polygon values\n"})
+                             "  RGB \"\\e[2Jx\": dimension 3, 9 point values, 0 polygon values\n"})
         EXPECT_NE(output.find(line), std::string::npos) << line << output;
     EXPECT_EQ(output.find('\x1B'), std::string::npos);
 
@@ -502,6 +505,20 @@ TEST_F(ProgramTest, NamesInCodePage932AreShownDecodedAndTypedInUtf8)
                            "abc"),
               std::string::npos);
     EXPECT_EQ(written.find("法線"), std::string::npos);
+
+    // a new name is written in the code page of the names beside it
+    ASSERT_EQ(program({"run", tile, "--select", "pol:all", "--answer", "新法線", "Set_NORM", "-o", out}), cli::kExitOk)
+        << errors;
+    EXPECT_NE(output.find("  changed map NORM \"新法線\": created, 16 set\n"), std::string::npos) << output;
+    EXPECT_NE(fileBytes(out).find(std::string("\x90\x56\x96\x40\x90\xFC\0", 7)), std::string::npos);
+
+    // and typed in code page 932 beside names in UTF-8, it is written in UTF-8
+    ASSERT_EQ(program({"run", sample("tile.lwo"), "--select", "pol:all", "--answer", "\x90\x56\x96\x40\x90\xFC",
+                       "Set_NORM", "-o", out}),
+              cli::kExitOk)
+        << errors;
+    EXPECT_NE(output.find("  changed map NORM \"新法線\": created, 16 set\n"), std::string::npos) << output;
+    EXPECT_NE(fileBytes(out).find("新法線"), std::string::npos);
 }
 
 TEST_F(ProgramTest, PanelsAtTheTerminalShowNamesEscapedAndTakeThemInUtf8)
@@ -523,9 +540,9 @@ TEST_F(ProgramTest, InfoListsPolygonsAndPointsToSelect)
 {
     ASSERT_EQ(program({"info", kExamples + "/rig.lwo", "--polygons", "--points"}), cli::kExitOk) << errors;
     for (const char *line :
-         {"polygons:\n", "  layer 1 pol:2 BONE, 2 corners, BNWT \"Hand\", PART \"Hand\", SURF \"Bone\"\n",
-          "  layer 2 pol:0 FACE, 4 corners, PART \"Upper\", SURF \"Skin\", COLR \"DkBlu\"\n",
-          "  layer 2 pol:11 FACE, 4 corners, PART \"Hand\", SURF \"Skin\"\n", "points:\n",
+         {"polygons:\n", "  layer 1 pol:2 BONE, 2 corners (pnt:2 3), BNWT \"Hand\", PART \"Hand\", SURF \"Bone\"\n",
+          "  layer 2 pol:0 FACE, 4 corners (pnt:0 1 5 4), PART \"Upper\", SURF \"Skin\", COLR \"DkBlu\"\n",
+          "  layer 2 pol:11 FACE, 4 corners (pnt:11 8 12 15), PART \"Hand\", SURF \"Skin\"\n", "points:\n",
           "  layer 1 pnt:3 (0, 3, 0)\n", "  layer 2 pnt:15 (-0.5, 3, 0.5)\n"})
         EXPECT_NE(output.find(line), std::string::npos) << line << output;
     // the index shown is the one pol:N takes with that layer in the foreground
@@ -633,9 +650,10 @@ TEST_F(ProgramTest, ManyFilesRunEachInItsOwnProcess)
         SCOPED_TRACE(jobs);
         fs::remove_all(folder / "out");
         fs::create_directories(folder / "out");
-        EXPECT_EQ(program({"run", tile, broken, rig, "--answer", "Paint", "CpyVC_RGBMap", "--mode", "points",
-                           "--select", "pnt:all", "Copy_VertCol", "--out-dir", out, "-j", jobs}),
-                  cli::kExitFile);
+        EXPECT_EQ(
+            program({"run", tile, broken, rig, "--answer", "Paint", "CpyVC_RGBMap", "--mode", "points", "--select",
+                     "pnt:all", "Copy_VertCol", "--out-dir", out, "--base", folder.string(), "-j", jobs}),
+            cli::kExitFile);
         size_t first = output.find("== " + tile), second = output.find("== " + broken),
                third = output.find("== " + rig);
         ASSERT_LT(first, second) << output;
@@ -661,6 +679,27 @@ TEST_F(ProgramTest, ManyFilesRunEachInItsOwnProcess)
         SCOPED_TRACE(testing::PrintToString(args));
         EXPECT_EQ(program(args), cli::kExitUsage);
     }
+}
+
+// Two inputs whose paths differ only in case would be one file where the file system ignores case:
+// refused on every system before anything is written.
+TEST_F(ProgramTest, OutputsThatDifferOnlyInCaseAreRefusedBeforeAnyIsWritten)
+{
+    fs::create_directories(folder / "A");
+    fs::create_directories(folder / "a");
+    fs::create_directories(folder / "out");
+    // where the file system ignores case, the two are one file named twice
+    fs::copy_file(kExamples + "/rig.lwo", folder / "A" / "Rig.lwo");
+    fs::copy_file(kExamples + "/rig.lwo", folder / "a" / "rig.lwo", fs::copy_options::overwrite_existing);
+    std::string out = (folder / "out").string();
+    EXPECT_EQ(program({"run", (folder / "A" / "Rig.lwo").string(), (folder / "a" / "rig.lwo").string(), "--select",
+                       "pol:all", "Clear_SketchCol", "--out-dir", out, "--base", folder.string()}),
+              cli::kExitUsage);
+    EXPECT_NE(errors.find("two inputs would both be written to " + (folder / "out" / "A" / "Rig.lwo").string() + " and " +
+                          (folder / "out" / "a" / "rig.lwo").string()),
+              std::string::npos)
+        << errors;
+    EXPECT_TRUE(fs::is_empty(folder / "out"));
 }
 
 }  // namespace

@@ -27,11 +27,13 @@ with open("/dev/full", "w") as full:
         assert "tessivane: cannot write the report to standard output: No space left on device\n" in run.stderr, \
             (args, run.stderr)
 
-# a reader that has gone: the write fails with EPIPE, told as any write error
+# a reader that has gone: the object or the page is a write error; the report ends quietly, as
+# standard tools do when their reader leaves (| head), with the report's status
 fix = ["--select", "pol:all", "FixMirrorEdgeWgt"]
 gone = [
-    (["info", tile], REPORT_UNWRITTEN, "cannot write the report to standard output: Broken pipe"),
-    (["run", tile, *fix, "--json"], REPORT_UNWRITTEN, "cannot write the report to standard output: Broken pipe"),
+    (["info", tile], REPORT_UNWRITTEN, None),
+    (["info", tile, "--polygons"], REPORT_UNWRITTEN, None),
+    (["run", tile, *fix, "--json"], REPORT_UNWRITTEN, None),
     (["run", tile, *fix, "-o", "-"], FILE_ERROR, "cannot write the object to standard output: Broken pipe"),
     (["view", tile, "-o", "-"], FILE_ERROR, "cannot write the page to standard output: Broken pipe"),
     (["run", tile, *fix, "--view", "-"], FILE_ERROR, "cannot write the page to standard output: Broken pipe"),
@@ -42,6 +44,9 @@ for args, status, error in gone:
     run = subprocess.run([program, *args], stdout=writer, stderr=subprocess.PIPE, text=True, stdin=subprocess.DEVNULL)
     os.close(writer)
     assert run.returncode == status, (args, run.returncode, run.stderr)
+    if error is None:
+        assert run.stderr == "", (args, run.stderr)
+        continue
     assert f"tessivane: {error}\n" in run.stderr, (args, run.stderr)
     assert run.stderr.count("cannot write") == 1, (args, run.stderr)  # told once, where it failed
     if args[0] == "run" and ("-o" in args or "--view" in args):

@@ -29,7 +29,9 @@ TEST(RunArguments, StepsInTheOrderGiven)
     EXPECT_FALSE(plan.quiet);
     ASSERT_EQ(plan.steps.size(), 7u);
     EXPECT_EQ(plan.steps[0].kind, Step::Kind::Layer);
-    EXPECT_EQ(plan.steps[0].layers, (std::vector<int>{2, 1}));
+    ASSERT_EQ(plan.steps[0].layers.ranges.size(), 2u);
+    EXPECT_EQ(plan.steps[0].layers.ranges[0].first, 2u);
+    EXPECT_EQ(plan.steps[0].layers.ranges[1].last, 1u);
     EXPECT_EQ(plan.steps[1].kind, Step::Kind::Select);
     EXPECT_EQ(plan.steps[1].selection.filter, cli::Selector::Filter::Surface);
     EXPECT_EQ(plan.steps[1].selection.name, "Skin");
@@ -59,8 +61,14 @@ TEST(RunArguments, UsageFaults)
     const Case cases[] = {
         {{}, "run needs an object file"},
         {{"--layer", "1"}, "run needs an object file"},
-        {{"a.lwo", "--layer", "0"}, "--layer takes layer numbers from 1, separated by commas: 0"},
-        {{"a.lwo", "--layer", "1,"}, "--layer takes layer numbers from 1, separated by commas: 1,"},
+        {{"a.lwo", "--layer", "0"}, "--layer takes all, layer numbers from 1 and ranges separated by commas"},
+        {{"a.lwo", "--layer", "1,"}, "--layer takes all, layer numbers from 1 and ranges separated by commas"},
+        {{"a.lwo", "--layer", "3-1"}, "--layer takes all, layer numbers from 1 and ranges separated by commas"},
+        {{"a.lwo", "--layer", "name="}, "--layer takes all, layer numbers from 1 and ranges separated by commas"},
+        {{"a.lwo", "--suffix", "a/b"}, "--suffix is added to each output's name"},
+        {{"a.lwo", "--suffix", "-x", "-o", "b.lwo"}, "--suffix shapes the names --out-dir DIR writes"},
+        {{"a.lwo", "--base", "in"}, "--base shapes the names --out-dir DIR writes"},
+        {{"a.lwo", "Copy_PTag=abc"}, "Copy_PTag takes a number from 1 to 7"},
         {{"a.lwo", "--deselect", "none"}, "--deselect none deselects nothing; --select none clears the selection"},
         {{"a.lwo", "--select", "pol:type=BON"}, "\"pol:type=BON\" is no selection"},
         {{"a.lwo", "--select", "pnt:surf=Skin"}, "\"pnt:surf=Skin\" is no selection"},

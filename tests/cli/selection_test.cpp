@@ -38,14 +38,14 @@ struct LayeredScene {
     std::vector<modeller::PolygonIndex> selected() const
     {
         std::vector<modeller::PolygonIndex> found;
-        for (modeller::PolygonIndex i = 0; i < scene.host.scene.polygonCount(); ++i)
+        for (modeller::PolygonIndex i{0}; indexValue(i) < scene.host.scene.polygonCount(); ++i)
             if (scene.host.scene.polygon(i).selected) found.push_back(i);
         return found;
     }
     std::vector<modeller::PointIndex> selectedPoints() const
     {
         std::vector<modeller::PointIndex> found;
-        for (modeller::PointIndex i = 0; i < scene.host.scene.pointCount(); ++i)
+        for (modeller::PointIndex i{0}; indexValue(i) < scene.host.scene.pointCount(); ++i)
             if (scene.host.scene.point(i).selected) found.push_back(i);
         return found;
     }

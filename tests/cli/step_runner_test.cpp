@@ -20,7 +20,8 @@ protected:
     // input when there is a terminal.
     int steps(std::vector<std::string> args, bool interactive = false, const std::string &typed = {})
     {
-        args.insert(args.begin(), "scene.lwo");
+        // the commands here run on what the scene selects, without --select
+        args.insert(args.begin(), {"scene.lwo", "--allow-empty"});
         cli::RunPlan plan;
         std::string error;
         EXPECT_TRUE(cli::parseRunArguments(args, plan, error)) << error;
@@ -161,7 +162,7 @@ TEST_F(StepRunnerTest, AnswersAPanelCannotTakeStopTheRun)
         SCOPED_TRACE(test.error);
         resetHost();
         buildMesh();
-        EXPECT_EQ(steps(test.args), cli::kExitUsage);
+        EXPECT_EQ(steps(test.args), cli::kExitFileLacks);  // another file may have the entry
         EXPECT_EQ(report.error, test.error);
         // the panel tells that it refused the answer, not that it had none
         ASSERT_EQ(report.steps.back().panels.size(), 1u);
@@ -242,7 +243,7 @@ TEST_F(StepRunnerTest, TerminalFieldPanelMarksTheDefaultAndReasksPastThePresets)
 TEST_F(StepRunnerTest, CommandReturningNonZeroStopsTheRun)
 {
     buildMesh();
-    host->refuse = [](std::string_view what) { return what == "editBegin"; };
+    host->faults.refuse = [](std::string_view what) { return what == "editBegin"; };
     EXPECT_EQ(steps({"Clear_SketchCol", "Copy_PTag=7"}), cli::kExitCommandFailed);
     ASSERT_EQ(report.steps.size(), 1u);
     EXPECT_EQ(report.steps[0].result, 3);
@@ -358,8 +359,8 @@ TEST_F(StepRunnerTest, ReportTellsWhatEachStepWasHanded)
     scene.face({second[2], second[1], second[0]});
     // each face its own surface, so that a copy shows which face was its source
     auto nameSurfaces = [&] {
-        for (modeller::PolygonIndex face = 0; face < 4; ++face)
-            host->scene.setTagText(face, SURF, ("face " + std::to_string(face)).c_str());
+        for (modeller::PolygonIndex face{0}; indexValue(face) < 4; ++face)
+            host->scene.setTagText(face, SURF, ("face " + std::to_string(indexValue(face))).c_str());
     };
 
     struct Case {
@@ -439,10 +440,10 @@ TEST_F(StepRunnerTest, ReportTellsWhatEachStepWasHanded)
         for (uint32_t layer : object.foregroundInHostOrder())
             foreground.insert(foreground.end(), object.layers[layer].polygons.begin(),
                               object.layers[layer].polygons.end());
-        const std::string surface = "face " + std::to_string(foreground.at(worked.source->index));
+        const std::string surface = "face " + std::to_string(indexValue(foreground.at(worked.source->index)));
         for (modeller::PolygonIndex face : foreground) {
             if (!host->scene.polygon(face).selected) continue;
-            EXPECT_EQ(host->scene.tagText(face, SURF), surface) << face;
+            EXPECT_EQ(host->scene.tagText(face, SURF), surface) << indexValue(face);
         }
     }
 }
@@ -485,9 +486,22 @@ TEST_F(StepRunnerTest, LayersAreNumberedFromOne)
     std::vector<modeller::EditChange> changed = {{true, COLR, "", false, 0, 1}};
     EXPECT_EQ(report.steps[0].changes, changed);
 
-    EXPECT_EQ(steps({"--layer", "1,3", "Clear_SketchCol"}), cli::kExitUsage);
-    EXPECT_EQ(report.error, "the object has no layer 3 (its layers: 1, 2)");
+    // what the file lacks fails that file, not the arguments
+    EXPECT_EQ(steps({"--layer", "1,3", "Clear_SketchCol"}), cli::kExitFileLacks);
+    EXPECT_EQ(report.error, "--layer 1,3: the object has no layer 3 (its layers: 1, 2)");
     EXPECT_TRUE(report.steps.empty());
+
+    // all, a range (the layers it holds) and a name
+    for (const char *layers : {"all", "1-5", "name=Second"}) {
+        SCOPED_TRACE(layers);
+        host->scene.object(scene.object).layers[1].name = "Second";
+        ASSERT_EQ(steps({"--layer", layers, "--select", "pol:all", "Clear_SketchCol"}), cli::kExitOk) << report.error;
+        EXPECT_EQ(report.steps[0].workedOn.layers,
+                  (std::string(layers) == "name=Second" ? std::vector<int>{2} : std::vector<int>{1, 2}));
+    }
+    EXPECT_EQ(steps({"--layer", "name=Third", "Clear_SketchCol"}), cli::kExitFileLacks);
+    EXPECT_EQ(report.error,
+              "--layer name=Third: the object has no layer named \"Third\" (its layer names: \"Second\")");
 }
 
 }  // namespace

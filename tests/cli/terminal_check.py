@@ -87,7 +87,7 @@ assert "tessivane: " not in out, out
 
 # many files: the line tells which file the batch waits for, and leaves before each report
 rig = f"{examples}/rig.lwo"
-batch = ["run", tile, rig, "--select", "pol:all", "Clear_SketchCol", "--out-dir", folder, "-j", "2"]
+batch = ["run", tile, rig, "--select", "pol:all", "Clear_SketchCol", "--out-dir", folder, "--base", examples, "-j", "2"]
 status, seen, out, _ = on_terminal(batch, env=now)
 assert status == 0, (status, seen, out)
 assert f"\rtessivane: file 1 of 2: {tile}" in seen and f"\rtessivane: file 2 of 2: {rig}" in seen, repr(seen)

@@ -52,6 +52,11 @@ TEST_F(ViewCommandTest, ArgumentsItDoesNotTakeAreUsageErrors)
         {"run", copy, "--select", "pol:all", "FixMirrorEdgeWgt", "--view", copy},
         {"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "-o", page, "--view", page},
         {"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "-o", "-", "--view", "-"},
+        // the pages of a batch: of several files, each its own
+        {"run", tile, "--view-dir"},
+        {"run", tile, "FixMirrorEdgeWgt", "--view-dir", folder.string()},
+        {"run", tile, copy, "FixMirrorEdgeWgt", "--view-dir", folder.string()},
+        {"run", tile, (folder / "index").string(), "FixMirrorEdgeWgt", "--view-dir", folder.string()},
     };
     const std::string before = fileBytes(copy);
     for (const std::vector<std::string> &args : cases) {
@@ -131,6 +136,35 @@ TEST_F(ViewCommandTest, WhatCannotBeReadOrWrittenIsAFileErrorThatLeavesNoPage)
     EXPECT_EQ(program({"view", tile, "-o", unwritable}), cli::kExitFile);
     EXPECT_NE(errors.find(unwritable), std::string::npos) << errors;
     EXPECT_EQ(filesInFolder(), 1u);
+}
+
+// A batch's index shows the files' names and the modules' texts as text, never as the page's markup
+// (a name with '&', which Windows allows too, and the module's quotes);
+// a folder that cannot take the pages leaves nothing behind, and says so.
+TEST_F(ViewCommandTest, ABatchIndexesItsPages)
+{
+    const std::string marked = (folder / "R&D.lwo").string(), pages = (folder / "pages").string();
+    fs::copy_file(tile, marked);
+    fs::create_directories(pages);
+    ASSERT_EQ(program({"run", tile, marked, "--select", "pol:all", "FixMirrorEdgeWgt", "--view-dir", pages}),
+              cli::kExitOk)
+        << errors;
+    EXPECT_TRUE(fs::exists(folder / "pages" / "R&D.lwo.html"));
+    EXPECT_TRUE(fs::exists(folder / "pages" / "tile.lwo.html"));
+    const std::string index = fileBytes(pages + "/index.html");
+    EXPECT_NE(index.find("R&amp;D.lwo</td>"), std::string::npos) << index;
+    EXPECT_NE(index.find("<a href=\"R&amp;D.lwo.html\">page</a>"), std::string::npos) << index;
+    EXPECT_NE(index.find("<li class=\"ok\">FixMirrorEdgeWgt: went through (result 0); map WGHT &quot;Edge Weight&quot;: "
+                         "16 set</li>"),
+              std::string::npos)
+        << index;
+    EXPECT_EQ(size_t(std::distance(fs::directory_iterator(pages), {})), 3u);
+
+    const std::string missing = (folder / "no-such-folder").string();
+    EXPECT_EQ(program({"run", tile, marked, "--select", "pol:all", "FixMirrorEdgeWgt", "--view-dir", missing}),
+              cli::kExitFile);
+    EXPECT_NE(errors.find(missing + "/index.html"), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(missing));
 }
 
 TEST_F(ViewCommandTest, RunWritesItsPageOnlyWhenEveryStepWentThrough)

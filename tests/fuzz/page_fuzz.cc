@@ -59,6 +59,13 @@ size_t blockOf(std::string_view header, const std::string &name)
     return std::strtoul(std::string(header.substr(key + name.size() + 3, 12)).c_str(), nullptr, 10);
 }
 
+// Whether the header gives `name` one value for every element ({"all": value}) in place of an array.
+bool oneForAll(std::string_view header, const std::string &name)
+{
+    size_t key = header.find("\"" + name + "\":");
+    return key != std::string_view::npos && header.substr(key + name.size() + 3).starts_with("{\"all\":");
+}
+
 uint64_t countOf(std::string_view header, const std::string &name)
 {
     size_t counts = header.find("\"counts\":{");
@@ -113,11 +120,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const struct {
         const char *name;
         uint64_t bytes;
+        bool column;  // may be one value for all its elements
     } arrays[] = {
-        {"positions", 12 * points},    {"pointLayers", layerBytes * points},     {"polygonStarts", 4 * (polygons + 1)},
-        {"cornerPoints", 4 * corners}, {"polygonLayers", layerBytes * polygons}, {"polygonTypes", polygons},
+        {"positions", 12 * points, false},         {"pointLayers", layerBytes * points, true},
+        {"polygonStarts", 4 * (polygons + 1), false}, {"cornerPoints", 4 * corners, false},
+        {"polygonLayers", layerBytes * polygons, true}, {"polygonTypes", polygons, true},
     };
     for (const auto &array : arrays) {
+        if (array.column && oneForAll(header, array.name)) continue;
         size_t block = blockOf(header, array.name);
         if (block >= blocks.size()) fault(std::string(array.name) + " names no array");
         if (decodedSize(blocks[block]) != array.bytes)

@@ -34,7 +34,7 @@ TEST_F(MissingServicesTest, NoMessageServiceGivesTwoWithoutAnEdit)
         resetHost();
         build();
         host->answers.push_back(modeller::PanelAnswer::untouched());
-        host->withheld.insert(LWMESSAGEFUNCS_GLOBAL);
+        host->faults.withheld.insert(LWMESSAGEFUNCS_GLOBAL);
         bool clearsColour = server.name == "Clear_SketchCol";
         EXPECT_EQ(run(server.name), clearsColour ? 0 : 2);
         EXPECT_TRUE(host->messages.empty());

@@ -111,7 +111,7 @@ void ModuleTest::forEachFault(const std::function<void(int64_t n)> &attempt, boo
     if (!counted_) GTEST_SKIP() << "the shipped module has no fault points";
     for (int64_t n = 0; n < 100000; ++n) {
         resetHost();
-        if (hostRefusals) host->refuse = [this](std::string_view what) { return faults.refuse(what); };
+        if (hostRefusals) host->faults.refuse = [this](std::string_view what) { return faults.refuse(what); };
         size_t liveBefore = faults.liveBlocks();
         faults.failAfter(n);
         attempt(n);

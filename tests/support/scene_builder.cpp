@@ -52,7 +52,7 @@ void SceneBuilder::pointValue(modeller::VMap &map, modeller::PointIndex point, s
 {
     std::vector<float> v(value);
     v.resize(std::max<size_t>(v.size(), static_cast<size_t>(map.dimension)));
-    map.setPointValue(point, v.data());
+    map.setPointValue(host.scene, point, v.data());
 }
 
 void SceneBuilder::cornerValue(modeller::VMap &map, modeller::PointIndex point, modeller::PolygonIndex polygon,
@@ -60,7 +60,7 @@ void SceneBuilder::cornerValue(modeller::VMap &map, modeller::PointIndex point, 
 {
     std::vector<float> v(value);
     v.resize(std::max<size_t>(v.size(), static_cast<size_t>(map.dimension)));
-    map.setCornerValue(point, polygon, v.data());
+    map.setCornerValue(host.scene, point, polygon, v.data());
 }
 
 uint32_t SceneBuilder::layer(int number, bool foreground)

@@ -20,6 +20,14 @@ std::string number(uint64_t value)
 {
     return std::to_string(value);
 }
+std::string number(PointIndex point)
+{
+    return number(indexValue(point));
+}
+std::string number(PolygonIndex polygon)
+{
+    return number(indexValue(polygon));
+}
 
 std::string mapName(const VMap &map)
 {
@@ -42,9 +50,9 @@ struct Placement {
     {
         for (const Layer &layer : object.layers) {
             for (uint32_t i = 0; i < layer.points.size(); ++i)
-                point[layer.points[i]] = i;
+                point[indexValue(layer.points[i])] = i;
             for (uint32_t i = 0; i < layer.polygons.size(); ++i)
-                polygon[layer.polygons[i]] = i;
+                polygon[indexValue(layer.polygons[i])] = i;
         }
     }
 };
@@ -61,24 +69,25 @@ std::string layerFaults(const Scene &scene, uint32_t objectIndex, uint32_t layer
         return where + "parent " + number(layer.parent) + " names no layer";
 
     for (PointIndex p : layer.points) {
-        if (p >= scene.pointCount()) return where + "lists point " + number(p) + " of " + number(scene.pointCount());
+        if (indexValue(p) >= scene.pointCount())
+            return where + "lists point " + number(p) + " of " + number(scene.pointCount());
         const PointData &point = scene.point(p);
         if (point.object != objectIndex || point.layer != layerIndex)
             return where + "lists point " + number(p) + " of object " + number(point.object) + " layer " +
                    number(point.layer);
-        if (pointListed[p]++) return where + "point " + number(p) + " is listed twice";
+        if (pointListed[indexValue(p)]++) return where + "point " + number(p) + " is listed twice";
     }
     for (PolygonIndex q : layer.polygons) {
-        if (q >= scene.polygonCount())
+        if (indexValue(q) >= scene.polygonCount())
             return where + "lists polygon " + number(q) + " of " + number(scene.polygonCount());
         const PolygonData &polygon = scene.polygon(q);
         if (polygon.object != objectIndex || polygon.layer != layerIndex)
             return where + "lists polygon " + number(q) + " of object " + number(polygon.object) + " layer " +
                    number(polygon.layer);
-        if (polygonListed[q]++) return where + "polygon " + number(q) + " is listed twice";
+        if (polygonListed[indexValue(q)]++) return where + "polygon " + number(q) + " is listed twice";
         for (uint32_t c = 0; c < polygon.cornerCount; ++c) {
             PointIndex corner = scene.cornerPoint(q, c);
-            if (corner == kNone) return where + "polygon " + number(q) + " corner " + number(c) + " is no point";
+            if (corner == kNoPoint) return where + "polygon " + number(q) + " corner " + number(c) + " is no point";
             const PointData &point = scene.point(corner);
             if (point.object != objectIndex || point.layer != layerIndex)
                 return where + "polygon " + number(q) + " corner " + number(c) + " is point " + number(corner) +
@@ -111,10 +120,11 @@ std::string tagFaults(const Scene &scene)
         if (!types.insert(column.type).second) return where + "two columns";
         std::string fault;
         size_t visited = 0;
-        column.values.forEach([&](PolygonIndex q, const uint32_t *value) {
+        column.values.forEach([&](uint32_t polygon, const uint32_t *value) {
+            const PolygonIndex q{polygon};
             ++visited;
             if (!fault.empty()) return;
-            if (q >= scene.polygonCount()) {
+            if (polygon >= scene.polygonCount()) {
                 fault = where + "a value on polygon " + number(q) + " of " + number(scene.polygonCount());
                 return;
             }
@@ -139,14 +149,17 @@ std::string mapFaults(const Scene &scene, uint32_t objectIndex)
             return where + "dimension " + number(uint64_t(map.dimension));
         if (map.points().width() != uint32_t(map.dimension) || map.corners().width() != uint32_t(map.dimension))
             return where + "values of another width than its dimension";
-        auto ownPoint = [&](PointIndex p) { return p < scene.pointCount() && scene.point(p).object == objectIndex; };
+        auto ownPoint = [&](PointIndex p) {
+            return indexValue(p) < scene.pointCount() && scene.point(p).object == objectIndex;
+        };
         auto ownCorner = [&](PointIndex p, PolygonIndex q) {
-            return ownPoint(p) && q < scene.polygonCount() && scene.polygon(q).object == objectIndex &&
+            return ownPoint(p) && indexValue(q) < scene.polygonCount() && scene.polygon(q).object == objectIndex &&
                    scene.polygon(q).layer == scene.point(p).layer;
         };
         std::string fault;
         size_t visited = 0;
-        map.points().forEach([&](PointIndex p, const float *) {
+        map.points().forEach([&](uint32_t point, const float *) {
+            const PointIndex p{point};
             ++visited;
             if (fault.empty() && !ownPoint(p)) fault = where + "a value on point " + number(p) + ", not the object's";
         });
@@ -161,8 +174,8 @@ std::string mapFaults(const Scene &scene, uint32_t objectIndex)
                 fault = where + "a value on corner " + number(corner) + " of " + number(scene.cornerCount());
                 return;
             }
-            PolygonIndex q = scene.cornerPolygon(corner);
-            PointIndex p = scene.pointIndex(scene.cornerHandle(corner));
+            PolygonIndex q = scene.cornerPolygon(CornerIndex{corner});
+            PointIndex p = scene.pointIndex(scene.cornerHandle(CornerIndex{corner}));
             if (!ownCorner(p, q))
                 fault = where + "a value on point " + number(p) + " of polygon " + number(q) + " outside its layer";
         });
@@ -206,7 +219,8 @@ std::string layerDifference(const Scene &a, const Layer &first, const Lwo2LayerL
         if (one.cornerCount != other.cornerCount)
             return where + number(one.cornerCount) + " and " + number(other.cornerCount) + " corners";
         for (uint32_t c = 0; c < one.cornerCount; ++c)
-            if (placeA.point[a.cornerPoint(first.polygons[i], c)] != placeB.point[b.cornerPoint(second.polygons[i], c)])
+            if (placeA.point[indexValue(a.cornerPoint(first.polygons[i], c))] !=
+                placeB.point[indexValue(b.cornerPoint(second.polygons[i], c))])
                 return where + "corner " + number(c) + " differs";
     }
     return {};
@@ -244,8 +258,8 @@ std::string tagDifference(const Scene &a, const Object &first, const Scene &b, c
 }
 
 // The values of one map in the other scene, point by point and corner by corner.
-std::string mapValueDifference(const Scene &a, const VMap &one, const Placement &placeA, const Object &second,
-                               const VMap &other)
+std::string mapValueDifference(const Scene &a, const VMap &one, const Placement &placeA, const Scene &b,
+                               const Object &second, const VMap &other)
 {
     std::string where = "map " + mapName(one) + ": ";
     if (one.dimension != other.dimension)
@@ -255,29 +269,32 @@ std::string mapValueDifference(const Scene &a, const VMap &one, const Placement 
     if (one.cornerValueCount() != other.cornerValueCount())
         return where + number(one.cornerValueCount()) + " and " + number(other.cornerValueCount()) + " polygon values";
     size_t bytes = sizeof(float) * static_cast<size_t>(one.dimension);
-    auto otherPoint = [&](PointIndex p) { return second.layers[a.point(p).layer].points[placeA.point[p]]; };
-    auto otherPolygon = [&](PolygonIndex q) { return second.layers[a.polygon(q).layer].polygons[placeA.polygon[q]]; };
+    auto otherPoint = [&](PointIndex p) { return second.layers[a.point(p).layer].points[placeA.point[indexValue(p)]]; };
+    auto otherPolygon = [&](PolygonIndex q) {
+        return second.layers[a.polygon(q).layer].polygons[placeA.polygon[indexValue(q)]];
+    };
     std::string difference;
-    one.points().forEach([&](PointIndex p, const float *mine) {
-        const float *value = other.pointValue(otherPoint(p));
+    one.points().forEach([&](uint32_t p, const float *mine) {
+        const float *value = other.pointValue(otherPoint(PointIndex{p}));
         if (difference.empty() && (!value || !sameBits(mine, value, bytes)))
             difference = where + "the value of point " + number(placeA.point[p]) + " differs";
     });
     auto compareCorner = [&](PointIndex p, PolygonIndex q, const float *mine) {
-        const float *value = other.cornerValue(otherPoint(p), otherPolygon(q));
+        const float *value = other.cornerValue(b, otherPoint(p), otherPolygon(q));
         if (difference.empty() && (!value || !sameBits(mine, value, bytes)))
-            difference = where + "the value of point " + number(placeA.point[p]) + " on polygon " +
-                         number(placeA.polygon[q]) + " differs";
+            difference = where + "the value of point " + number(placeA.point[indexValue(p)]) + " on polygon " +
+                         number(placeA.polygon[indexValue(q)]) + " differs";
     };
     one.corners().forEach([&](uint32_t corner, const float *mine) {
-        compareCorner(a.pointIndex(a.cornerHandle(corner)), a.cornerPolygon(corner), mine);
+        compareCorner(a.pointIndex(a.cornerHandle(CornerIndex{corner})), a.cornerPolygon(CornerIndex{corner}), mine);
     });
     for (const VMap::OffCornerValue &value : one.offCornerValues())
         compareCorner(value.point, value.polygon, value.value);
     return difference;
 }
 
-std::string mapDifference(const Scene &a, const Object &first, const Placement &placeA, const Object &second)
+std::string mapDifference(const Scene &a, const Object &first, const Placement &placeA, const Scene &b,
+                          const Object &second)
 {
     std::unordered_map<std::string, const VMap *> others;
     for (const VMap &map : second.vmaps)
@@ -285,7 +302,7 @@ std::string mapDifference(const Scene &a, const Object &first, const Placement &
     for (const VMap &map : first.vmaps) {
         auto found = others.find(lwo2::mapKey(map.type, map.name));
         if (found == others.end()) return "map " + mapName(map) + " is missing";
-        std::string difference = mapValueDifference(a, map, placeA, second, *found->second);
+        std::string difference = mapValueDifference(a, map, placeA, b, second, *found->second);
         if (!difference.empty()) return difference;
         others.erase(found);
     }
@@ -374,10 +391,11 @@ std::string sceneFaults(const Scene &scene, uint32_t objectIndex)
         std::string fault = layerFaults(scene, objectIndex, l, pointListed, polygonListed);
         if (!fault.empty()) return fault;
     }
-    for (PointIndex p = 0; p < scene.pointCount(); ++p)
-        if (scene.point(p).object == objectIndex && !pointListed[p]) return "point " + number(p) + " is in no layer";
-    for (PolygonIndex q = 0; q < scene.polygonCount(); ++q)
-        if (scene.polygon(q).object == objectIndex && !polygonListed[q])
+    for (PointIndex p{0}; indexValue(p) < scene.pointCount(); ++p)
+        if (scene.point(p).object == objectIndex && !pointListed[indexValue(p)])
+            return "point " + number(p) + " is in no layer";
+    for (PolygonIndex q{0}; indexValue(q) < scene.polygonCount(); ++q)
+        if (scene.polygon(q).object == objectIndex && !polygonListed[indexValue(q)])
             return "polygon " + number(q) + " is in no layer";
     for (uint32_t layer : object.foreground)
         if (layer >= object.layers.size()) return "foreground layer " + number(layer) + " does not exist";
@@ -397,7 +415,7 @@ std::string sceneDifference(const Scene &a, uint32_t objectA, const Scene &b, ui
         difference = number(first.texts.size()) + " and " + number(second.texts.size()) + " tag texts";
     if (difference.empty()) difference = textDifference(first, second);
     if (difference.empty()) difference = tagDifference(a, first, b, second);
-    if (difference.empty()) difference = mapDifference(a, first, placeA, second);
+    if (difference.empty()) difference = mapDifference(a, first, placeA, b, second);
     return difference;
 }
 
@@ -420,19 +438,22 @@ SceneSnapshot snapshot(const Scene &scene, uint32_t objectIndex)
     taken.layout = layoutOf(object);
 
     for (const TagColumn &column : scene.tagColumns())
-        column.values.forEach([&](PolygonIndex q, const uint32_t *value) {
-            if (q < scene.polygonCount() && scene.polygon(q).object == objectIndex)
+        column.values.forEach([&](uint32_t polygon, const uint32_t *value) {
+            const PolygonIndex q{polygon};
+            if (polygon < scene.polygonCount() && scene.polygon(q).object == objectIndex)
                 taken.tags.push_back({"tag " + lwidText(column.type), q, *value});
         });
     for (const VMap &map : object.vmaps) {
         std::string group = "map " + mapName(map);
         taken.maps.push_back(group);
         auto add = [&](PointIndex p, PolygonIndex q, const float *value) {
-            taken.mapValues.push_back({group, uint64_t(p) << 32 | q, {value, value + map.dimension}});
+            taken.mapValues.push_back(
+                {group, uint64_t(indexValue(p)) << 32 | indexValue(q), {value, value + map.dimension}});
         };
-        map.points().forEach([&](PointIndex p, const float *value) { add(p, kNone, value); });
+        map.points().forEach([&](uint32_t p, const float *value) { add(PointIndex{p}, kNoPolygon, value); });
         map.corners().forEach([&](uint32_t corner, const float *value) {
-            add(scene.pointIndex(scene.cornerHandle(corner)), scene.cornerPolygon(corner), value);
+            add(scene.pointIndex(scene.cornerHandle(CornerIndex{corner})), scene.cornerPolygon(CornerIndex{corner}),
+                value);
         });
         for (const VMap::OffCornerValue &value : map.offCornerValues())
             add(value.point, value.polygon, value.value);

@@ -42,7 +42,7 @@ struct SceneSnapshot {
     };
     struct MapValue {
         std::string group;  // "map WGHT \"Weight\""
-        uint64_t element;   // point << 32 | polygon, the polygon kNone for a per-point value
+        uint64_t element;   // point << 32 | polygon, the polygon kNoPolygon for a per-point value
         std::vector<float> value;
         auto key() const { return std::tie(group, element); }
     };

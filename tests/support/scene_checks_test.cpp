@@ -30,8 +30,8 @@ void buildSoundScene(Scene &scene)
     scene.setTagValue(triangle, kSurf, scene.object(object).internText("Skin"));
     VMap &map = scene.addVMap(object, kWght, "Weight", 1);
     float one = 1, half = 0.5f;
-    map.setPointValue(a, &one);
-    map.setCornerValue(b, triangle, &half);
+    map.setPointValue(scene, a, &one);
+    map.setCornerValue(scene, b, triangle, &half);
     layoutOf(scene.object(object)).keptChunks.push_back({lwid("SURF"), {1, 2, 3, 4}, 1});
 }
 
@@ -53,21 +53,22 @@ TEST(SceneChecks, SoundSceneHasNoFaultsAndEqualsItself)
 TEST(SceneChecks, FaultsAreReported)
 {
     const Case cases[] = {
-        {"a point listed in a layer it is not in", [](Scene &s) { s.object(0).layers[1].points.push_back(0); },
-         "lists point 0 of object 0 layer 0"},
-        {"a point listed twice", [](Scene &s) { s.object(0).layers[0].points.push_back(1); }, "listed twice"},
+        {"a point listed in a layer it is not in",
+         [](Scene &s) { s.object(0).layers[1].points.push_back(PointIndex{0}); }, "lists point 0 of object 0 layer 0"},
+        {"a point listed twice", [](Scene &s) { s.object(0).layers[0].points.push_back(PointIndex{1}); },
+         "listed twice"},
         {"a point in no layer", [](Scene &s) { s.object(0).layers[0].points.pop_back(); }, "point 3 is in no layer"},
         {"a corner in another layer",
          [](Scene &s) {
              PointIndex p = s.addPoint(0, 1, {});
-             PointIndex corners[] = {0, p};
+             PointIndex corners[] = {PointIndex{0}, p};
              s.addPolygon(0, 1, kFace, corners);
          },
          "corner 0 is point 0 of another layer"},
         {"a parent that names no layer", [](Scene &s) { s.object(0).layers[1].parent = 7; }, "parent 7 names no layer"},
         {"a foreground layer that does not exist", [](Scene &s) { s.object(0).foreground.push_back(5); },
          "foreground layer 5"},
-        {"a tag without its text", [](Scene &s) { s.setTagValue(0, kSurf, 9); }, "has text 9 of 1"},
+        {"a tag without its text", [](Scene &s) { s.setTagValue(PolygonIndex{0}, kSurf, 9); }, "has text 9 of 1"},
         {"a text indexed at the wrong place", [](Scene &s) { s.object(0).textIndex["Skin"] = 1; },
          "not indexed at its first place"},
         {"a map value on another object's point",
@@ -75,13 +76,13 @@ TEST(SceneChecks, FaultsAreReported)
              uint32_t other = s.addObject("other.lwo");
              s.addLayer(other, 0);
              float value = 2;
-             s.object(0).vmaps[0].setPointValue(s.addPoint(other, 0, {}), &value);
+             s.object(0).vmaps[0].setPointValue(s, s.addPoint(other, 0, {}), &value);
          },
          "not the object's"},
         {"a corner value outside the polygon's layer",
          [](Scene &s) {
              float value = 2;
-             s.object(0).vmaps[0].setCornerValue(s.addPoint(0, 1, {}), 0, &value);
+             s.object(0).vmaps[0].setCornerValue(s, s.addPoint(0, 1, {}), PolygonIndex{0}, &value);
          },
          "outside its layer"},
         {"the same map twice", [](Scene &s) { s.addVMap(0, kWght, "Weight", 1); }, "listed twice"},
@@ -113,14 +114,18 @@ TEST(SceneChecks, DifferencesAreReported)
         {"a layer's name", [](Scene &s) { s.object(0).layers[1].name = "Bones"; }, "layer 1: name"},
         {"a layer's kept header bytes", [](Scene &s) { layoutOf(s.object(0)).layer(0).extraHeader = {0}; },
          "kept bytes"},
-        {"a point's position", [](Scene &s) { s.point(0).position.z = -0.0f; }, "point 0 moved"},
-        {"a polygon's type", [](Scene &s) { s.polygon(0).type = lwid("BONE"); }, "type FACE and BONE"},
-        {"a polygon's flags", [](Scene &s) { s.polygon(0).flags = 1; }, "flags 0 and 1"},
-        {"a tag's text", [](Scene &s) { s.setTagValue(0, kSurf, s.object(0).internText("Bone")); }, "tag text"},
-        {"a tag removed", [](Scene &s) { s.setTagValue(0, kSurf, kNone); }, "tag SURF \"Skin\" and none"},
-        {"a tag of another type", [](Scene &s) { s.setTagText(0, lwid("PART"), "Skin"); }, "tag PART none"},
-        {"a point value", [](Scene &s) { s.object(0).vmaps[0].pointValue(0)[0] = 2; }, "the value of point 0"},
-        {"a corner value removed", [](Scene &s) { s.object(0).vmaps[0].removeCornerValue(1, 0); },
+        {"a point's position", [](Scene &s) { s.point(PointIndex{0}).position.z = -0.0f; }, "point 0 moved"},
+        {"a polygon's type", [](Scene &s) { s.polygon(PolygonIndex{0}).type = lwid("BONE"); }, "type FACE and BONE"},
+        {"a polygon's flags", [](Scene &s) { s.polygon(PolygonIndex{0}).flags = 1; }, "flags 0 and 1"},
+        {"a tag's text", [](Scene &s) { s.setTagValue(PolygonIndex{0}, kSurf, s.object(0).internText("Bone")); },
+         "tag text"},
+        {"a tag removed", [](Scene &s) { s.setTagValue(PolygonIndex{0}, kSurf, kNone); }, "tag SURF \"Skin\" and none"},
+        {"a tag of another type", [](Scene &s) { s.setTagText(PolygonIndex{0}, lwid("PART"), "Skin"); },
+         "tag PART none"},
+        {"a point value", [](Scene &s) { s.object(0).vmaps[0].pointValue(PointIndex{0})[0] = 2; },
+         "the value of point 0"},
+        {"a corner value removed",
+         [](Scene &s) { s.object(0).vmaps[0].removeCornerValue(s, PointIndex{1}, PolygonIndex{0}); },
          "1 and 0 polygon values"},
         {"a map missing", [](Scene &s) { s.object(0).vmaps.clear(); }, "map WGHT \"Weight\" is missing"},
         {"a map added", [](Scene &s) { s.addVMap(0, lwid("RGB "), "Paint", 3); }, "map RGB  \"Paint\" is new"},
@@ -154,28 +159,34 @@ TEST(SceneChecks, ReportedChangesAreCheckedAgainstTheScene)
     float two = 2, nan = std::numeric_limits<float>::quiet_NaN();
     const ChangeCase cases[] = {
         {"nothing changed, nothing reported", [](Scene &) {}, {}, ""},
-        {"a tag set and reported", [](Scene &s) { s.setTagText(0, kSurf, "Bone"); }, {surf(1, 0)}, ""},
-        {"a tag removed and reported", [](Scene &s) { s.setTagValue(0, kSurf, kNone); }, {surf(0, 1)}, ""},
-        {"a tag set back where it was", [](Scene &s) { s.setTagText(0, kSurf, "Skin"); }, {}, ""},
-        {"a tag set, unreported", [](Scene &s) { s.setTagText(0, kSurf, "Bone"); }, {}, "SURF: changed 1 set"},
+        {"a tag set and reported", [](Scene &s) { s.setTagText(PolygonIndex{0}, kSurf, "Bone"); }, {surf(1, 0)}, ""},
+        {"a tag removed and reported",
+         [](Scene &s) { s.setTagValue(PolygonIndex{0}, kSurf, kNone); },
+         {surf(0, 1)},
+         ""},
+        {"a tag set back where it was", [](Scene &s) { s.setTagText(PolygonIndex{0}, kSurf, "Skin"); }, {}, ""},
+        {"a tag set, unreported",
+         [](Scene &s) { s.setTagText(PolygonIndex{0}, kSurf, "Bone"); },
+         {},
+         "SURF: changed 1 set"},
         {"a tag removed, reported as set",
-         [](Scene &s) { s.setTagValue(0, kSurf, kNone); },
+         [](Scene &s) { s.setTagValue(PolygonIndex{0}, kSurf, kNone); },
          {surf(1, 0)},
          "changed 0 set, 1 removed"},
         {"a change reported, none made", [](Scene &) {}, {weight(1, 0)}, "reported 1 set, 0 removed; nothing changed"},
         {"a point value replaced and reported",
-         [&](Scene &s) { s.object(0).vmaps[0].setPointValue(0, &two); },
+         [&](Scene &s) { s.object(0).vmaps[0].setPointValue(s, PointIndex{0}, &two); },
          {weight(1, 0)},
          ""},
         {"a corner value removed, unreported",
-         [](Scene &s) { s.object(0).vmaps[0].removeCornerValue(1, 0); },
+         [](Scene &s) { s.object(0).vmaps[0].removeCornerValue(s, PointIndex{1}, PolygonIndex{0}); },
          {},
          "changed 0 set, 1 removed"},
         {"a map created, unreported", [](Scene &s) { s.addVMap(0, lwid("RGB "), "Paint", 3); }, {}, "created"},
         {"a map gone", [](Scene &s) { s.object(0).vmaps.clear(); }, {}, "is gone"},
         {"the same map reported twice", [](Scene &) {}, {weight(0, 0), weight(0, 0)}, "twice"},
         {"a point moved",
-         [](Scene &s) { s.point(1).position.x = 3; },
+         [](Scene &s) { s.point(PointIndex{1}).position.x = 3; },
          {},
          "beyond its edits: point 1 of the object moved"},
         {"a text replaced",
@@ -186,7 +197,7 @@ TEST(SceneChecks, ReportedChangesAreCheckedAgainstTheScene)
     for (const ChangeCase &test : cases) {
         Scene scene;
         buildSoundScene(scene);
-        scene.object(0).vmaps[0].setPointValue(3, &nan);  // a NaN left alone is no change
+        scene.object(0).vmaps[0].setPointValue(scene, PointIndex{3}, &nan);  // a NaN left alone is no change
         support::SceneSnapshot before = support::snapshot(scene, 0);
         test.change(scene);
         std::string mismatch = support::changeMismatch(before, support::snapshot(scene, 0), test.reported);

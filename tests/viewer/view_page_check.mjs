@@ -5,7 +5,7 @@
 //   node view_page_check.mjs small|large TESSIVANE VIEW_FIXTURES EXAMPLES OUT
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { accessSync, constants, mkdirSync, rmSync } from 'node:fs';
+import { accessSync, constants, mkdirSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join, delimiter } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
@@ -58,8 +58,8 @@ async function writeAndOpen(input, name) {
 
 const shoot = (page, name) => page.screenshot({ path: join(out, `${name}.png`) });
 
-// The colour on the canvas at a place on the page, read from the canvas itself.
-const pixelAt = (page, [x, y]) => page.evaluate(async ([x, y]) => {
+// The colours at many places at once, from one copy of the canvas.
+const pixelsAt = (page, places) => page.evaluate(async (places) => {
   await window.tessivane.drawn();
   const canvas = document.querySelector('#view canvas'), rect = canvas.getBoundingClientRect();
   const copy = document.createElement('canvas');
@@ -67,9 +67,34 @@ const pixelAt = (page, [x, y]) => page.evaluate(async ([x, y]) => {
   copy.height = canvas.height;
   const context = copy.getContext('2d');
   context.drawImage(canvas, 0, 0);
-  const scale = canvas.width / rect.width;
-  return Array.from(context.getImageData(Math.round((x - rect.left) * scale), Math.round((y - rect.top) * scale), 1, 1).data.slice(0, 3));
-}, [x, y]);
+  const scale = canvas.width / rect.width, all = context.getImageData(0, 0, copy.width, copy.height).data;
+  return places.map(([x, y]) => {
+    const at = (Math.round((y - rect.top) * scale) * copy.width + Math.round((x - rect.left) * scale)) * 4;
+    return [all[at], all[at + 1], all[at + 2]];
+  });
+}, places);
+
+// The colour on the canvas at a place on the page, read from the canvas itself.
+const pixelAt = async (page, place) => (await pixelsAt(page, [place]))[0];
+
+// Every pixel of the canvas, as [x, y] on the page with its colour, where keep(colour) holds.
+const pixelsWhere = (page, keep) => page.evaluate(async (keep) => {
+  await window.tessivane.drawn();
+  const test = new Function('rgb', `return (${keep})(rgb)`);
+  const canvas = document.querySelector('#view canvas'), rect = canvas.getBoundingClientRect();
+  const copy = document.createElement('canvas');
+  copy.width = canvas.width;
+  copy.height = canvas.height;
+  const context = copy.getContext('2d');
+  context.drawImage(canvas, 0, 0);
+  const scale = canvas.width / rect.width, all = context.getImageData(0, 0, copy.width, copy.height).data;
+  const found = [];
+  for (let i = 0; i < all.length; i += 4)
+    if (test([all[i], all[i + 1], all[i + 2]])) found.push([rect.left + (i / 4 % copy.width) / scale, rect.top + Math.floor(i / 4 / copy.width) / scale]);
+  return found;
+}, keep.toString());
+
+const near = (a, b, tolerance) => a.every((v, i) => Math.abs(v - b[i]) <= tolerance);
 
 const centreOf = (page, polygon) => page.evaluate((p) => window.tessivane.screenPosition(p), polygon);
 const rgb = (text) => text.match(/\d+/g).map(Number);
@@ -197,6 +222,67 @@ async function checkColours() {
   const hover = await page.textContent('#hover');
   for (const line of ['polygon 0 (FACE, 4 corners)', 'layer 1', 'SURF "Left"', 'RGB  "Paint": 1 0 0 | 1 0 0 | 1 0 0 | 1 0 0'])
     assert.ok(hover.includes(line), `hover shows ${line}: ${hover}`);
+
+  // a UV map lays its checker on the mesh: across the left quad, U goes from 0 to 1/2 over four of
+  // its eight squares, in its two colours by turns; the flat layout beside it draws the quads' edges
+  await page.selectOption('#shown', { label: 'TXUV "Checker" (map)' });
+  const across = await page.evaluate(() => Array.from({ length: 64 }, (_, i) => window.tessivane.screenPosition([0.02 + i * 0.96 / 63, 0.47, 0])));
+  const checker = [[0xf0, 0xf0, 0xe8], [0x2a, 0x5c, 0xb8]];
+  const squares = (await pixelsAt(page, across)).map((colour) => checker.findIndex((c) => near(colour, c, 3)));
+  const seen = squares.filter((square) => square >= 0);
+  assert.ok(seen.length >= 56, `the checker's two colours across the quad: ${squares}`);
+  const turns = seen.filter((square, i) => i > 0 && square !== seen[i - 1]).length;
+  assert.equal(turns, 3, `four squares across the quad, by turns: ${squares}`);
+  assert.match(await page.textContent('#legend'), /UVs through a checker of 8 \u00d7 8 squares/);
+  const layout = await page.evaluate(() => {
+    const canvas = document.getElementById('uv-layout'), context = canvas.getContext('2d'), size = canvas.width;
+    const at = (u, v) => Array.from(context.getImageData(Math.round(u * size), Math.round((1 - v) * size), 1, 1).data.slice(0, 3));
+    return { shown: !canvas.hidden && canvas.getBoundingClientRect().width > 0, edge: at(0.5, 0.3), inside: at(0.3, 0.3) };
+  });
+  assert.ok(layout.shown, 'the UV layout is shown beside the mesh');
+  assert.ok(layout.edge[0] > 180 && layout.edge[1] < 80, `the shared edge at U 1/2 in the layout: ${layout.edge}`);
+  assert.ok(checker.some((c) => near(layout.inside, c, 3)), `the checker inside the layout: ${layout.inside}`);
+  await shoot(page, 'colours-uv');
+  await page.selectOption('#shown', { label: 'shading' });
+  assert.ok(await page.isHidden('#uv-layout'), 'the layout goes with the UV map');
+
+  // the tooltip stays inside the window however close to its corner the pointer is
+  await page.mouse.move(360, 350);
+  await page.mouse.wheel(0, -3000);
+  for (const corner of [[700, 690], [5, 695], [700, 5]]) {
+    await page.mouse.move(...corner);
+    await page.waitForSelector('#hover:not([hidden])');
+    const box = await page.locator('#hover').boundingBox();
+    assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= 1000 && box.y + box.height <= 700,
+      `the tooltip at ${corner} is inside the window: ${JSON.stringify(box)}`);
+  }
+  await page.close();
+}
+
+// The axes in the corner: each arrow in its colour with its letter, turning with the view.
+async function checkAxes() {
+  const { page } = await open(join(out, 'tile.html'));
+  const colours = { X: [0xe8, 0x45, 0x3c], Y: [0x46, 0xc0, 0x46], Z: [0x3c, 0x82, 0xf0] };
+  const places = () => page.evaluate(() => window.tessivane.axes());
+  const start = await places();
+  const box = await page.locator('#axes').boundingBox();
+  for (const [name, colour] of Object.entries(colours)) {
+    const { head } = start[name];
+    assert.ok(head[0] >= box.x && head[0] <= box.x + box.width && head[1] >= box.y && head[1] <= box.y + box.height, `${name} in the corner`);
+    const around = [];
+    for (let dx = -2; dx <= 2; ++dx) for (let dy = -2; dy <= 2; ++dy) around.push([head[0] + dx, head[1] + dy]);
+    assert.ok((await pixelsAt(page, around)).some((c) => near(c, colour, 12)), `the ${name} arrow in its colour`);
+    const label = page.locator('#axes span', { hasText: name });
+    assert.equal(await label.count(), 1, `the ${name} label`);
+    const place = await label.boundingBox();
+    assert.ok(Math.hypot(place.x + place.width / 2 - start[name].tip[0], place.y + place.height / 2 - start[name].tip[1]) < 12, `${name} labels its arrow`);
+  }
+  await page.mouse.move(300, 300);
+  await page.mouse.down();
+  await page.mouse.move(380, 300, { steps: 4 });
+  await page.mouse.up();
+  const turned = await places();
+  for (const name of ['X', 'Z']) assert.notDeepEqual(turned[name].head, start[name].head, `${name} turns with the view`);
   await page.close();
 }
 
@@ -250,6 +336,143 @@ async function differences(page, k) {
   return { found: [...found].sort(), marked };
 }
 
+// The README's run: the page opens on its step with the skin hidden, BNUP chosen and the bone-up
+// vectors of the changed skelegons drawn where nothing covers them.
+async function checkOpensOnTheChange() {
+  const file = join(out, 'rig-up.html');
+  tessivane('run', join(examples, 'rig.lwo'), '--select', 'pol:type=BONE', 'Set_PTagBoneUp=Z', '--view', file);
+  const { page } = await open(file);
+  assert.equal(await page.evaluate(() => window.tessivane.step), 1, 'the last step');
+  assert.deepEqual(await page.$$eval('#layers input', (boxes) => boxes.map((box) => box.checked)), [true, false], 'the skeleton alone');
+  assert.equal(await page.$eval('#shown', (select) => select.selectedOptions[0].textContent), 'BNUP (tags)');
+  const changed = await page.evaluate(() => window.tessivane.marked[0].set.map((e) => e.polygon));
+  const ups = await page.evaluate(() => window.tessivane.upVectors());
+  assert.deepEqual(ups.map((up) => up.polygon).sort(), [...changed].sort(), 'a bone-up vector for every changed skelegon');
+  // the vector's green, as a one-pixel line antialiased over the background
+  const green = ([r, g, b]) => g > r + 50 && g > b + 50;
+  for (const up of ups) {
+    const [from, to] = [await centreOf(page, up.from), await centreOf(page, up.to)];
+    const box = await page.locator('#view canvas').boundingBox();
+    for (const at of [from, to]) assert.ok(at[0] > box.x && at[0] < box.x + box.width && at[1] > box.y && at[1] < box.y + box.height, 'framed');
+    // along the vector past the bone's own wire, each place has the vector's green within a pixel
+    for (const t of [0.4, 0.6, 0.8]) {
+      const x = from[0] + (to[0] - from[0]) * t, y = from[1] + (to[1] - from[1]) * t, around = [];
+      for (let dx = -1; dx <= 1; ++dx) for (let dy = -1; dy <= 1; ++dy) around.push([x + dx, y + dy]);
+      assert.ok((await pixelsAt(page, around)).some(green), `the bone-up vector of polygon ${up.polygon} at ${t}`);
+    }
+  }
+  await shoot(page, 'rig-up');
+  await page.close();
+}
+
+// Marks: a switch that takes them off leaves the pixels they covered as the mesh has them, and
+// changes no other; b and the arrows go to the state before the step and back.
+async function checkMarks(file) {
+  const { page } = await open(file);
+  const magenta = (c) => c[0] > 230 && c[1] < 40 && c[2] > 230;
+  const canvas = () => page.evaluate(async () => {
+    await window.tessivane.drawn();
+    const source = document.querySelector('#view canvas'), copy = document.createElement('canvas');
+    copy.width = source.width;
+    copy.height = source.height;
+    copy.getContext('2d').drawImage(source, 0, 0);
+    return Array.from(copy.getContext('2d').getImageData(0, 0, copy.width, copy.height).data);
+  });
+  const marked = await canvas(), dots = await page.evaluate(() => window.tessivane.markDots());
+  assert.ok(dots.length > 0, 'the step marks what it changed');
+  await page.uncheck('#marks');
+  const unmarked = await canvas();
+  const { width, scale } = await page.evaluate(() => {
+    const c = document.querySelector('#view canvas');
+    return { width: c.width, scale: c.width / c.getBoundingClientRect().width };
+  });
+  let differing = 0, pink = 0;
+  for (let i = 0; i < marked.length; i += 4) {
+    if (magenta(unmarked.slice(i, i + 3))) ++pink;
+    if (marked[i] === unmarked[i] && marked[i + 1] === unmarked[i + 1] && marked[i + 2] === unmarked[i + 2]) continue;
+    ++differing;
+    const x = (i / 4 % width) / scale, y = Math.floor(i / 4 / width) / scale;
+    assert.ok(dots.some(([dx, dy]) => Math.abs(dx - x) <= 5 && Math.abs(dy - y) <= 5), `a pixel away from the marks changed at ${x}, ${y}`);
+  }
+  assert.ok(differing > 0, 'the marks show');
+  assert.equal(pink, 0, 'no mark is left with the marks off');
+  await page.check('#marks');
+  assert.match(await page.textContent('#marks-legend'), /set by the step.*removed by the step/s);
+
+  const k = await page.evaluate(() => window.tessivane.step);
+  const normals = () => page.evaluate(() => window.tessivane.drawing().normals.of);
+  assert.ok(await normals() > 0, 'the normals the step set');
+  await page.keyboard.press('b');
+  assert.equal(await page.evaluate(() => window.tessivane.shownState), k - 1, 'b: the state before the step');
+  assert.equal(await normals(), 0, 'before the step made them, no normals');
+  assert.ok((await page.evaluate(() => window.tessivane.markDots())).length > 0, 'the step\u2019s marks stay on its before');
+  await page.keyboard.press('b');
+  assert.equal(await page.evaluate(() => window.tessivane.shownState), k, 'b again: after it');
+  await page.keyboard.press('ArrowLeft');
+  assert.equal(await page.evaluate(() => window.tessivane.step), k - 1, 'the left arrow: the step before');
+  await page.keyboard.press('ArrowRight');
+  assert.equal(await page.evaluate(() => window.tessivane.step), k, 'the right arrow: the step after');
+  await page.close();
+}
+
+// A step that failed under --keep-going: its status in the run list, its messages and result on its panel.
+async function checkFailedStep() {
+  const file = join(out, 'failed-run.html');
+  let status = 0;
+  try {
+    tessivane('run', join(examples, 'tile.lwo'), '--select', 'pol:0', 'Copy_PTag=7', 'Clear_SketchCol', '--keep-going', '--view', file);
+  } catch (error) {
+    status = error.status;
+  }
+  assert.equal(status, 5, 'the run fails, with its page written');
+  const { page } = await open(file);
+  const options = await page.$$eval('#steps option', (all) => all.map((o) => o.textContent));
+  assert.deepEqual(options, ['before the run', 'after step 1: Copy_PTag=7 (warned, kept going)', 'after step 2: Clear_SketchCol']);
+  assert.match(await page.textContent('#step-outcome'), /^went through \(result 0\)/);
+  await page.selectOption('#steps', '1');
+  const outcome = await page.textContent('#step-outcome .status'), messages = await page.$$eval('#step-outcome li', (all) => all.map((li) => li.textContent));
+  assert.equal(outcome, 'warned, kept going: warned "need 2 or more" (result 0)');
+  assert.deepEqual(messages, ['warning: need 2 or more']);
+  await shoot(page, 'failed-run');
+  await page.close();
+}
+
+// A batch's pages: one per file that was read, and an index that lists every file with its status,
+// its steps' outcomes and a link to its page.
+async function checkBatchPages() {
+  const pages = join(out, 'batch-pages'), outputs = join(out, 'batch-out'), broken = join(out, 'broken.lwo');
+  mkdirSync(pages);
+  mkdirSync(outputs);
+  writeFileSync(broken, 'not an object');
+  let status = 0;
+  try {
+    tessivane('run', join(examples, 'tile.lwo'), join(examples, 'rig.lwo'), broken, '--select', 'pol:0', 'Copy_PTag=7',
+      'Clear_SketchCol', '--keep-going', '--out-dir', outputs, '--base', '/', '--view-dir', pages);
+  } catch (error) {
+    status = error.status;
+  }
+  assert.equal(status, 5, 'the worst of the files: a step warned');
+  assert.deepEqual(readdirSync(pages).sort(), ['index.html', 'rig.lwo.html', 'tile.lwo.html'], 'a page for each file read, and the index');
+  const page = await browser.newPage({ viewport: { width: 1000, height: 700 } });
+  await page.goto(pathToFileURL(join(pages, 'index.html')).href);
+  const rows = await page.$$eval('#files tr:not(:first-child)', (rows) => rows.map((row) => ({
+    file: row.querySelector('.file').textContent, status: row.querySelector('.status').textContent,
+    steps: [...row.querySelectorAll('li')].map((li) => li.textContent), link: row.querySelector('a')?.getAttribute('href') ?? null,
+  })));
+  const steps = ['Copy_PTag=7: warned "need 2 or more" (kept going) (result 0); changed nothing',
+    'Clear_SketchCol: went through (result 0); changed nothing'];
+  assert.deepEqual(rows, [
+    { file: join(examples, 'tile.lwo'), status: 'exit status 5, 1 step failed (kept going)', steps, link: 'tile.lwo.html' },
+    { file: join(examples, 'rig.lwo'), status: 'exit status 5, 1 step failed (kept going)', steps, link: 'rig.lwo.html' },
+    { file: broken, status: `exit status 3: ${broken}: offset 0: not LWO2: no IFF FORM header`, steps: [], link: null },
+  ]);
+  await shoot(page, 'batch-index');
+  await page.click('a[href="rig.lwo.html"]');
+  await page.waitForFunction(() => window.tessivane?.ready);
+  assert.equal(await page.evaluate(() => window.tessivane.steps.map((step) => step.status).join(', ')), 'warned, kept going, went through');
+  await page.close();
+}
+
 async function checkRun(name, input, steps) {
   const page_ = join(out, `${name}-run.html`), result = join(out, `${name}-run.lwo`);
   // the JSON document holds one object per file
@@ -260,6 +483,7 @@ async function checkRun(name, input, steps) {
   const stepCount = report.steps.length;
   assert.equal(await page.evaluate(() => window.tessivane.steps.length), stepCount);
 
+  assert.equal(await page.evaluate(() => window.tessivane.step), stepCount, `${name}: opens on the last step`);
   for (let k = 1; k <= stepCount; ++k) {
     await page.selectOption('#steps', String(k));
     const marked = await page.evaluate(() => window.tessivane.marked);
@@ -287,6 +511,38 @@ async function checkRun(name, input, steps) {
 
 // --- the reference grid ----------------------------------------------------------------------------
 
+// At a lattice of polygons over the whole grid, most places show the surface's grey, and the normal
+// lines show too.
+async function surfaceShows(page, name) {
+  const lattice = [];
+  for (let y = 5; y < 1000; y += 33) for (let x = 5; x < 1000; x += 33) lattice.push(y * 1000 + x);
+  const places = await page.evaluate((polygons) => polygons.map((p) => window.tessivane.screenPosition(p)), lattice);
+  const colours = await pixelsAt(page, places);
+  const surface = colours.filter(([r, g, b]) => r > 60 && Math.abs(r - g) < 16 && Math.abs(g - b) < 16).length;
+  console.log(`${name}: the surface shows at ${surface} of ${colours.length} places`);
+  assert.ok(surface >= 0.8 * colours.length, `${name}: the surface shows at ${surface} of ${colours.length} places`);
+  const cyan = await pixelsWhere(page, ([r, g, b]) => g > r + 60 && b > r + 60);
+  assert.ok(cyan.length > 2000, `${name}: the normals show too: ${cyan.length} pixels`);
+  await shoot(page, name);
+}
+
+// A run that set a normal at each of the grid's four million corners opens on its change, with its
+// marks, its normals and its surface all in sight.
+async function checkGridRun(grid) {
+  const file = join(out, 'grid-run.html');
+  let started = Date.now();
+  tessivane('run', grid, '--select', 'pol:all', '--answer', 'Smooth', 'Set_NORM', '--view', file);
+  console.log(`grid-run.html written in ${Date.now() - started} ms`);
+  started = Date.now();
+  const { page } = await open(file, 300000);
+  console.log(`grid-run.html opened in ${Date.now() - started} ms: ${JSON.stringify(await page.evaluate(() => window.tessivane.timings))}`);
+  assert.equal(await page.$eval('#shown', (select) => select.selectedOptions[0].textContent), 'NORM "Smooth" (map)');
+  await surfaceShows(page, 'grid-run');
+  const magenta = await pixelsWhere(page, ([r, g, b]) => r > 200 && g < 80 && b > 200);
+  assert.ok(magenta.length > 500, `the marks show: ${magenta.length} pixels`);
+  await page.close();
+}
+
 async function checkGrid() {
   let started = Date.now();
   execFileSync(makeFixtures, [out, '1000']);
@@ -304,7 +560,21 @@ async function checkGrid() {
   await page.evaluate(() => window.tessivane.drawn());
   console.log(`"Paint" shown in ${Date.now() - started} ms`);
   await shoot(page, 'grid');
+
+  // with the normals on, the surface's grey covers most of the mesh; zoomed in, more lines are drawn
+  await page.selectOption('#shown', { label: 'NORM "Normals" (map)' });
+  await surfaceShows(page, 'grid-normals');
+  const framed = await page.evaluate(() => window.tessivane.drawing());
+  assert.ok(framed.normals.drawn > 1000 && framed.normals.drawn < framed.normals.of / 100, `normals drawn: ${JSON.stringify(framed.normals)}`);
+  await page.check('#points');
+  const points = (await page.evaluate(() => window.tessivane.drawing())).points;
+  assert.ok(points.drawn > 1000 && points.drawn < points.of / 100, `points drawn: ${JSON.stringify(points)}`);
+  await page.mouse.move(360, 350);
+  for (let i = 0; i < 4; ++i) await page.mouse.wheel(0, -1500);
+  const zoomed = await page.evaluate(() => window.tessivane.drawing());
+  assert.ok(zoomed.normals.drawn > framed.normals.drawn * 50, `zoomed in, more normals: ${JSON.stringify(zoomed.normals)}`);
   await page.close();
+  await checkGridRun(grid);
 }
 
 // A NaN corner leaves the rest drawn and out of the framing; NaN and infinite weights take a colour
@@ -325,9 +595,14 @@ try {
     await checkExamples();
     await checkColours();
     await checkNonFinite();
+    await checkAxes();
+    await checkOpensOnTheChange();
+    await checkFailedStep();
+    await checkBatchPages();
     const tile = join(examples, 'tile.lwo'), rig = join(examples, 'rig.lwo');
     await checkRun('tile', tile, ['--select', 'pol:surf=Moss', '--answer', 'Normals', 'Clear_NORM', '--answer', 'Paint',
       'CpyVC_RGBMap', '--select', 'pol:all', 'Copy_VertCol', 'FixMirrorEdgeWgt', '--answer', 'Smooth', 'Set_NORM']);
+    await checkMarks(join(out, 'tile-run.html'));
     await checkRun('rig', rig, ['--select', 'pol:type=BONE', 'Set_PTagBoneUp=Z', '--select', 'none', '--layer', '2',
       '--select', 'pol:0-3', 'Copy_PTag=7']);
   } else {

@@ -106,6 +106,10 @@ TEST(ViewPage, ArraysHoldTheObject)
     EXPECT_EQ(page.array<float>("positions"), (std::vector<float>{0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, -1, 0.5f, 0}));
     EXPECT_EQ(page.array<uint32_t>("polygonStarts"), (std::vector<uint32_t>{0, 4, 7}));
     EXPECT_EQ(page.array<uint32_t>("cornerPoints"), (std::vector<uint32_t>{0, 1, 2, 3, 0, 3, 4}));
+    // one layer and one polygon type: a value for all, not a column of it
+    EXPECT_NE(page.header.find("\"pointLayers\":{\"all\":0}"), std::string::npos) << page.header;
+    EXPECT_NE(page.header.find("\"polygonTypes\":{\"all\":0},\"polygonTypeNames\":[\"FACE\"]"), std::string::npos)
+        << page.header;
     const uint32_t skin = host.scene.object(scene.object).textIndex.at("Skin");
     EXPECT_EQ(page.array<uint32_t>("values"), (std::vector<uint32_t>{skin, kNone}));
     EXPECT_EQ(page.array<uint32_t>("points", "maps"), (std::vector<uint32_t>{1, 4}));
@@ -125,8 +129,9 @@ TEST(ViewPage, LayersAreAsWideAsTheirCountNeeds)
         for (int number = 1; number < layers; ++number)
             scene.layer(number, false);
         const uint32_t top = uint32_t(layers - 1);
+        // a polygon on each end, so that the layers differ and are written as arrays
         scene.useLayer(0);
-        scene.point(0, 0, 0);
+        scene.face({scene.point(0, 0, 0), scene.point(1, 0, 0), scene.point(0, 1, 0)});
         scene.useLayer(top);
         scene.face({scene.point(1, 0, 0), scene.point(1, 1, 0), scene.point(0, 1, 0)});
 
@@ -134,12 +139,12 @@ TEST(ViewPage, LayersAreAsWideAsTheirCountNeeds)
         const bool wide = layers > 65536;
         EXPECT_NE(page.header.find(wide ? "\"layerBytes\":4" : "\"layerBytes\":2"), std::string::npos);
         if (wide) {
-            EXPECT_EQ(page.array<uint32_t>("pointLayers"), (std::vector<uint32_t>{0, top, top, top}));
-            EXPECT_EQ(page.array<uint32_t>("polygonLayers"), (std::vector<uint32_t>{top}));
+            EXPECT_EQ(page.array<uint32_t>("pointLayers"), (std::vector<uint32_t>{0, 0, 0, top, top, top}));
+            EXPECT_EQ(page.array<uint32_t>("polygonLayers"), (std::vector<uint32_t>{0, top}));
         } else {
             const uint16_t narrow = uint16_t(top);
-            EXPECT_EQ(page.array<uint16_t>("pointLayers"), (std::vector<uint16_t>{0, narrow, narrow, narrow}));
-            EXPECT_EQ(page.array<uint16_t>("polygonLayers"), (std::vector<uint16_t>{narrow}));
+            EXPECT_EQ(page.array<uint16_t>("pointLayers"), (std::vector<uint16_t>{0, 0, 0, narrow, narrow, narrow}));
+            EXPECT_EQ(page.array<uint16_t>("polygonLayers"), (std::vector<uint16_t>{0, narrow}));
         }
     }
 }

@@ -179,50 +179,94 @@ TEST(ModuleFile, ImportsOnlyWindowsSystemLibraries)
         EXPECT_THAT(lowerCase(library), testing::AnyOfArray(system)) << "the module needs " << library;
 }
 
-// What Windows shows in the file's properties, read back through the system's own calls.
+// A file's version record as Windows reads it: the fixed part and the strings of the Japanese,
+// code page 932 block, which is the record's one translation.
+struct VersionRecord {
+    VS_FIXEDFILEINFO fixed{};
+    std::vector<char> bytes;
+
+    explicit VersionRecord(const std::string &path)
+    {
+        DWORD ignored = 0, size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+        EXPECT_GT(size, 0u) << "no version record in " << path;
+        bytes.resize(size);
+        void *value = nullptr;
+        UINT length = 0;
+        if (size == 0 || !GetFileVersionInfoA(path.c_str(), 0, size, bytes.data()) ||
+            !VerQueryValueA(bytes.data(), "\\", &value, &length) || length < sizeof fixed) {
+            ADD_FAILURE() << "no fixed version part in " << path;
+            return;
+        }
+        std::memcpy(&fixed, value, sizeof fixed);
+        EXPECT_TRUE(VerQueryValueA(bytes.data(), "\\VarFileInfo\\Translation", &value, &length));
+        EXPECT_EQ(length, 4u);
+        WORD translation[2] = {};
+        if (length == 4) std::memcpy(translation, value, sizeof translation);
+        EXPECT_EQ(translation[0], 0x0411);  // Japanese
+        EXPECT_EQ(translation[1], 932);
+    }
+
+    std::string text(const char *name) const
+    {
+        void *value = nullptr;
+        UINT length = 0;
+        std::string query = std::string("\\StringFileInfo\\041103A4\\") + name;
+        if (bytes.empty() || !VerQueryValueA(const_cast<char *>(bytes.data()), query.c_str(), &value, &length))
+            return "(none)";
+        return static_cast<const char *>(value);
+    }
+};
+
+struct VersionText {
+    const char *name;
+    const char *text;
+};
+
+// What Windows shows in the module's properties, read back through the system's own calls.
 TEST(ModuleFile, CarriesItsVersionRecord)
 {
-    const std::string &path = support::modulePath();
-    DWORD ignored = 0;
-    DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
-    ASSERT_GT(size, 0u) << "no version record in " << path;
-    std::vector<char> record(size);
-    ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, record.data()));
-
-    void *value = nullptr;
-    UINT length = 0;
-    ASSERT_TRUE(VerQueryValueA(record.data(), "\\", &value, &length));
-    ASSERT_GE(length, sizeof(VS_FIXEDFILEINFO));
-    VS_FIXEDFILEINFO fixed;
-    std::memcpy(&fixed, value, sizeof fixed);
-    EXPECT_EQ(fixed.dwSignature, 0xFEEF04BDu);
-    EXPECT_EQ(fixed.dwFileVersionMS, 0x00000001u);  // 0.1
-    EXPECT_EQ(fixed.dwFileVersionLS, 0x00050000u);  // .5.0
-    EXPECT_EQ(fixed.dwProductVersionMS, 0x00010000u);  // 1.0
-    EXPECT_EQ(fixed.dwProductVersionLS, 0x00000000u);  // .0.0
-    EXPECT_EQ(fixed.dwFileType, static_cast<DWORD>(VFT_DLL));
-
-    ASSERT_TRUE(VerQueryValueA(record.data(), "\\VarFileInfo\\Translation", &value, &length));
-    ASSERT_EQ(length, 4u);
-    WORD translation[2];
-    std::memcpy(translation, value, sizeof translation);
-    EXPECT_EQ(translation[0], 0x0411);  // Japanese
-    EXPECT_EQ(translation[1], 932);
-
-    const struct {
-        const char *name;
-        const char *text;
-    } strings[] = {
-        {"FileDescription", "Lightwave3D Plugin"},
+    VersionRecord record(support::modulePath());
+    EXPECT_EQ(record.fixed.dwSignature, 0xFEEF04BDu);
+    EXPECT_EQ(record.fixed.dwFileVersionMS, 0x00000001u);     // 0.1
+    EXPECT_EQ(record.fixed.dwFileVersionLS, 0x00050000u);     // .5.0
+    EXPECT_EQ(record.fixed.dwProductVersionMS, 0x00010000u);  // 1.0
+    EXPECT_EQ(record.fixed.dwProductVersionLS, 0x00000000u);  // .0.0
+    EXPECT_EQ(record.fixed.dwFileType, static_cast<DWORD>(VFT_DLL));
+    const VersionText strings[] = {
+        {"ProductName", "Tessivane"},
+        {"FileDescription", "3D Modeller Plugin"},
         {"FileVersion", "0.1.5.0"},
         {"ProductVersion", "1.0.0.0"},
+        {"LegalCopyright", "Copyright (C) 2026 the Tessivane developers"},
     };
-    for (const auto &entry : strings) {
-        SCOPED_TRACE(entry.name);
-        std::string query = std::string("\\StringFileInfo\\041103A4\\") + entry.name;
-        ASSERT_TRUE(VerQueryValueA(record.data(), query.c_str(), &value, &length));
-        EXPECT_STREQ(static_cast<const char *>(value), entry.text);
-    }
+    for (const VersionText &entry : strings)
+        EXPECT_EQ(record.text(entry.name), entry.text) << entry.name;
+}
+
+// The program carries a version record of its own, and the manifest that opts in to long paths.
+TEST(ModuleFile, TheProgramCarriesItsVersionRecordAndLongPathManifest)
+{
+    VersionRecord record(TESSIVANE_PROGRAM);
+    EXPECT_EQ(record.fixed.dwFileVersionMS, 0x00010000u);
+    EXPECT_EQ(record.fixed.dwFileType, static_cast<DWORD>(VFT_APP));
+    const VersionText strings[] = {
+        {"ProductName", "Tessivane"},
+        {"FileDescription", "Tessivane command-line program"},
+        {"ProductVersion", "1.0.0.0"},
+        {"LegalCopyright", "Copyright (C) 2026 the Tessivane developers"},
+    };
+    for (const VersionText &entry : strings)
+        EXPECT_EQ(record.text(entry.name), entry.text) << entry.name;
+
+    HMODULE program = LoadLibraryExA(TESSIVANE_PROGRAM, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(program, nullptr);
+    HRSRC found = FindResourceA(program, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));  // the process's manifest
+    ASSERT_NE(found, nullptr);
+    const char *manifest = static_cast<const char *>(LockResource(LoadResource(program, found)));
+    std::string text(manifest, SizeofResource(program, found));
+    FreeLibrary(program);
+    EXPECT_NE(text.find("<ws2:longPathAware>true</ws2:longPathAware>"), std::string::npos) << text;
+    EXPECT_EQ(text.find("activeCodePage"), std::string::npos) << "the system's code page must stay";
 }
 
 }  // namespace

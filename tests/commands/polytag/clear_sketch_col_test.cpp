@@ -25,7 +25,7 @@ protected:
     }
     const char *colour(modeller::PolygonIndex polygon) { return host->scene.tagText(polygon, COLR); }
 
-    modeller::PolygonIndex colouredSelected = 0, plainSelected = 0, colouredUnselected = 0;
+    modeller::PolygonIndex colouredSelected{}, plainSelected{}, colouredUnselected{};
 };
 
 TEST_F(ClearSketchColTest, RemovesTheColourOfSelectedPolygonsOnly)
@@ -67,7 +67,7 @@ TEST_F(ClearSketchColTest, NothingSelectedStillClosesTheEditKeeping)
 TEST_F(ClearSketchColTest, RefusedEditGivesThreeAndTouchesNothing)
 {
     build();
-    host->refuse = [](std::string_view what) { return what == "editBegin"; };
+    host->faults.refuse = [](std::string_view what) { return what == "editBegin"; };
     EXPECT_EQ(run("Clear_SketchCol"), 3);
     EXPECT_STREQ(colour(colouredSelected), "DkBlu");
     EXPECT_EQ(host->count("global"), 0u);
@@ -77,7 +77,7 @@ TEST_F(ClearSketchColTest, RefusedEditGivesThreeAndTouchesNothing)
 TEST_F(ClearSketchColTest, NeedsNoMessageService)
 {
     build();
-    host->withheld.insert(LWMESSAGEFUNCS_GLOBAL);
+    host->faults.withheld.insert(LWMESSAGEFUNCS_GLOBAL);
     EXPECT_EQ(run("Clear_SketchCol"), 0);
     EXPECT_EQ(colour(colouredSelected), nullptr);
     // "Product Info" is the only service it asks for, after the edit is open

@@ -62,7 +62,7 @@ protected:
     }
 
     std::vector<PolygonIndex> polygons;
-    PolygonIndex unselected = 0;
+    PolygonIndex unselected{};
 };
 
 // What the targets hold after a copy with this mask from kSourceTags.
@@ -132,7 +132,7 @@ TEST_F(CopyPTagTest, SourceIsTheLastDeliveredAndIsNeverWritten)
         std::vector<std::string> writes;
         for (const modeller::JournalEntry &entry : host->journal)
             if (entry.call == "polSurf" || entry.call == "polTag") writes.push_back(entry.call + " " + entry.detail);
-        std::string one = "pol " + std::to_string(first), two = "pol " + std::to_string(second);
+        std::string one = "pol " + std::to_string(indexValue(first)), two = "pol " + std::to_string(indexValue(second));
         EXPECT_EQ(writes, (std::vector<std::string>{
                               "polSurf " + one + ", \"Skin\"", "polSurf " + two + ", \"Skin\"",
                               "polTag " + one + ", PART, \"Arm\"", "polTag " + two + ", PART, \"Arm\"",
@@ -180,13 +180,13 @@ TEST_F(CopyPTagTest, FewerThanTwoSelectedWarnsAndDiscards)
 TEST_F(CopyPTagTest, MissingMessageServiceOrRefusedEditGivesTwo)
 {
     build(2);
-    host->withheld.insert(LWMESSAGEFUNCS_GLOBAL);
+    host->faults.withheld.insert(LWMESSAGEFUNCS_GLOBAL);
     EXPECT_EQ(run("Copy_PTag"), 2);
     EXPECT_EQ(host->count("editBegin"), 0u);
 
     resetHost();
     build(2);
-    host->refuse = [](std::string_view what) { return what == "editBegin"; };
+    host->faults.refuse = [](std::string_view what) { return what == "editBegin"; };
     EXPECT_EQ(run("Copy_PTag"), 2);
     EXPECT_TRUE(host->messages.empty());
     EXPECT_EQ(tags(polygons[0]), kTargetTags);
@@ -209,7 +209,7 @@ TEST_F(CopyPTagTest, ScanThatDisagreesWithTheCount)
                          std::to_string(test.skew));
             resetHost();
             host->setBuild(hostBuild);
-            host->selectedCountSkew = test.skew;
+            host->faults.selectedCountSkew = test.skew;
             build(test.selected);
             EXPECT_EQ(run("Copy_PTag"), 0);
             EXPECT_TRUE(host->messages.empty());

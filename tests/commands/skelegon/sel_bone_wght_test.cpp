@@ -90,8 +90,8 @@ TEST_F(SelBoneWGHTTest, MissingServicesOrRefusedEditGiveTwo)
         SceneBuilder scene(*host);
         scene.vmap(WGHT, "Arm", 1);
         skelegon(scene, "Arm");
-        if (withheld) host->withheld.insert(withheld);
-        else host->refuse = [](std::string_view what) { return what == "editBegin"; };
+        if (withheld) host->faults.withheld.insert(withheld);
+        else host->faults.refuse = [](std::string_view what) { return what == "editBegin"; };
         EXPECT_EQ(run("Sel_BoneWGHT"), 2);
         EXPECT_TRUE(host->messages.empty());
         EXPECT_EQ(host->count("done"), 0u);

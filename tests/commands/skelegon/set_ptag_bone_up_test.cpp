@@ -219,12 +219,12 @@ TEST_F(SetPTagBoneUpTest, MissingMessageServiceOrRefusedEditGivesTwo)
 {
     SceneBuilder scene(*host);
     PolygonIndex bone = skelegon(scene, {0, 0, 0}, {1, 0, 0});
-    host->withheld.insert(LWMESSAGEFUNCS_GLOBAL);
+    host->faults.withheld.insert(LWMESSAGEFUNCS_GLOBAL);
     EXPECT_EQ(run("Set_PTagBoneUp"), 2);
     EXPECT_EQ(host->count("editBegin"), 0u);
 
-    host->withheld.clear();
-    host->refuse = [](std::string_view what) { return what == "editBegin"; };
+    host->faults.withheld.clear();
+    host->faults.refuse = [](std::string_view what) { return what == "editBegin"; };
     EXPECT_EQ(run("Set_PTagBoneUp"), 2);
     EXPECT_TRUE(host->messages.empty());
     EXPECT_EQ(boneUp(bone), "-");
@@ -279,7 +279,7 @@ TEST_F(SetPTagBoneUpTest, ScanThatDisagreesWithTheCount)
             SCOPED_TRACE(std::to_string(hostBuild) + ": " + test.what);
             resetHost();
             host->setBuild(hostBuild);
-            host->selectedCountSkew = test.skew;
+            host->faults.selectedCountSkew = test.skew;
             SceneBuilder scene(*host);
             std::vector<PolygonIndex> bones = skelegonsAlongX(scene, test.skelegons);
             for (int i = 0; i < test.faces; ++i) scene.face({scene.point(0, 0, 1), scene.point(1, 0, 1), scene.point(0, 1, 1)}, true);

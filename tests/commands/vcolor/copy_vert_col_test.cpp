@@ -79,7 +79,7 @@ protected:
 
     Values cornerValue(const Choice &choice, PointIndex point, PolygonIndex polygon)
     {
-        return values(map(choice).cornerValue(point, polygon), choice.dimension);
+        return values(map(choice).cornerValue(host->scene, point, polygon), choice.dimension);
     }
 
     VMap *tint = nullptr;
@@ -164,9 +164,9 @@ TEST_F(CopyVertColTest, PolygonModeWritesTheSourcesFirstCornerOnEveryCornerOfThe
         Values own = c.choice.dimension == 3 ? Values{0.5f, 0.5f, 0.5f} : Values{0.5f, 0.5f, 0.5f, 0.5f};
         Values onSource = c.choice.dimension == 3 ? Values{1, 0, 0} : Values{1, 0, 0, 0.25f};
         VMap &chosen = map(c.choice);
-        chosen.setPointValue(a, own.data());
-        if (c.cornerValueOnSource) chosen.setCornerValue(a, source, onSource.data());
-        chosen.setCornerValue(d, targetB, old(c.choice).data());
+        chosen.setPointValue(host->scene, a, own.data());
+        if (c.cornerValueOnSource) chosen.setCornerValue(host->scene, a, source, onSource.data());
+        chosen.setCornerValue(host->scene, d, targetB, old(c.choice).data());
         choose(c.choice);
         host->selectionMode = LWM_MODE_POLYGON;
         host->setBuild(c.build);
@@ -185,7 +185,8 @@ TEST_F(CopyVertColTest, PolygonModeWritesTheSourcesFirstCornerOnEveryCornerOfThe
             EXPECT_EQ(cornerValue(c.choice, corner, source), corner == a && c.cornerValueOnSource ? onSource : Values{});
         for (PointIndex corner : {a, d, f}) EXPECT_EQ(cornerValue(c.choice, corner, unselected), Values{});
         EXPECT_NE(detailOf("pntVPMap").find(", " + std::to_string(c.choice.dimension) + ", ("), std::string::npos);
-        EXPECT_EQ(detailOf("pointVEval"), "pnt " + std::to_string(a) + ", pol " + std::to_string(source));
+        EXPECT_EQ(detailOf("pointVEval"),
+                  "pnt " + std::to_string(indexValue(a)) + ", pol " + std::to_string(indexValue(source)));
         EXPECT_EQ(host->count(c.build > 997 ? "fastPolyScan" : "polyScan"), 1u);
         EXPECT_EQ(host->count(c.build > 997 ? "polyScan" : "fastPolyScan"), 0u);
         EXPECT_EQ(detailOf("done"), "0, 1");
@@ -228,9 +229,9 @@ TEST_F(CopyVertColTest, MissingServiceOrRefusedEditGivesTwo)
         buildPoints();
         choose(kTint);
         if (std::string_view(service) == "editBegin")
-            host->refuse = [](std::string_view what) { return what == "editBegin"; };
+            host->faults.refuse = [](std::string_view what) { return what == "editBegin"; };
         else
-            host->withheld.insert(service);
+            host->faults.withheld.insert(service);
         EXPECT_EQ(run("Copy_VertCol"), 2);
         EXPECT_TRUE(host->messages.empty());
         EXPECT_EQ(host->count("done"), 0u);
@@ -341,7 +342,7 @@ TEST_F(CopyVertColTest, ScanThatDisagreesWithTheCount)
         choose(kTint);
         PointIndex bySelection[] = {points[3], points[0], points[2]};
         for (int i = 0; i < 3; ++i) host->scene.point(bySelection[i]).selected = i < c.selected;
-        host->selectedCountSkew = c.claimed - c.selected;
+        host->faults.selectedCountSkew = c.claimed - c.selected;
         EXPECT_EQ(run("Copy_VertCol"), 0);
         Values copied = {0.25f, 0.5f, 0.75f};
         EXPECT_EQ(pointValue(kTint, points[0]), c.copies ? copied : kOldRgb);

@@ -279,12 +279,12 @@ TEST_F(PickVertColorMapTest, MissingServices)
         SCOPED_TRACE(c.service);
         resetHost();
         build();
-        host->withheld.insert(c.service);
+        host->faults.withheld.insert(c.service);
         EXPECT_EQ(pick("CpyVC_RGBMap", PanelAnswer::untouched()), c.result);
         EXPECT_TRUE(host->messages.empty());
         EXPECT_TRUE(host->panels.empty());
         EXPECT_EQ(host->count("numVMaps"), 0u);
-        host->withheld.clear();
+        host->faults.withheld.clear();
         EXPECT_EQ(storedChoice(), "need VertColorMap Select.");
     }
 }
@@ -293,12 +293,12 @@ TEST_F(PickVertColorMapTest, MissingServices)
 TEST_F(PickVertColorMapTest, PanelWithoutItsPopupIsGivenUp)
 {
     build();
-    host->refuse = [](std::string_view what) { return what == "addControl"; };
+    host->faults.refuse = [](std::string_view what) { return what == "addControl"; };
     EXPECT_EQ(pick("CpyVC_RGBMap", PanelAnswer::untouched()), 0);
     EXPECT_EQ(host->count("panel.open"), 0u);
     EXPECT_EQ(host->count("panel.destroy"), 1u);
     EXPECT_TRUE(host->messages.empty());
-    host->refuse = nullptr;
+    host->faults.refuse = nullptr;
     EXPECT_EQ(storedChoice(), "need VertColorMap Select.");
 }
 

@@ -35,8 +35,8 @@ protected:
     }
     modeller::VMap &map() { return host->scene.object(0).vmaps[mapIndex]; }
 
-    modeller::PointIndex a = 0, b = 0, c = 0, d = 0, e = 0, f = 0, g = 0, h = 0;
-    modeller::PolygonIndex left = 0, right = 0, bone = 0;
+    modeller::PointIndex a{}, b{}, c{}, d{}, e{}, f{}, g{}, h{};
+    modeller::PolygonIndex left{}, right{}, bone{};
     uint32_t mapIndex = 0;
 };
 
@@ -57,9 +57,12 @@ TEST_F(EraseVMapTest, RemovesCornerAndPointValuesOfTheSelectedPolygonsOnEveryBui
             build(command.type, command.name, command.dimension);
             host->answers.push_back(PanelAnswer::untouched());
             EXPECT_EQ(run(command.command), 0);
-            for (auto point : {g, h}) EXPECT_EQ(map().cornerValue(point, bone), nullptr);  // every type alike
-            for (auto point : {a, b, c, d}) EXPECT_EQ(map().cornerValue(point, left), nullptr);
-            for (auto point : {b, e, f, c}) EXPECT_NE(map().cornerValue(point, right), nullptr);
+            for (auto point : {g, h})
+                EXPECT_EQ(map().cornerValue(host->scene, point, bone), nullptr);  // every type alike
+            for (auto point : {a, b, c, d})
+                EXPECT_EQ(map().cornerValue(host->scene, point, left), nullptr);
+            for (auto point : {b, e, f, c})
+                EXPECT_NE(map().cornerValue(host->scene, point, right), nullptr);
             // a point's own value goes wherever a selected polygon uses the point
             EXPECT_EQ(map().pointValue(a), nullptr);
             EXPECT_EQ(map().pointValue(c), nullptr);
@@ -117,7 +120,7 @@ TEST_F(EraseVMapTest, OutcomesAndTheirDoneCodes)
         EXPECT_EQ(doneDetail(), one.done);
         EXPECT_EQ(host->count("pntVPMap") + host->count("pntVMap"), 0u);
         // every corner value of the first map is where it was
-        EXPECT_NE(map().cornerValue(a, left), nullptr);
+        EXPECT_NE(map().cornerValue(host->scene, a, left), nullptr);
         EXPECT_NE(map().pointValue(c), nullptr);
     }
 }
@@ -131,12 +134,12 @@ TEST_F(EraseVMapTest, MissingServicesOrRefusedEditGiveTwo)
             build(command == std::string("Clear_NORM") ? NORM : APSL, "APS.Level", 1);
             host->answers.push_back(PanelAnswer::withText("APS.Level"));
             std::string refused = what;
-            if (refused == "editBegin") host->refuse = [](std::string_view call) { return call == "editBegin"; };
-            else host->withheld.insert(refused);
+            if (refused == "editBegin") host->faults.refuse = [](std::string_view call) { return call == "editBegin"; };
+            else host->faults.withheld.insert(refused);
             EXPECT_EQ(run(command), 2);
             EXPECT_TRUE(host->messages.empty());
             EXPECT_EQ(host->count("done"), 0u);
-            EXPECT_NE(map().cornerValue(a, left), nullptr);
+            EXPECT_NE(map().cornerValue(host->scene, a, left), nullptr);
         }
 }
 
@@ -148,9 +151,9 @@ TEST_F(EraseVMapTest, FailedAllocationsLeaveTheMeshUntouched)
         EXPECT_EQ(run("Clear_NORM"), 0);
         if (faults.fired()) {
             EXPECT_EQ(host->count("MeshEditBegin"), 0u);
-            EXPECT_NE(map().cornerValue(a, left), nullptr);
+            EXPECT_NE(map().cornerValue(host->scene, a, left), nullptr);
         } else {
-            EXPECT_EQ(map().cornerValue(a, left), nullptr);
+            EXPECT_EQ(map().cornerValue(host->scene, a, left), nullptr);
         }
     });
 }

@@ -37,7 +37,7 @@ protected:
         const modeller::VMap *map = host->scene.findVMap(0, WGHT, "Edge Weight");
         std::vector<float> found;
         for (uint32_t corner = 0; corner < host->scene.polygon(polygon).cornerCount; ++corner) {
-            const float *value = map->cornerValue(host->scene.cornerPoint(polygon, corner), polygon);
+            const float *value = map->cornerValue(host->scene, host->scene.cornerPoint(polygon, corner), polygon);
             found.push_back(value ? *value : kNoValue);
         }
         return found;
@@ -126,7 +126,7 @@ TEST_F(FixMirrorEdgeWgtTest, NeedsAWeightMapOfExactlyThatName)
         EXPECT_EQ(run("FixMirrorEdgeWgt"), 0);
         EXPECT_EQ(support::messageTexts(*host), std::vector<std::string>{"warning: Not found Edge Weight"});
         EXPECT_EQ(host->count("editBegin"), 0u);
-        EXPECT_EQ(support::values(map.cornerValue(b, line), 1), std::vector<float>{});
+        EXPECT_EQ(support::values(map.cornerValue(host->scene, b, line), 1), std::vector<float>{});
     }
 }
 
@@ -150,8 +150,8 @@ TEST_F(FixMirrorEdgeWgtTest, MissingServicesOrRefusedEditGiveTwo)
         SceneBuilder scene(*host);
         auto made = polygon(scene, FACE, {1, 2}, true);
         std::string refused = what;
-        if (refused == "editBegin") host->refuse = [](std::string_view call) { return call == "editBegin"; };
-        else host->withheld.insert(refused);
+        if (refused == "editBegin") host->faults.refuse = [](std::string_view call) { return call == "editBegin"; };
+        else host->faults.withheld.insert(refused);
         EXPECT_EQ(run("FixMirrorEdgeWgt"), 2);
         EXPECT_TRUE(host->messages.empty());
         EXPECT_EQ(weights(made), (std::vector<float>{1, 2}));

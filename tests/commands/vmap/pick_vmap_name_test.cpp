@@ -111,7 +111,7 @@ TEST_F(PickVMapNameTest, EachCallHandsOutItsOwnCopy)
 TEST_F(PickVMapNameTest, MissingPanelServiceEndsQuietly)
 {
     build();
-    host->withheld.insert(LWXPANELFUNCS_GLOBAL);
+    host->faults.withheld.insert(LWXPANELFUNCS_GLOBAL);
     EXPECT_EQ(run("Clear_NORM"), 0);
     EXPECT_TRUE(host->messages.empty());
     EXPECT_TRUE(host->panels.empty());

@@ -36,18 +36,19 @@ void expectNormal(modeller::Host &host, PointIndex point, PolygonIndex polygon, 
 {
     const modeller::VMap *map = normals(host, host.scene.point(point).object);
     ASSERT_NE(map, nullptr);
-    const float *value = map->cornerValue(point, polygon);
-    ASSERT_NE(value, nullptr) << "point " << point << " on polygon " << polygon;
-    EXPECT_NEAR(value[0], expected.x, 1e-6) << "point " << point << " on polygon " << polygon;
-    EXPECT_NEAR(value[1], expected.y, 1e-6) << "point " << point << " on polygon " << polygon;
-    EXPECT_NEAR(value[2], expected.z, 1e-6) << "point " << point << " on polygon " << polygon;
+    const float *value = map->cornerValue(host.scene, point, polygon);
+    ASSERT_NE(value, nullptr) << "point " << indexValue(point) << " on polygon " << indexValue(polygon);
+    EXPECT_NEAR(value[0], expected.x, 1e-6) << "point " << indexValue(point) << " on polygon " << indexValue(polygon);
+    EXPECT_NEAR(value[1], expected.y, 1e-6) << "point " << indexValue(point) << " on polygon " << indexValue(polygon);
+    EXPECT_NEAR(value[2], expected.z, 1e-6) << "point " << indexValue(point) << " on polygon " << indexValue(polygon);
 }
 
 void expectNoValue(modeller::Host &host, PointIndex point, PolygonIndex polygon)
 {
     const modeller::VMap *map = normals(host, host.scene.point(point).object);
     if (map) {
-        EXPECT_EQ(map->cornerValue(point, polygon), nullptr) << "point " << point << " on polygon " << polygon;
+        EXPECT_EQ(map->cornerValue(host.scene, point, polygon), nullptr)
+            << "point " << indexValue(point) << " on polygon " << indexValue(polygon);
     }
 }
 
@@ -70,7 +71,7 @@ void buildCube(modeller::Host &host)
 
 void expectCubeNormals(modeller::Host &host)
 {
-    for (PolygonIndex polygon = 0; polygon < host.scene.polygonCount(); ++polygon)
+    for (PolygonIndex polygon{0}; indexValue(polygon) < host.scene.polygonCount(); ++polygon)
         for (uint32_t corner = 0; corner < 4; ++corner) {
             PointIndex point = host.scene.cornerPoint(polygon, corner);
             const modeller::Vec3f &at = host.scene.point(point).position;
@@ -200,7 +201,8 @@ TEST_F(SetNormTest, WritesReplaceCornerValuesOnlyOfTheSelection)
     EXPECT_EQ(runSetNorm(), 0);
     // the two faces cancel out at every point
     expectNormal(*host, a, selected, {0, 0, 0});
-    EXPECT_EQ(support::values(normals(*host)->cornerValue(a, unselected), 3), (std::vector<float>{8, 8, 8}));
+    EXPECT_EQ(support::values(normals(*host)->cornerValue(host->scene, a, unselected), 3),
+              (std::vector<float>{8, 8, 8}));
     EXPECT_EQ(support::values(normals(*host)->pointValue(a), 3), (std::vector<float>{7, 7, 7}));
 }
 
@@ -253,7 +255,7 @@ TEST_F(SetNormTest, LayerTextDecidesTheLayer)
         auto a = scene.point(0, 0, 0), b = scene.point(1, 0, 0), c = scene.point(0, 1, 0);
         auto triangle = scene.face({a, b, c}, true);
         if (one.secondForeground) scene.layer(4, true);
-        host->reportedLayerList = one.reported;
+        host->faults.reportedLayerList = one.reported;
         EXPECT_EQ(runSetNorm(), 0);
         EXPECT_EQ(support::messageTexts(*host), one.messages);
         EXPECT_EQ(host->panels.size(), one.panel ? 1u : 0u);
@@ -298,7 +300,7 @@ TEST_F(SetNormTest, FindsTheCurrentObject)
         resetHost();
         host->setBuild(one.hostBuild);
         std::vector<PointIndex> corners;
-        PolygonIndex triangle = 0;
+        PolygonIndex triangle{};
         for (uint32_t i = 0; i < one.objects.size(); ++i) {
             SceneBuilder scene(*host, one.objects[i].first, one.objects[i].second);
             auto a = scene.point(0, 0, 0, true), b = scene.point(1, 0, 0), c = scene.point(0, 1, 0);
@@ -306,7 +308,7 @@ TEST_F(SetNormTest, FindsTheCurrentObject)
             if (i == one.current) corners = {a, b, c}, triangle = polygon;
         }
         host->currentObject = one.current;
-        host->reportedObjectName = one.reported;
+        host->faults.reportedObjectName = one.reported;
         int result = runSetNorm();
         ASSERT_NE(host->find("layerMesh"), modeller::Host::npos);
         EXPECT_EQ(host->journal[host->find("layerMesh")].detail, std::to_string(one.expectedIndex) + ", 0");
@@ -331,13 +333,13 @@ TEST_F(SetNormTest, StopsAndResults)
         std::string done;
     };
     const Case cases[] = {
-        {"no message service", [&] { host->withheld.insert(LWMESSAGEFUNCS_GLOBAL); }, 2, "none"},
-        {"no object service", [&] { host->withheld.insert(LWOBJECTFUNCS_GLOBAL); }, 2, "none"},
-        {"no state query", [&] { host->withheld.insert(LWSTATEQUERYFUNCS_GLOBAL); }, 2, "none"},
+        {"no message service", [&] { host->faults.withheld.insert(LWMESSAGEFUNCS_GLOBAL); }, 2, "none"},
+        {"no object service", [&] { host->faults.withheld.insert(LWOBJECTFUNCS_GLOBAL); }, 2, "none"},
+        {"no state query", [&] { host->faults.withheld.insert(LWSTATEQUERYFUNCS_GLOBAL); }, 2, "none"},
         {"panel cancelled", [&] { host->answers.push_front(PanelAnswer::cancel()); }, 0, "none"},
-        {"edit refused", [&] { host->refuse = [](std::string_view what) { return what == "editBegin"; }; }, 2,
+        {"edit refused", [&] { host->faults.refuse = [](std::string_view what) { return what == "editBegin"; }; }, 2,
          "none"},
-        {"no mesh for the layer", [&] { host->refuse = [](std::string_view what) { return what == "layerMesh"; }; },
+        {"no mesh for the layer", [&] { host->faults.refuse = [](std::string_view what) { return what == "layerMesh"; }; },
          2, "4, 0"},
         {"no polygon at all", [&] { host->scene.object(0).layers[0].polygons.clear(); }, 0, "4, 0"},
     };
@@ -359,7 +361,7 @@ TEST_F(SetNormTest, StopsAndResults)
 TEST_F(SetNormTest, MeshWithoutDestroyIsLeftToTheHost)
 {
     buildCube(*host);
-    host->meshInfoHasDestroy = false;
+    host->faults.meshInfoHasDestroy = false;
     EXPECT_EQ(runSetNorm(), 0);
     EXPECT_EQ(host->count("destroy"), 0u);
     expectCubeNormals(*host);
@@ -384,7 +386,7 @@ TEST_F(SetNormTest, CornersWhosePointsAreNotInTheTableAreLeftAlone)
         scene.useLayer(0);
         auto quad = scene.face({a, b, hidden, c}, true);
         auto triangle = scene.face({b, last, c}, true);
-        host->pointCountSkew = one.pointCountSkew;
+        host->faults.pointCountSkew = one.pointCountSkew;
         EXPECT_EQ(runSetNorm(), 0);
         for (auto point : {a, b, c}) expectNormal(*host, point, quad, {0, 0, 1});
         expectNoValue(*host, hidden, quad);

@@ -137,7 +137,7 @@ TEST(EditChanges, ListedElementsCarryTheirValuesBeforeAndAfter)
     const EditChange &colour = host.changes[0], &weights = host.changes[1], &normals = host.changes[2];
     const uint32_t red = host.scene.object(mesh.scene.object).textIndex.at("Red");
     EXPECT_EQ(colour.elements,
-              (std::vector<modeller::ChangedElement>{{modeller::kNone, mesh.first, red, modeller::kNone}}));
+              (std::vector<modeller::ChangedElement>{{modeller::kNoPoint, mesh.first, red, modeller::kNone}}));
     auto values = [](const EditChange &change, uint32_t offset) {
         return offset == modeller::kNone
                    ? std::vector<float>{}
@@ -146,7 +146,7 @@ TEST(EditChanges, ListedElementsCarryTheirValuesBeforeAndAfter)
     };
     ASSERT_EQ(weights.elements.size(), 2u);
     EXPECT_EQ(weights.elements[0].point, mesh.a);
-    EXPECT_EQ(weights.elements[0].polygon, modeller::kNone);
+    EXPECT_EQ(weights.elements[0].polygon, modeller::kNoPolygon);
     EXPECT_EQ(values(weights, weights.elements[0].before), std::vector<float>{0.5f});
     EXPECT_EQ(values(weights, weights.elements[0].after), std::vector<float>{0.25f});
     EXPECT_EQ(weights.elements[1].point, mesh.b);

@@ -44,7 +44,7 @@ TEST(EditRecord, UndoAndCountFollowEveryFormOfTheValues)
         VMap &map = scene.addVMap(object, lwid("WGHT"), "W", 1);
         for (uint32_t i = 0; test.before && i < points; i += points / test.before) {
             float value = float(i);
-            map.setPointValue(i, &value);
+            map.setPointValue(scene, PointIndex{i}, &value);
         }
         const Values before = valuesOf(map);
 

@@ -115,16 +115,16 @@ TEST_P(MeshEditTest, HandlesAreStableAndDecodeToTheirElements)
     SceneBuilder scene(host);
     std::vector<LWPntID> handles;
     for (int i = 0; i < 1000; ++i) handles.push_back(host.scene.pointHandle(scene.point(float(i), 0, 0)));
-    for (PointIndex i = 0; i < 1000; ++i) {
-        EXPECT_EQ(host.scene.pointHandle(i), handles[i]);
-        EXPECT_EQ(host.scene.pointIndex(handles[i]), i);
-        EXPECT_NE(handles[i], nullptr);
+    for (PointIndex i{0}; indexValue(i) < 1000; ++i) {
+        EXPECT_EQ(host.scene.pointHandle(i), handles[indexValue(i)]);
+        EXPECT_EQ(host.scene.pointIndex(handles[indexValue(i)]), i);
+        EXPECT_NE(handles[indexValue(i)], nullptr);
         // a point handle is never taken for a polygon
-        EXPECT_EQ(host.scene.polygonIndex(reinterpret_cast<LWPolID>(handles[i])), modeller::kNone);
+        EXPECT_EQ(host.scene.polygonIndex(reinterpret_cast<LWPolID>(handles[indexValue(i)])), modeller::kNoPolygon);
     }
     bool ascending = std::is_sorted(handles.begin(), handles.end());
     EXPECT_EQ(ascending, GetParam() == HandleOrder::Storage);
-    EXPECT_EQ(host.scene.pointIndex(nullptr), modeller::kNone);
+    EXPECT_EQ(host.scene.pointIndex(nullptr), modeller::kNoPoint);
 }
 
 TEST_P(MeshEditTest, DiscardingAnEditRestoresEverythingItChanged)
@@ -155,7 +155,7 @@ TEST_P(MeshEditTest, DiscardingAnEditRestoresEverythingItChanged)
     EXPECT_EQ(host.scene.tagText(face, SURF), nullptr);
     EXPECT_EQ(support::values(normals.pointValue(a), 3), (std::vector<float>{0, 0, 1}));
     EXPECT_EQ(normals.pointValue(c), nullptr);
-    EXPECT_EQ(support::values(normals.cornerValue(b, face), 3), (std::vector<float>{0, 1, 0}));
+    EXPECT_EQ(support::values(normals.cornerValue(host.scene, b, face), 3), (std::vector<float>{0, 1, 0}));
     EXPECT_EQ(host.scene.object(0).vmaps.size(), 1u);
 }
 
@@ -254,17 +254,17 @@ TEST_P(MeshEditTest, WritesGoToTheMapTheirTextNamesWhereverTheTextLies)
     ASSERT_EQ(maps.size(), 3u);
     EXPECT_EQ(maps[1].name, "smoo");
     EXPECT_EQ(maps[2].name, "smooth2");
-    EXPECT_EQ(support::values(smooth.cornerValue(a, face), 3), (std::vector<float>{0, 0, 3}));
-    EXPECT_EQ(support::values(smooth.cornerValue(b, face), 3), (std::vector<float>{0, 0, 5}));
-    EXPECT_EQ(support::values(maps[1].cornerValue(a, face), 3), (std::vector<float>{0, 0, 2}));
-    EXPECT_EQ(support::values(maps[1].cornerValue(b, face), 3), (std::vector<float>{0, 0, 6}));
-    EXPECT_EQ(support::values(maps[2].cornerValue(b, face), 3), (std::vector<float>{0, 0, 4}));
-    EXPECT_EQ(smooth.cornerValue(c, face), nullptr);
+    EXPECT_EQ(support::values(smooth.cornerValue(host.scene, a, face), 3), (std::vector<float>{0, 0, 3}));
+    EXPECT_EQ(support::values(smooth.cornerValue(host.scene, b, face), 3), (std::vector<float>{0, 0, 5}));
+    EXPECT_EQ(support::values(maps[1].cornerValue(host.scene, a, face), 3), (std::vector<float>{0, 0, 2}));
+    EXPECT_EQ(support::values(maps[1].cornerValue(host.scene, b, face), 3), (std::vector<float>{0, 0, 6}));
+    EXPECT_EQ(support::values(maps[2].cornerValue(host.scene, b, face), 3), (std::vector<float>{0, 0, 4}));
+    EXPECT_EQ(smooth.cornerValue(host.scene, c, face), nullptr);
 
     edit->done(edit->state, EDERR_USERABORT, 0);
     ASSERT_EQ(maps.size(), 1u);
-    EXPECT_EQ(support::values(smooth.cornerValue(a, face), 3), (std::vector<float>{0, 0, 1}));
-    EXPECT_EQ(smooth.cornerValue(b, face), nullptr);
+    EXPECT_EQ(support::values(smooth.cornerValue(host.scene, a, face), 3), (std::vector<float>{0, 0, 1}));
+    EXPECT_EQ(smooth.cornerValue(host.scene, b, face), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Handles, MeshEditTest, testing::Values(HandleOrder::Storage, HandleOrder::Scrambled),

@@ -110,8 +110,8 @@ TEST(Lwo2ReadLargeMap, ValuesAreThoseOfOnePassWhereverTheyLie)
         std::vector<VMap::OffCornerValue> off = map.offCornerValues();
         ASSERT_EQ(off.size(), test.offCorner ? 1u : 0u);
         if (test.offCorner) {
-            EXPECT_EQ(off[0].point, quadCorner(lastQuad, 0));
-            EXPECT_EQ(off[0].polygon, 0u);
+            EXPECT_EQ(off[0].point, PointIndex{quadCorner(lastQuad, 0)});
+            EXPECT_EQ(off[0].polygon, PolygonIndex{0});
             EXPECT_EQ(off[0].value[0], -3.0f);
         }
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "modeller/files/file_system.h"
 #include "modeller/lwo2/lwo2.h"
 #include "modeller/lwo2/lwo2_layout.h"
 #include "support/lwo2_bytes.h"
@@ -150,9 +151,9 @@ TEST(Lwo2Read, FileArrivesAsANewObject)
     EXPECT_EQ(uv->dimension, 2);
     ASSERT_NE(uv->pointValue(layer0.points[1]), nullptr);
     EXPECT_EQ(uv->pointValue(layer0.points[1])[0], 1.0f);
-    ASSERT_NE(uv->cornerValue(layer0.points[2], triangle), nullptr);
-    EXPECT_EQ(uv->cornerValue(layer0.points[2], triangle)[1], 0.25f);
-    EXPECT_EQ(uv->cornerValue(layer0.points[2], quad), nullptr);
+    ASSERT_NE(uv->cornerValue(scene, layer0.points[2], triangle), nullptr);
+    EXPECT_EQ(uv->cornerValue(scene, layer0.points[2], triangle)[1], 0.25f);
+    EXPECT_EQ(uv->cornerValue(scene, layer0.points[2], quad), nullptr);
     ASSERT_EQ(layout.layer(0).fileMaps.size(), 2u);
     EXPECT_TRUE(layout.layer(0).fileMaps[0].hasOptions);
     EXPECT_EQ(layout.layer(0).fileMaps[0].options, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 6}));
@@ -613,13 +614,23 @@ TEST(Lwo2Read, MissingOrUnreadableFileIsAnInputErrorWithTheSystemsReason)
 {
     const std::string folder = testing::TempDir();
     const std::string longName = folder + "/" + std::string(300, 'n') + ".lwo";
-    auto because = [](const std::string &path, int code) {
-        return path + ": cannot open the file: " + std::strerror(code);
+    // the reason as the system gives it: errno's text, or on Windows its own message for its code
+    struct Reason {
+        int code;
+        unsigned long windowsCode;
     };
+    auto because = [](const std::string &path, Reason reason) {
+#ifdef _WIN32
+        return path + ": cannot open the file: " + modeller::windowsReason(reason.windowsCode);
+#else
+        return path + ": cannot open the file: " + std::strerror(reason.code);
+#endif
+    };
+    // Windows' codes: 2 the file is not there, 3 nor is its folder, 5 access denied
     const std::pair<std::string, std::vector<std::string>> cases[] = {
-        {"/nonexistent/none.lwo", {because("/nonexistent/none.lwo", ENOENT)}},
-        {folder, {because(folder, EISDIR), because(folder, EACCES)}},
-        {longName, {because(longName, ENAMETOOLONG), because(longName, ENOENT)}},
+        {"/nonexistent/none.lwo", {because("/nonexistent/none.lwo", {ENOENT, 3})}},
+        {folder, {because(folder, {EISDIR, 5}), because(folder, {EACCES, 5})}},
+        {longName, {because(longName, {ENAMETOOLONG, 2}), because(longName, {ENOENT, 2})}},
     };
     for (const auto &[path, messages] : cases) {
         SCOPED_TRACE(path);

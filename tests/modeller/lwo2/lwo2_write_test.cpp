@@ -59,11 +59,11 @@ std::string describe(Scene &scene, uint32_t objectIndex, bool fileRecords)
     std::vector<uint32_t> localPoint(scene.pointCount(), kNone), localPolygon(scene.polygonCount(), kNone);
     for (const Layer &layer : object.layers) {
         for (uint32_t i = 0; i < layer.points.size(); ++i)
-            localPoint[layer.points[i]] = i;
+            localPoint[indexValue(layer.points[i])] = i;
         for (uint32_t i = 0; i < layer.polygons.size(); ++i)
-            localPolygon[layer.polygons[i]] = i;
+            localPolygon[indexValue(layer.polygons[i])] = i;
     }
-    auto local = [&](PointIndex point) { return std::to_string(localPoint[point]); };
+    auto local = [&](PointIndex point) { return std::to_string(localPoint[indexValue(point)]); };
     const Lwo2Layout &layout = layoutOf(object);
     for (uint32_t l = 0; l < object.layers.size(); ++l) {
         const Layer &layer = object.layers[l];
@@ -107,16 +107,18 @@ std::string describe(Scene &scene, uint32_t objectIndex, bool fileRecords)
                 list += " " + exact(value[d]);
             return list;
         };
-        map.points().forEach([&](PointIndex point, const float *value) {
+        map.points().forEach([&](uint32_t element, const float *value) {
+            const PointIndex point{element};
             values.push_back("  layer " + std::to_string(scene.point(point).layer) + " point " + local(point) + ":" +
                              numbers(value));
         });
         auto cornerValue = [&](PointIndex point, PolygonIndex polygon, const float *value) {
             values.push_back("  layer " + std::to_string(scene.point(point).layer) + " point " + local(point) +
-                             " polygon " + std::to_string(localPolygon[polygon]) + ":" + numbers(value));
+                             " polygon " + std::to_string(localPolygon[indexValue(polygon)]) + ":" + numbers(value));
         };
         map.corners().forEach([&](uint32_t corner, const float *value) {
-            cornerValue(scene.pointIndex(scene.cornerHandle(corner)), scene.cornerPolygon(corner), value);
+            cornerValue(scene.pointIndex(scene.cornerHandle(CornerIndex{corner})),
+                        scene.cornerPolygon(CornerIndex{corner}), value);
         });
         for (const VMap::OffCornerValue &value : map.offCornerValues())
             cornerValue(value.point, value.polygon, value.value);
@@ -233,21 +235,21 @@ struct RichScene {
 
         float v[4] = {0.25f, -0.5f, 1.0f / 3, 7.0f};
         VMap &pick = scene.addVMap(object, PICK, "Chosen", 0);
-        pick.setPointValue(p[1], v);
-        pick.setPointValue(q[2], v);
-        scene.addVMap(object, WGHT, "Weight", 1).setPointValue(p[3], v);
+        pick.setPointValue(scene, p[1], v);
+        pick.setPointValue(scene, q[2], v);
+        scene.addVMap(object, WGHT, "Weight", 1).setPointValue(scene, p[3], v);
         VMap &uv = scene.addVMap(object, TXUV, "UV", 2);
         for (PointIndex point : p)
-            uv.setPointValue(point, v);
-        uv.setCornerValue(p[3], faces[1], v + 1);
-        uv.setCornerValue(p[0], later, v + 2);
+            uv.setPointValue(scene, point, v);
+        uv.setCornerValue(scene, p[3], faces[1], v + 1);
+        uv.setCornerValue(scene, p[0], later, v + 2);
         VMap &colour = scene.addVMap(object, RGB, "Colour", 3);
-        colour.setPointValue(q[0], v);
-        colour.setCornerValue(q[1], childFace, v + 1);
-        scene.addVMap(object, RGBA, "Paint", 4).setPointValue(p[7], v);
+        colour.setPointValue(scene, q[0], v);
+        colour.setCornerValue(scene, q[1], childFace, v + 1);
+        scene.addVMap(object, RGBA, "Paint", 4).setPointValue(scene, p[7], v);
         VMap &normals = scene.addVMap(object, NORM, "Normals", 3);  // per polygon only
-        normals.setCornerValue(p[2], faces[0], v);
-        normals.setCornerValue(p[5], bone, v + 1);
+        normals.setCornerValue(scene, p[2], faces[0], v);
+        normals.setCornerValue(scene, p[5], bone, v + 1);
         scene.addVMap(object, APSL, "Unused", 1);  // no values at all
 
         layoutOf(o).keptChunks = {{lwid("DESC"), {'h', 'i', 0}, 0},
@@ -295,17 +297,17 @@ TEST(Lwo2Write, GridPastTheShortIndexForm)
         for (uint32_t x = 0; x < side; ++x) {
             PointIndex point = grid.addPoint(object, layer, {float(x), float(y), 0});
             float value = float(x * y);
-            if (point % 1000 == 0 || point == last) weight.setPointValue(point, &value);
+            if (indexValue(point) % 1000 == 0 || indexValue(point) == last) weight.setPointValue(grid, point, &value);
         }
     for (uint32_t y = 0; y + 1 < side; ++y)
         for (uint32_t x = 0; x + 1 < side; ++x) {
-            PointIndex corner = y * side + x;
+            PointIndex corner{y * side + x};
             PolygonIndex face = grid.addPolygon(
                 object, layer, FACE, std::vector<PointIndex>{corner, corner + 1, corner + side + 1, corner + side});
             float at[2] = {float(x), float(y)};
-            if (face % 1000 == 0 || corner + side + 1 == last) {
+            if (indexValue(face) % 1000 == 0 || indexValue(corner) + side + 1 == last) {
                 grid.setTagText(face, SURF, (x + y) % 2 ? "Dark" : "Light");
-                uv.setCornerValue(corner + side + 1, face, at);
+                uv.setCornerValue(grid, corner + side + 1, face, at);
             }
         }
     std::vector<uint8_t> bytes = write(grid, object);
@@ -316,15 +318,15 @@ TEST(Lwo2Write, GridPastTheShortIndexForm)
     ASSERT_EQ(scene.polygonCount(), grid.polygonCount());
 
     // the last elements, reached through long indices only
-    PolygonIndex polygon = scene.polygonCount() - 1;
+    PolygonIndex polygon{scene.polygonCount() - 1};
     for (uint32_t c = 0; c < 4; ++c)
         EXPECT_EQ(scene.point(scene.cornerPoint(polygon, c)).position,
                   grid.point(grid.cornerPoint(polygon, c)).position);
     EXPECT_STREQ(scene.tagText(polygon, SURF), "Light");
-    const float *corner = scene.findVMap(back, TXUV, "UV")->cornerValue(last, polygon);
+    const float *corner = scene.findVMap(back, TXUV, "UV")->cornerValue(scene, PointIndex{last}, polygon);
     ASSERT_NE(corner, nullptr);
     EXPECT_EQ(corner[0], float(side - 2));
-    const float *value = scene.findVMap(back, WGHT, "Weight")->pointValue(last);
+    const float *value = scene.findVMap(back, WGHT, "Weight")->pointValue(PointIndex{last});
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(*value, float((side - 1) * (side - 1)));
     EXPECT_EQ(write(scene, back), bytes);
@@ -361,15 +363,16 @@ void expectSameValues(Scene &a, uint32_t objectA, Scene &b, uint32_t objectB, Po
                       map.name + " point " + std::to_string(i));
             for (size_t i = 0; i < x.polygons.size(); ++i)
                 for (uint32_t c = 0; c < a.polygon(x.polygons[i]).cornerCount; ++c)
-                    check(sameValues(map.cornerValue(a.cornerPoint(x.polygons[i], c), x.polygons[i]),
-                                     other->cornerValue(b.cornerPoint(y.polygons[i], c), y.polygons[i]), map.dimension),
+                    check(sameValues(map.cornerValue(a, a.cornerPoint(x.polygons[i], c), x.polygons[i]),
+                                     other->cornerValue(b, b.cornerPoint(y.polygons[i], c), y.polygons[i]),
+                                     map.dimension),
                           map.name + " polygon " + std::to_string(i) + " corner " + std::to_string(c));
         }
     }
     // the first layer is the first of both scenes, so its elements have the same indices in both
     const VMap *normals = b.findVMap(objectB, NORM, "Normals");
-    check(sameValues(a.findVMap(objectA, NORM, "Normals")->cornerValue(offPoint, offPolygon),
-                     normals->cornerValue(offPoint, offPolygon), 3),
+    check(sameValues(a.findVMap(objectA, NORM, "Normals")->cornerValue(a, offPoint, offPolygon),
+                     normals->cornerValue(b, offPoint, offPolygon), 3),
           "the value off the corners");
     for (size_t l = 0; l < first.layers.size(); ++l)
         for (size_t i = 0; i < first.layers[l].polygons.size(); ++i)
@@ -397,7 +400,7 @@ TEST(Lwo2Write, DenseStoresPastTheShortIndexFormAndOnAlternatingLayers)
             grid.addPoint(object, big, {float(x), float(y), float((x * y) % 5)});
     for (uint32_t y = 0; y + 1 < side; ++y)
         for (uint32_t x = 0; x + 1 < side; ++x) {
-            PointIndex corner = y * side + x;
+            PointIndex corner{y * side + x};
             grid.addPolygon(object, big, FACE,
                             std::vector<PointIndex>{corner, corner + 1, corner + side + 1, corner + side});
         }
@@ -418,26 +421,26 @@ TEST(Lwo2Write, DenseStoresPastTheShortIndexFormAndOnAlternatingLayers)
     VMap &uv = grid.addVMap(object, TXUV, "UV", 2);
     VMap &normals = grid.addVMap(object, NORM, "Normals", 3);
     VMap &wide = grid.addVMap(object, lwid("XTRA"), "Wide", 5);
-    for (PointIndex point = 0; point < grid.pointCount(); ++point) {
-        const float rgb[3] = {float(point), 0.5f, -1}, w = float(point % 9);
-        paint.setPointValue(point, rgb);
-        if (point % 7 != 3) weight.setPointValue(point, &w);
+    for (PointIndex point{0}; indexValue(point) < grid.pointCount(); ++point) {
+        const float rgb[3] = {float(indexValue(point)), 0.5f, -1}, w = float(indexValue(point) % 9);
+        paint.setPointValue(grid, point, rgb);
+        if (indexValue(point) % 7 != 3) weight.setPointValue(grid, point, &w);
     }
-    for (PolygonIndex polygon = 0; polygon < grid.polygonCount(); ++polygon) {
+    for (PolygonIndex polygon{0}; indexValue(polygon) < grid.polygonCount(); ++polygon) {
         for (uint32_t c = 0; c < grid.polygon(polygon).cornerCount; ++c) {
             PointIndex point = grid.cornerPoint(polygon, c);
-            const float value[5] = {float(polygon), float(c), 0.25f, -2, float(point)};
-            if ((polygon + c) % 5 != 0) uv.setCornerValue(point, polygon, value);
-            normals.setCornerValue(point, polygon, value);
-            wide.setCornerValue(point, polygon, value);
+            const float value[5] = {float(indexValue(polygon)), float(c), 0.25f, -2, float(indexValue(point))};
+            if ((indexValue(polygon) + c) % 5 != 0) uv.setCornerValue(grid, point, polygon, value);
+            normals.setCornerValue(grid, point, polygon, value);
+            wide.setCornerValue(grid, point, polygon, value);
         }
-        if (polygon % 3 != 1) grid.setTagText(polygon, SURF, polygon % 2 ? "Dark" : "Light");
-        grid.setTagValue(polygon, SMGP, polygon % 65536);
+        if (indexValue(polygon) % 3 != 1) grid.setTagText(polygon, SURF, indexValue(polygon) % 2 ? "Dark" : "Light");
+        grid.setTagValue(polygon, SMGP, indexValue(polygon) % 65536);
     }
     const float off[3] = {9, 8, 7};
-    const PolygonIndex offPolygon = side * 4;
+    const PolygonIndex offPolygon{side * 4};
     const PointIndex offPoint = grid.cornerPoint(offPolygon, 0) + 2 * side;
-    normals.setCornerValue(offPoint, offPolygon, off);
+    normals.setCornerValue(grid, offPoint, offPolygon, off);
     for (const VMap *map : {&paint, &weight, &uv, &normals, &wide})
         ASSERT_TRUE(map->points().isDense() || map->corners().isDense()) << map->name;
     ASSERT_TRUE(grid.tagColumn(SURF)->values.isDense());
@@ -463,7 +466,7 @@ TEST(Lwo2Write, SmallObjectHasTheExactLayout)
     PolygonIndex face = scene.addPolygon(object, layer, FACE, std::vector<PointIndex>{a, b, c});
     scene.setTagText(face, SURF, "Default");
     float weight = 1;
-    scene.addVMap(object, WGHT, "W", 1).setPointValue(b, &weight);
+    scene.addVMap(object, WGHT, "W", 1).setPointValue(scene, b, &weight);
 
     static const uint8_t expected[] = {
         'F',  'O',  'R',  'M',  0,   0,   0,    182,  'L', 'W', 'O',  '2',  'T', 'A', 'G', 'S', 0,    0,    0,
@@ -541,9 +544,9 @@ TEST(Lwo2Write, AddedTagTypesAndMapsKeepTheirPlaceWhenReadBack)
     float uv[2] = {0.5f, 0.25f};
     VMap &first = scene.addVMap(object, TXUV, "First", 2);
     VMap &added = scene.addVMap(object, TXUV, "Added", 2);
-    first.setCornerValue(a, bone, uv);
-    added.setCornerValue(a, face, uv);
-    added.setCornerValue(b, bone, uv);
+    first.setCornerValue(scene, a, bone, uv);
+    added.setCornerValue(scene, a, face, uv);
+    added.setCornerValue(scene, b, bone, uv);
     std::vector<uint8_t> bytes = write(scene, object);
     EXPECT_EQ(chunkIds(bytes), "TAGS LAYR PNTS BBOX POLS PTAG VMAD POLS PTAG PTAG VMAD VMAD");
     expectStableRoundTrip(bytes);
@@ -558,7 +561,7 @@ TEST(Lwo2Write, MarksOfAMapOfNoDimensionOnManyPoints)
     VMap &pick = scene.addVMap(made, PICK, "Chosen", 0);
     for (int i = 0; i < 200; ++i) {
         PointIndex point = scene.addPoint(made, layer, {float(i), 0, 0});
-        if (i % 2 == 0) pick.setPointValue(point, nullptr);
+        if (i % 2 == 0) pick.setPointValue(scene, point, nullptr);
     }
     ASSERT_TRUE(pick.points().isDense());
     std::vector<uint8_t> bytes = write(scene, made);
@@ -664,12 +667,12 @@ TEST(Lwo2Write, WrittenFilesImportElsewhereWithTheSameCounts)
     for (int i = 0; i < 6; ++i)
         faces.addPoint(object, layer, {float(i), float(i % 2), 0});
     for (uint32_t first = 0; first + 3 <= 6; ++first) {
-        std::vector<PointIndex> polygon{first, first + 1, first + 2};
-        if (first % 2 == 0) polygon.push_back((first + 3) % 6);
+        std::vector<PointIndex> polygon{PointIndex{first}, PointIndex{first + 1}, PointIndex{first + 2}};
+        if (first % 2 == 0) polygon.push_back(PointIndex{(first + 3) % 6});
         faces.addPolygon(object, layer, FACE, polygon);
         corners += static_cast<uint32_t>(polygon.size());
     }
-    faces.setTagText(0, SURF, "Default");
+    faces.setTagText(PolygonIndex{0}, SURF, "Default");
     std::string ours = (folder / "faces.lwo").string(), notWritten;
     ASSERT_TRUE(cli::writeObjectFile(faces, object, ours, notWritten)) << notWritten;
 
@@ -739,7 +742,7 @@ TEST(Lwo2Write, RefusesWhatTheFormatCannotHold)
              uint32_t other = scene.addObject("other.lwo");
              PointIndex point = scene.addPoint(other, scene.addLayer(other, 0), {});
              float weight = 1;
-             scene.addVMap(object, WGHT, "W", 1).setPointValue(point, &weight);
+             scene.addVMap(object, WGHT, "W", 1).setPointValue(scene, point, &weight);
          },
          "has a value on a point of another object"},
         {"per-polygon value across layers",
@@ -749,7 +752,7 @@ TEST(Lwo2Write, RefusesWhatTheFormatCannotHold)
              PolygonIndex polygon =
                  scene.addPolygon(object, other, FACE, std::vector<PointIndex>{scene.addPoint(object, other, {})});
              float uv[2] = {0, 0};
-             scene.addVMap(object, TXUV, "UV", 2).setCornerValue(point, polygon, uv);
+             scene.addVMap(object, TXUV, "UV", 2).setCornerValue(scene, point, polygon, uv);
          },
          "outside the polygon's layer"},
         {"text tag with no text",

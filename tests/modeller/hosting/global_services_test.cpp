@@ -57,9 +57,9 @@ TEST(Services, LayerMeshTakesTheStateQueryNumberLessOneAndJournalsEveryCall)
     EXPECT_EQ(std::vector<float>(position, position + 3), (std::vector<float>{0, 0, 0}));
 
     EXPECT_EQ(detailOf(host, "layerMesh"), "0, 5");
-    EXPECT_EQ(detailOf(host, "polSize"), "pol " + std::to_string(inLayer4));
-    EXPECT_EQ(detailOf(host, "polVertex"), "pol " + std::to_string(inLayer4) + ", 1");
-    EXPECT_EQ(detailOf(host, "pntBasePos"), "pnt " + std::to_string(d));
+    EXPECT_EQ(detailOf(host, "polSize"), "pol " + std::to_string(indexValue(inLayer4)));
+    EXPECT_EQ(detailOf(host, "polVertex"), "pol " + std::to_string(indexValue(inLayer4)) + ", 1");
+    EXPECT_EQ(detailOf(host, "pntBasePos"), "pnt " + std::to_string(indexValue(d)));
     EXPECT_EQ(host.count("polSize"), 2u);
     EXPECT_EQ(host.count("polVertex"), 2u);
     EXPECT_EQ(host.count("pntBasePos"), 2u);

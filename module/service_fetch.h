@@ -1,5 +1,5 @@
-// The shared service fetchers. Each asks the host once, with use mode 0; null means the host
-// lacks the service.
+// How the commands fetch the host's global services they share. Each asks the host once, with use
+// mode 0; null means the host lacks the service.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// The global services: messages, scene objects with the layer mesh reader, and the state query.
+// The host's answers to the global services a module asks for: messages, scene objects with the
+// layer mesh reader, and the state query.
 #include <cstring>
 #include <memory>
 #include <string>
@@ -104,12 +105,12 @@ PolygonIndex meshPolygon(LWMeshInfoID mesh, LWPolID pol)
 {
     // the record alone tells whether the mesh is live: no look-up of its layer per element
     MeshInfoRecord *record = recordOf(mesh);
-    if (!record || record->destroyed) return kNone;
+    if (!record || record->destroyed) return kNoPolygon;
     const Scene &scene = host().scene;
     PolygonIndex polygon = scene.polygonIndex(pol);
-    if (polygon == kNone) return kNone;
+    if (polygon == kNoPolygon) return kNoPolygon;
     const PolygonData &data = scene.polygon(polygon);
-    return data.object == record->object && data.layer == record->layer ? polygon : kNone;
+    return data.object == record->object && data.layer == record->layer ? polygon : kNoPolygon;
 }
 
 // The per-element calls journal themselves only when the host keeps a journal, as they run once
@@ -123,9 +124,9 @@ void meshBasePosition(LWMeshInfoID mesh, LWPntID pnt, float position[3])
 {
     MeshInfoRecord *record = recordOf(mesh);
     PointIndex point = host().scene.pointIndex(pnt);
-    if (host().journaling) host().record("pntBasePos", elementText("pnt", point));
+    if (host().journaling) host().record("pntBasePos", elementText("pnt", indexValue(point)));
     position[0] = position[1] = position[2] = 0.0f;
-    if (!record || record->destroyed || point == kNone) return;
+    if (!record || record->destroyed || point == kNoPoint) return;
     const PointData &data = host().scene.point(point);
     if (data.object != record->object || data.layer != record->layer) return;
     position[0] = data.position.x;
@@ -135,17 +136,18 @@ void meshBasePosition(LWMeshInfoID mesh, LWPntID pnt, float position[3])
 
 int meshPolygonSize(LWMeshInfoID mesh, LWPolID pol)
 {
-    if (host().journaling) host().record("polSize", elementText("pol", host().scene.polygonIndex(pol)));
+    if (host().journaling) host().record("polSize", elementText("pol", indexValue(host().scene.polygonIndex(pol))));
     PolygonIndex polygon = meshPolygon(mesh, pol);
-    return polygon == kNone ? 0 : static_cast<int>(host().scene.polygon(polygon).cornerCount);
+    return polygon == kNoPolygon ? 0 : static_cast<int>(host().scene.polygon(polygon).cornerCount);
 }
 
 LWPntID meshPolygonVertex(LWMeshInfoID mesh, LWPolID pol, int corner)
 {
     if (host().journaling)
-        host().record("polVertex", elementText("pol", host().scene.polygonIndex(pol)) + ", " + std::to_string(corner));
+        host().record("polVertex",
+                      elementText("pol", indexValue(host().scene.polygonIndex(pol))) + ", " + std::to_string(corner));
     PolygonIndex polygon = meshPolygon(mesh, pol);
-    if (polygon == kNone || corner < 0) return nullptr;
+    if (polygon == kNoPolygon || corner < 0) return nullptr;
     const Scene &scene = host().scene;
     const PolygonData &data = scene.polygon(polygon);
     if (static_cast<uint32_t>(corner) >= data.cornerCount) return nullptr;
@@ -165,7 +167,7 @@ LWMeshInfoID objectLayerMesh(int object, int layer)
     if (!validObject(object)) return nullptr;
     int index = h.scene.object(object).layerIndex(layer);
     if (index < 0) return nullptr;
-    if (h.refuse && h.refuse("layerMesh")) return nullptr;
+    if (h.faults.refuse && h.faults.refuse("layerMesh")) return nullptr;
     auto record = std::make_unique<MeshInfoRecord>();
     record->object = static_cast<uint32_t>(object);
     record->layer = static_cast<uint32_t>(index);
@@ -175,7 +177,7 @@ LWMeshInfoID objectLayerMesh(int object, int layer)
                      guarded<meshBasePosition>,
                      guarded<meshPolygonSize>,
                      guarded<meshPolygonVertex>,
-                     h.meshInfoHasDestroy ? guarded<meshDestroy> : nullptr};
+                     h.faults.meshInfoHasDestroy ? guarded<meshDestroy> : nullptr};
     h.meshInfos.push_back(std::move(record));
     return &h.meshInfos.back()->table;
 }
@@ -211,7 +213,7 @@ const char *queryLayerList(int which, const char *objectName)
 {
     Host &h = host();
     h.record("layerList", std::to_string(which) + ", " + quoted(objectName));
-    if (h.reportedLayerList) return *h.reportedLayerList;
+    if (h.faults.reportedLayerList) return *h.faults.reportedLayerList;
     h.layerListText.clear();
     if (h.currentObject < h.scene.objectCount()) {
         const Object &object = h.scene.object(h.currentObject);
@@ -228,7 +230,7 @@ const char *queryObject()
 {
     Host &h = host();
     h.record("object");
-    if (h.reportedObjectName) return *h.reportedObjectName;
+    if (h.faults.reportedObjectName) return *h.faults.reportedObjectName;
     if (h.currentObject >= h.scene.objectCount()) return nullptr;
     const Object &object = h.scene.object(h.currentObject);
     return object.filename.empty() ? object.altName.c_str() : object.filename.c_str();

@@ -1,4 +1,4 @@
-#include "services.h"
+#include "service_fetch.h"
 
 #include "build_gates.h"
 

@@ -1,0 +1,38 @@
+// The pages of a batch: `run A.lwo B.lwo ... --view-dir PAGES` writes the page of each file's run
+// to PAGES under the file's name, and PAGES/index.html, which lists every file with its status, the
+// outcome of each of its steps and a link to its page. Each file's child process writes its page
+// and its row of the index; the batch puts the rows together in the order the files were given.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "report.h"
+
+namespace cli {
+
+// The page of an input in the pages' folder: its file name with ".html" after it.
+std::string pageInFolder(const std::string &folder, const std::string &input);
+
+// Two files whose pages would be one, or the index, are refused; false with the reason in error.
+bool checkPageNames(const std::string &folder, const std::vector<std::string> &inputs, std::string &error);
+
+// Where a file's child leaves its row of the index, beside the page, until the batch takes it.
+std::string indexRowPath(const std::string &page);
+
+// The row of the index for a file's run; page is the page's path, empty when none was written.
+std::string indexRow(const RunReport &report, const std::string &page);
+
+// The row of a file whose child ended without one.
+std::string failedIndexRow(const std::string &input, int status, const std::string &error);
+
+// Writes a text to a file as an OutputFile does, whole or not at all; false with the reason in error.
+bool writeTextFile(const std::string &path, const std::string &text, std::string &error);
+
+// Takes the row a child left at path, removing the file; empty when there is none.
+std::string takeIndexRow(const std::string &path);
+
+// Writes folder/index.html from the rows, in order.
+bool writeBatchIndex(const std::string &folder, const std::vector<std::string> &rows, std::string &error);
+
+}  // namespace cli

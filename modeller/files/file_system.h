@@ -1,0 +1,79 @@
+// The file system as the program reaches it. Paths are UTF-8 text everywhere in the program; on
+// Windows each call here turns them into UTF-16 for the wide calls (in the \\?\ form where a path
+// is too long for the others), elsewhere they go to the ordinary calls as they are. A failure
+// comes back with the system's reason as text, in the user's language where Windows gives one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace modeller {
+
+// A file descriptor opened for reading, or -1 with the reason.
+int openForReading(const std::string &path, std::string &reason);
+// A file descriptor opened for writing over what is there (a device, a FIFO), or -1.
+int openForWriting(const std::string &path, std::string &reason);
+
+// Whether path names something (a file, a folder, a device), asked without opening it.
+bool pathExists(const std::string &path);
+
+// What a write over path must know first: whether there is something and whether it is a folder.
+// False with the reason when path cannot be looked at (anything but "it is not there").
+struct PathNode {
+    bool exists = false;
+    bool folder = false;
+    bool device = false;  // a name Windows keeps for a device in every folder (NUL, CON, COM1, ...)
+};
+bool lookAt(const std::string &path, PathNode &node, std::string &reason);
+
+// Why a file that is there could not be replaced, asked before any work: empty where it can be,
+// or where the system cannot tell before it tries. On Windows a read-only file and a file another
+// program holds open are refused; elsewhere a rename replaces either.
+std::string whyNotReplaceable(const std::string &path);
+
+// A new file of a random name in folder (empty: the current folder, else ending in a separator),
+// open for writing and readable by no one else meanwhile; -1 with the reason. A control handler
+// may remove it by its name while it is open (removeFile).
+int createTemporary(const std::string &folder, std::string &path, std::string &reason);
+
+// Puts from in the place of to, replacing what is there in one step.
+bool replaceFile(const std::string &from, const std::string &to, std::string &reason);
+
+// Removes a file; on Windows a file still open is removed once it is closed.
+bool removeFile(const std::string &path);
+
+// Whether two paths name the same file (both must be there).
+bool sameFile(const std::string &first, const std::string &second);
+
+// The running program's own file, or empty where the system does not tell.
+std::string programFile();
+
+// The separator the system writes between a folder and a name.
+#ifdef _WIN32
+constexpr char kPathSeparator = '\\';
+#else
+constexpr char kPathSeparator = '/';
+#endif
+
+// Whether c separates a folder from a name (both / and \ on Windows). Safe on UTF-8 text, whose
+// multibyte characters hold no byte below 0x80.
+constexpr bool isPathSeparator(char c)
+{
+#ifdef _WIN32
+    return c == '/' || c == '\\';
+#else
+    return c == '/';
+#endif
+}
+
+#ifdef _WIN32
+// UTF-8 to UTF-16 and back, as the wide calls take and give text.
+std::wstring wideText(const std::string &utf8);
+std::string utf8Text(const std::wstring &wide);
+// The path as the wide calls take it: UTF-16, and long ones as \\?\ and their full path.
+std::wstring systemPath(const std::string &path);
+// The system's message for a Windows error code, in UTF-8, without its line end.
+std::string windowsReason(unsigned long code);
+#endif
+
+}  // namespace modeller
