@@ -93,15 +93,56 @@ struct BatchSummary {
     }
 };
 
-// Whether a file's report tells that its output was written: the child's JSON says so in its
-// own member (a quote inside a text is escaped, so the member cannot be faked by a name), its
-// text in the line that ends a report.
-bool reportWrote(const std::string &report, bool json, const std::string &output)
+// Watches a file's report as it passes for what tells that its output was written: the child's
+// JSON says so in its own member (a quote inside a text is escaped, so the member cannot be faked
+// by a name), its text in the line that ends a report. The report passes a piece at a time, so
+// the end of one piece is kept for a mark that the next one completes.
+class WrittenMark {
+public:
+    WrittenMark(bool json, const std::string &output)
+        : mark_(output.empty() ? std::string() : json ? ",\"written\":true," : "\nwrote " + displayText(output) + "\n"),
+          seen_(json ? "" : "\n")  // the line may start a text report
+    {
+    }
+
+    void see(std::string_view piece)
+    {
+        if (mark_.empty() || found_) return;
+        seen_.append(piece);
+        found_ = seen_.find(mark_) != std::string::npos;
+        if (seen_.size() >= mark_.size()) seen_.erase(0, seen_.size() - (mark_.size() - 1));
+    }
+
+    bool found() const { return found_; }
+
+private:
+    std::string mark_;  // empty: the file has no output to write
+    std::string seen_;  // the end of the report so far, shorter than the mark
+    bool found_ = false;
+};
+
+// Copies a child's JSON report to out as it is, less the line ends after it; false, with nothing
+// written, when what the child wrote is no JSON object.
+bool copyJsonReport(ChildProcess &child, std::ostream &out, WrittenMark &written)
 {
-    if (output.empty()) return false;
-    if (json) return report.find(",\"written\":true,") != std::string::npos;
-    return report.find("\nwrote " + displayText(output) + "\n") != std::string::npos ||
-           report.starts_with("wrote " + displayText(output) + "\n");
+    bool isObject = false, refused = false;
+    std::string lineEnds;  // held back until more of the report follows
+    child.readOut([&](std::string_view piece) {
+        if (refused) return;
+        if (!isObject && !(isObject = piece.front() == '{')) {
+            refused = true;
+            return;
+        }
+        written.see(piece);
+        size_t last = piece.find_last_not_of("\r\n");
+        if (last == std::string_view::npos) {
+            lineEnds.append(piece);
+            return;
+        }
+        out << lineEnds << piece.substr(0, last + 1);
+        lineEnds.assign(piece.substr(last + 1));
+    });
+    return isObject;
 }
 
 // The first of the child's errors, without the program's name: why the file failed.
@@ -118,11 +159,13 @@ int runBatch(const BatchPlan &plan, ProgramIo &io)
 {
     unsigned jobs = plan.jobs ? plan.jobs : std::max(1u, std::thread::hardware_concurrency());
     std::deque<std::unique_ptr<ChildProcess>> running;
-    std::vector<std::string> reports, indexRows;
+    std::vector<std::string> indexRows;
     int worst = kExitOk;
     BatchSummary summary;
     size_t next = 0;
     Progress progress(io.errTerminal && !plan.quiet ? &io.err : nullptr, nullptr, io.progressDelay);
+    stopChildrenOnSignals();
+    if (plan.json) io.out << jsonStreamedHead(plan.subcommand);
     for (size_t done = 0; done < plan.inputs.size(); ++done) {
         while (next < plan.inputs.size() && running.size() < jobs) {
             running.push_back(std::make_unique<ChildProcess>(io.programPath, batchChildArguments(plan, next)));
@@ -131,15 +174,19 @@ int runBatch(const BatchPlan &plan, ProgramIo &io)
         // the oldest first: the reports come out in the order given
         progress.phase("file " + std::to_string(done + 1) + " of " + std::to_string(plan.inputs.size()) + ": " +
                        plan.inputs[done]);
-        ChildOutput output = running.front()->wait();
+        std::unique_ptr<ChildProcess> child = std::move(running.front());
         running.pop_front();
+        ChildOutput output = child->wait();
         const std::string &input = plan.inputs[done];
         int status = output.status;
-        std::string report = output.out;
+        std::string failure;  // the report of a child that gave none
         if (status < 0) {
-            status = kExitFile;
-            std::string error = output.err.empty() ? "tessivane ended without an exit status on " + input : output.err;
-            report = plan.json ? jsonFileFailure(plan.subcommand, input, kExitFile, error) : std::string();
+            // a signal is a fault of its own, which no warning of another file may hide
+            status = output.signal ? kExitChildSignalled : output.outOfMemory ? kExitOutOfMemory : kExitFile;
+            std::string error = output.signal        ? input + ": " + signalEnding(output.signal)
+                                : output.err.empty() ? "tessivane ended without an exit status on " + input
+                                                     : output.err;
+            failure = jsonFileFailure(plan.subcommand, input, status, error);
             output.err = "tessivane: " + displayText(error) + "\n";
         }
         worst = std::max(worst, status);
@@ -147,22 +194,27 @@ int runBatch(const BatchPlan &plan, ProgramIo &io)
             std::string row = takeIndexRow(indexRowPath(pageInFolder(plan.viewDir, input)));
             indexRows.push_back(row.empty() ? failedIndexRow(input, status, "no report for " + input) : row);
         }
-        const std::string written = plan.outputs.empty() ? std::string() : plan.outputs[done];
-        summary.add(status, reportWrote(report, plan.json, written));
+        WrittenMark written(plan.json, plan.outputs.empty() ? std::string() : plan.outputs[done]);
         progress.suspend();  // the line leaves the terminal while the file's report and errors are printed
         if (plan.json) {
-            while (!report.empty() && (report.back() == '\n' || report.back() == '\r'))
-                report.pop_back();
-            if (report.empty() || report.front() != '{')
-                report = jsonFileFailure(plan.subcommand, input, kExitFile, "no report for " + input);
-            reports.push_back(report);
+            if (done > 0) io.out << ",";
+            if (!failure.empty() || !copyJsonReport(*child, io.out, written))
+                io.out << (failure.empty()
+                               ? jsonFileFailure(plan.subcommand, input, kExitFile, "no report for " + input)
+                               : failure);
         } else {
             if (plan.subcommand == "run") io.out << "== " << displayText(input) << "\n";
-            io.out << report;
+            if (failure.empty())
+                child->readOut([&](std::string_view piece) {
+                    io.out << piece;
+                    written.see(piece);
+                });
             // the reason is on standard error too, where it would not be beside the file's report
             if (status != kExitOk && !output.err.empty())
                 io.out << "failed with status " << status << ": " << firstError(output.err) << "\n";
         }
+        child.reset();
+        summary.add(status, written.found());
         // the errors of many files are told apart by the file's name: "tessivane: FILE: ..."
         constexpr std::string_view kProgram = "tessivane: ";
         for (size_t start = 0; start < output.err.size();) {
@@ -185,14 +237,7 @@ int runBatch(const BatchPlan &plan, ProgramIo &io)
     }
     const bool run = plan.subcommand == "run";
     if (plan.json)
-        io.out << jsonDocument(plan.subcommand, worst, {}, [&](modeller::JsonWriter &json) {
-            json.key("files");
-            json.beginArray();
-            for (const std::string &report : reports)
-                json.raw(report);
-            json.endArray();
-            summary.json(json, run);
-        });
+        io.out << jsonStreamedTail(worst, {}, [&](modeller::JsonWriter &json) { summary.json(json, run); });
     else
         io.out << summary.text(run);
     return worst;

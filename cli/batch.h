@@ -27,9 +27,10 @@ struct BatchPlan {
 // the batch's, and its output the file's in the output folder.
 std::vector<std::string> batchChildArguments(const BatchPlan &plan, size_t file);
 
-// Runs every file and returns the worst (highest) exit status; a child that could not be started
-// or did not exit counts as kExitFile. A batch that takes a while shows on a terminal which file it
-// waits for, as a single run shows its steps.
+// Runs every file and returns the worst (highest) exit status; a child ended by a signal counts
+// as kExitChildSignalled, one that could not be started or did not exit otherwise as kExitFile.
+// A batch that takes a while shows on a terminal which file it waits for, as a single run shows
+// its steps.
 int runBatch(const BatchPlan &plan, ProgramIo &io);
 
 }  // namespace cli

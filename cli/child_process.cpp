@@ -2,8 +2,14 @@
 
 #include "modeller/files/file_system.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "modeller/io/output_file.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -18,6 +24,29 @@ extern char **environ;
 #endif
 
 namespace cli {
+
+namespace {
+
+// A file that takes a child's output.
+#ifdef _WIN32
+using ChildFile = HANDLE;
+const ChildFile kNoFile = INVALID_HANDLE_VALUE;
+#else
+using ChildFile = FILE *;
+constexpr ChildFile kNoFile = nullptr;
+#endif
+
+// Hands the file's bytes from its start to piece, in order.
+void readPieces(ChildFile file, const std::function<void(std::string_view)> &piece);
+
+std::string fileText(ChildFile file)
+{
+    std::string text;
+    readPieces(file, [&](std::string_view piece) { text.append(piece); });
+    return text;
+}
+
+}  // namespace
 
 #ifdef _WIN32
 
@@ -52,15 +81,13 @@ HANDLE temporaryFile()
                        &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
 }
 
-std::string fileText(HANDLE file)
+void readPieces(HANDLE file, const std::function<void(std::string_view)> &piece)
 {
-    std::string text;
     SetFilePointer(file, 0, nullptr, FILE_BEGIN);
     char buffer[65536];
     DWORD got = 0;
     while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        text.append(buffer, got);
-    return text;
+        piece(std::string_view(buffer, got));
 }
 
 }  // namespace
@@ -125,14 +152,50 @@ ChildOutput ChildProcess::wait()
     if (GetExitCodeProcess(handles_->process, &code)) output.status = static_cast<int>(code);
     CloseHandle(handles_->process);
     handles_->process = nullptr;
-    output.out = fileText(handles_->out);
     output.err = fileText(handles_->err);
     return output;
 }
 
+// a process killed there leaves no file to remove: Windows removes no file that is still open
+void stopChildrenOnSignals() {}
+void tellParentOfTemporaries() {}
+
 #else
 
 namespace {
+
+// The descriptor on which a child tells the names of its temporary files, and the variable of its
+// environment that says the parent gave it one: a batch child run in another process's own (the
+// Python package runs one file so) must not write to whatever that process holds open there.
+constexpr int kChildTemporaryNames = 3;
+constexpr const char *kTemporaryNamesVariable = "TESSIVANE_TEMPORARY_NAMES_FD=3";
+
+// The children running, for the signal handler: each slot published after the spawn and
+// withdrawn once the child is waited for, read there with lock-free loads only. A batch runs at
+// most 1024 at once.
+std::atomic<pid_t> runningChildren[1024];
+static_assert(std::atomic<pid_t>::is_always_lock_free);
+
+std::atomic<pid_t> *publishChild(pid_t pid)
+{
+    for (std::atomic<pid_t> &slot : runningChildren) {
+        pid_t free = 0;
+        if (slot.compare_exchange_strong(free, pid)) return &slot;
+    }
+    return nullptr;
+}
+
+// Async-signal-safe: SIGTERM to each child, whose own handler removes its temporary file, then a
+// wait for each, so that none writes on after the program has ended.
+void stopRunningChildren()
+{
+    for (std::atomic<pid_t> &slot : runningChildren)
+        if (pid_t pid = slot.load(); pid > 0) kill(pid, SIGTERM);
+    for (std::atomic<pid_t> &slot : runningChildren)
+        if (pid_t pid = slot.exchange(0); pid > 0)
+            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+}
 
 // A file in memory: a batch makes two per file, which a temporary file on disk makes costly.
 FILE *memoryFile(const char *name)
@@ -144,31 +207,54 @@ FILE *memoryFile(const char *name)
     return file;
 }
 
-std::string fileText(FILE *file)
+void readPieces(FILE *file, const std::function<void(std::string_view)> &piece)
 {
-    std::string text;
     std::rewind(file);
     char buffer[65536];
     size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, got);
-    return text;
+        piece(std::string_view(buffer, got));
+}
+
+// Removes each temporary file a child told of that is still there: the child ended without
+// removing it.
+void removeToldTemporaries(FILE *told)
+{
+    std::string names = fileText(told);
+    for (size_t start = 0, end; (end = names.find('\n', start)) != std::string::npos; start = end + 1)
+        unlink(names.substr(start, end - start).c_str());
 }
 
 }  // namespace
 
 struct ChildProcess::Handles {
     pid_t pid = -1;
-    FILE *out = nullptr, *err = nullptr;  // files in memory (or temporary files), gone when closed
+    std::atomic<pid_t> *published = nullptr;  // the child's slot among the running children
+    // files in memory (or temporary files), gone when closed; told takes the names of the child's
+    // temporary files
+    FILE *out = nullptr, *err = nullptr, *told = nullptr;
     std::string failure;
+    bool outOfMemory = false;
 };
+
+void stopChildrenOnSignals()
+{
+    modeller::setSignalCleanup(stopRunningChildren);
+}
+
+void tellParentOfTemporaries()
+{
+    const char *given = std::getenv("TESSIVANE_TEMPORARY_NAMES_FD");
+    if (given && std::strcmp(given, "3") == 0) modeller::tellTemporaryNamesTo(kChildTemporaryNames);
+}
 
 ChildProcess::ChildProcess(const std::string &program, const std::vector<std::string> &args)
     : handles_(std::make_unique<Handles>())
 {
     handles_->out = memoryFile("tessivane-child-out");
     handles_->err = memoryFile("tessivane-child-err");
-    if (!handles_->out || !handles_->err) {
+    handles_->told = memoryFile("tessivane-child-temporaries");
+    if (!handles_->out || !handles_->err || !handles_->told) {
         handles_->failure = "cannot make a temporary file for a child's output";
         return;
     }
@@ -182,18 +268,40 @@ ChildProcess::ChildProcess(const std::string &program, const std::vector<std::st
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, fileno(handles_->out), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, fileno(handles_->err), STDERR_FILENO);
-    int fault = posix_spawn(&handles_->pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_adddup2(&actions, fileno(handles_->told), kChildTemporaryNames);
+
+    // the signals that end the program are held from the spawn until the child is published, so
+    // that none ends the program with a child it does not know of; the child starts without them
+    // held
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &previous);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setsigmask(&attributes, &previous);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    std::vector<char *> environment;
+    for (char **variable = environ; *variable; ++variable)
+        if (std::strncmp(*variable, "TESSIVANE_TEMPORARY_NAMES_FD=", 29) != 0) environment.push_back(*variable);
+    environment.push_back(const_cast<char *>(kTemporaryNamesVariable));
+    environment.push_back(nullptr);
+    int fault = posix_spawn(&handles_->pid, program.c_str(), &actions, &attributes, argv.data(), environment.data());
+    if (fault == 0) handles_->published = publishChild(handles_->pid);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (fault != 0) {
         handles_->pid = -1;
-        handles_->failure = "cannot start " + program;
+        handles_->failure = "cannot start " + program + ": " + std::strerror(fault);
+        handles_->outOfMemory = fault == ENOMEM;
     }
 }
 
 ChildProcess::~ChildProcess()
 {
     if (handles_->pid > 0) waitpid(handles_->pid, nullptr, 0);
-    for (FILE *file : {handles_->out, handles_->err})
+    if (handles_->published) handles_->published->store(0);
+    for (FILE *file : {handles_->out, handles_->err, handles_->told})
         if (file) std::fclose(file);
 }
 
@@ -202,6 +310,7 @@ ChildOutput ChildProcess::wait()
     ChildOutput output;
     if (handles_->pid <= 0) {
         output.err = handles_->failure;
+        output.outOfMemory = handles_->outOfMemory;
         return output;
     }
     int status = 0;
@@ -210,12 +319,37 @@ ChildOutput ChildProcess::wait()
         ended = waitpid(handles_->pid, &status, 0);
     } while (ended < 0 && errno == EINTR);
     handles_->pid = -1;
+    if (handles_->published) handles_->published->store(0);
+    handles_->published = nullptr;
     if (ended > 0 && WIFEXITED(status)) output.status = WEXITSTATUS(status);
-    output.out = fileText(handles_->out);
+    if (ended > 0 && WIFSIGNALED(status)) {
+        output.signal = WTERMSIG(status);
+        removeToldTemporaries(handles_->told);
+    }
     output.err = fileText(handles_->err);
     return output;
 }
 
 #endif
+
+void ChildProcess::readOut(const std::function<void(std::string_view)> &piece)
+{
+    if (handles_->out != kNoFile) readPieces(handles_->out, piece);
+}
+
+std::string signalEnding(int signal)
+{
+    // the signals of a fault in the program itself, against those sent to it
+    bool crash = signal == SIGSEGV || signal == SIGABRT || signal == SIGFPE || signal == SIGILL
+#ifndef _WIN32
+                 || signal == SIGBUS || signal == SIGSYS || signal == SIGTRAP
+#endif
+        ;
+    std::string ending = std::string(crash ? "crashed with signal " : "killed by signal ") + std::to_string(signal);
+#ifndef _WIN32
+    if (const char *name = strsignal(signal)) ending += std::string(" (") + name + ")";
+#endif
+    return ending;
+}
 
 }  // namespace cli

@@ -3,17 +3,32 @@
 // once and their reports be printed in order.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cli {
 
 struct ChildOutput {
-    int status = -1;  // the exit status; -1 when the child could not be started or did not exit
-    std::string out;  // what it wrote to standard output
-    std::string err;  // and to standard error, or why it could not be started
+    int status = -1;           // the exit status; -1 when the child could not be started or did not exit
+    int signal = 0;            // the signal that ended the child, or 0
+    bool outOfMemory = false;  // the child could not be started for want of memory
+    std::string err;           // what it wrote to standard error, or why it could not be started
 };
+
+// Makes a signal that ends the program first end the children still running (each removes its
+// own temporary file as it ends) and wait for them.
+void stopChildrenOnSignals();
+
+// In a child of a batch: tells the parent the name of each temporary file as it is made, for the
+// parent to remove it if the child is killed before it can.
+void tellParentOfTemporaries();
+
+// How a child's end by a signal is told: "killed by signal 9 (Killed)", "crashed with signal 11
+// (Segmentation fault)".
+std::string signalEnding(int signal);
 
 class ChildProcess {
 public:
@@ -23,8 +38,12 @@ public:
     ChildProcess(const ChildProcess &) = delete;
     ChildProcess &operator=(const ChildProcess &) = delete;
 
-    // Waits for the child to end and hands over what it wrote; once only.
+    // Waits for the child to end and tells how it ended and what it wrote to standard error; once
+    // only.
     ChildOutput wait();
+    // Then hands what it wrote to standard output to piece, a piece at a time, in order: a report
+    // can be far larger than anything else a batch holds.
+    void readOut(const std::function<void(std::string_view)> &piece);
 
 private:
     struct Handles;

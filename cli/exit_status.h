@@ -13,6 +13,8 @@ enum ExitStatus : int {
     kExitReportUnwritten = 6,  // the report could not be written to standard output
     kExitNothingSelected = 7,  // a --select matched nothing, or a command ran with no --select before it
     kExitFileLacks = 8,        // the file lacks what the steps name: a layer, an index, a panel entry, a map
+    kExitOutOfMemory = 9,      // the program's memory ran out while it read, edited or wrote a file
+    kExitChildSignalled = 10,  // a batch's file ended its process by a signal: killed, or crashed
 };
 
 }  // namespace cli

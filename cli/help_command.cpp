@@ -51,6 +51,8 @@ exit status:
      on the selection ran with no --select before it (--allow-empty runs on)
   8  the file lacks what the steps name: a layer, an index, the entry an
      answer names, a map (another file of a batch may have it)
+  9  out of memory while reading, editing or writing a file
+  10 a file of a batch ended its process by a signal (killed or crashed)
   The output is written only with status 0, with 6 after it was written, or
   with --keep-going when the failed steps ran (1, 5, or 4 for a cancel).
   With several files, the highest status of any file.

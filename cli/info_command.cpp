@@ -1,5 +1,6 @@
 // `tessivane info`: what objects hold, as text or JSON, one file in-process and several as a batch.
 #include <algorithm>
+#include <new>
 
 #include "batch.h"
 #include "display_text.h"
@@ -93,28 +94,11 @@ bool parseInfoArguments(const std::vector<std::string> &args, InfoPlan &plan, st
     return true;
 }
 
-}  // namespace
-
-int infoCommand(ProgramIo &io, const std::vector<std::string> &args, const std::string &modulePath)
+// The report of the object read, or of why it could not be; map is the one --values names.
+int reportObject(ProgramIo &io, const InfoPlan &plan, modeller::Host &host, const modeller::VMap *map, int status,
+                 const std::string &error)
 {
-    InfoPlan plan;
-    std::string error;
-    Failing failing{io, "info", wantsJson(args), {}};
-    if (!parseInfoArguments(args, plan, error)) return failing.fail(kExitUsage, error);
-    if (plan.inputs.size() > 1) {
-        if (std::find(plan.inputs.begin(), plan.inputs.end(), "-") != plan.inputs.end())
-            return failing.fail(kExitUsage, "standard input (-) can be read for one file only");
-        return runBatch({"info", plan.inputs, plan.shared, {}, plan.jobs, plan.json, modulePath}, io);
-    }
-
     const std::string &input = plan.inputs.front();
-    modeller::Host host;
-    int status = loadObject(io, host, input, error) ? kExitOk : kExitFile;
-    const modeller::VMap *map = nullptr;
-    if (status == kExitOk && !plan.values.empty()) {
-        map = findMap(host.scene.object(host.currentObject), plan.values, error);
-        if (!map) status = kExitFileLacks;
-    }
     if (status != kExitOk) io.err << "tessivane: " << displayText(error) << "\n";
     if (!plan.json) {
         if (status != kExitOk) return status;
@@ -153,6 +137,39 @@ int infoCommand(ProgramIo &io, const std::vector<std::string> &args, const std::
                                });
     }
     return status;
+}
+
+}  // namespace
+
+int infoCommand(ProgramIo &io, const std::vector<std::string> &args, const std::string &modulePath)
+{
+    InfoPlan plan;
+    std::string error;
+    Failing failing{io, "info", wantsJson(args), {}};
+    if (!parseInfoArguments(args, plan, error)) return failing.fail(kExitUsage, error);
+    if (plan.inputs.size() > 1) {
+        if (std::find(plan.inputs.begin(), plan.inputs.end(), "-") != plan.inputs.end())
+            return failing.fail(kExitUsage, "standard input (-) can be read for one file only");
+        return runBatch({"info", plan.inputs, plan.shared, {}, plan.jobs, plan.json, modulePath}, io);
+    }
+
+    const std::string &input = plan.inputs.front();
+    if (plan.batchChild) failing.batchInput = input;
+    const char *doing = "reading ";
+    try {
+        modeller::Host host;
+        int status = loadObject(io, host, input, error) ? kExitOk : kExitFile;
+        doing = "telling about ";
+        const modeller::VMap *map = nullptr;
+        if (status == kExitOk && !plan.values.empty()) {
+            map = findMap(host.scene.object(host.currentObject), plan.values, error);
+            if (!map) status = kExitFileLacks;
+        }
+        return reportObject(io, plan, host, map, status, error);
+    } catch (const std::bad_alloc &) {
+        // the host's memory ran out on this file: the report of it is the failure
+        return failing.fail(kExitOutOfMemory, outOfMemoryWhile(doing + input));
+    }
 }
 
 }  // namespace cli

@@ -23,6 +23,37 @@ std::string jsonDocument(const std::string &subcommand, int status, const std::s
     return json.text() + "\n";
 }
 
+std::string jsonStreamedHead(const std::string &subcommand)
+{
+    modeller::JsonWriter json;
+    json.beginObject();
+    json.key("formatVersion");
+    json.value(int64_t(kJsonFormatVersion));
+    json.key("subcommand");
+    json.value(subcommand);
+    json.key("files");
+    json.beginArray();
+    return json.text();
+}
+
+std::string jsonStreamedTail(int status, const std::string &error,
+                             const std::function<void(modeller::JsonWriter &)> &members)
+{
+    // the members as an object of their own writes them, less its opening brace
+    modeller::JsonWriter json;
+    json.beginObject();
+    members(json);
+    json.key("status");
+    json.value(int64_t(status));
+    json.key("error");
+    if (error.empty())
+        json.null();
+    else
+        json.value(error);
+    json.endObject();
+    return "]," + json.text().substr(1) + "\n";
+}
+
 std::string jsonFailure(const std::string &subcommand, int status, const std::string &error)
 {
     return jsonDocument(subcommand, status, error, [&](modeller::JsonWriter &json) {

@@ -19,6 +19,7 @@
 #include "modeller/files/file_system.h"
 #include "modeller/io/output_file.h"
 #include "program.h"
+#include "standard_streams.h"
 #include "windows_arguments.h"
 
 namespace {
@@ -71,6 +72,7 @@ std::chrono::milliseconds progressDelay()
 
 int main([[maybe_unused]] int argc, char **argv)  // Windows reads the wide command line
 {
+    cli::fillClosedStandardStreams();
 #ifdef _WIN32
     // objects travel through standard input and output byte for byte; text to a console goes
     // through its wide call, and LF ends a line on both streams
@@ -82,6 +84,9 @@ int main([[maybe_unused]] int argc, char **argv)  // Windows reads the wide comm
     // a reader of standard output that goes away (| head) makes the write fail with EPIPE, told
     // as any other write error, instead of ending the program without a word
     std::signal(SIGPIPE, SIG_IGN);
+    // an output past the file size limit (ulimit -f) makes the write fail with EFBIG, told with the
+    // reason and with the temporary file removed, instead of ending the program on SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
 #endif
 #ifdef _WIN32
     std::vector<std::string> args = cli::programArguments();

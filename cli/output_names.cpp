@@ -5,6 +5,7 @@
 #include <map>
 
 #include "display_text.h"
+#include "modeller/files/file_identity.h"
 #include "modeller/files/file_system.h"
 
 namespace cli {
@@ -135,7 +136,8 @@ std::string sharedOutput(const std::vector<std::string> &outputs)
 {
     std::map<std::string, std::string> taken;  // the folded path, and the output that took it
     for (const std::string &output : outputs) {
-        auto [at, fresh] = taken.emplace(caseFolded(output), output);
+        // by the file each output resolves to, whether or not it exists yet
+        auto [at, fresh] = taken.emplace(caseFolded(modeller::resolvedFileName(output)), output);
         if (!fresh) return at->second == output ? displayText(output) : displayText(at->second) + " and " + displayText(output);
     }
     return {};

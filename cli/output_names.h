@@ -32,8 +32,8 @@ std::string fileInFolder(const std::string &folder, const std::string &input);
 // ones in lower case.
 std::string caseFolded(std::string_view name);
 
-// The first file two of the outputs would be, compared as caseFolded does, so that no system
-// loses one of them; empty when each has its own.
+// The first file two of the outputs would be, by the file each resolves to and compared as
+// caseFolded does, so that no system loses one of them; empty when each has its own.
 std::string sharedOutput(const std::vector<std::string> &outputs);
 
 }  // namespace cli

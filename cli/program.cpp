@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <new>
 
 #include "command_table.h"
 #include "display_text.h"
@@ -75,7 +76,7 @@ int reportWritten(ProgramIo &io, int status)
 }
 
 int dispatch(const std::vector<std::string> &given, ProgramIo &io)
-{
+try {
     std::vector<std::string> args = splitOptionValues(given);
     std::string modulePath = io.defaultModule, error;
     Failing failing{io, "", wantsJson(args), {}};
@@ -105,6 +106,9 @@ int dispatch(const std::vector<std::string> &given, ProgramIo &io)
     }
     failing.subcommand = "";
     return failing.fail(kExitUsage, "unknown subcommand " + command + didYouMean(command, topics()));
+} catch (const std::bad_alloc &) {
+    // what no subcommand caught as a file's: its arguments, a batch's bookkeeping
+    return Failing{io, {}, wantsJson(given), {}}.fail(kExitOutOfMemory, "out of memory");
 }
 
 }  // namespace
@@ -116,6 +120,11 @@ bool wantsJson(const std::vector<std::string> &args)
         if (arg == "--json") return true;
     }
     return false;
+}
+
+std::string outOfMemoryWhile(const std::string &phase)
+{
+    return "out of memory while " + (phase.starts_with("step ") ? "running " + phase : phase);
 }
 
 int Failing::fail(int status, const std::string &error)

@@ -125,7 +125,13 @@ bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std:
             continue;
         }
         if (arg == "-o" || arg == "--output" || arg == "--out-dir") {
-            (arg == "--out-dir" ? plan.outDir : plan.output) = args[++i];
+            std::string &given = arg == "--out-dir" ? plan.outDir : plan.output;
+            if (!given.empty()) {
+                // which one was meant is the user's to say
+                error = arg + " is given twice: " + given + " and " + args[i + 1];
+                return false;
+            }
+            given = args[++i];
             if (args[i].empty()) {
                 error = arg + " needs a path";
                 return false;

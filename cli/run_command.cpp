@@ -2,9 +2,11 @@
 // several objects as a batch; its arguments are read by run_arguments.h.
 #include <algorithm>
 #include <cerrno>
+#include <new>
 
 #include "batch.h"
 #include "batch_pages.h"
+#include "child_process.h"
 #include "display_text.h"
 #include "exit_status.h"
 #include "json_document.h"
@@ -178,7 +180,10 @@ int runCommand(ProgramIo &io, std::vector<std::string> args, const std::string &
         return failing.fail(kExitUsage, error);
     if (page == "-" && plan.output == "-")
         return failing.fail(kExitUsage, "the page and the object cannot both go to standard output (-)");
-    if (plan.batchChild) failing.batchInput = plan.inputs.front();
+    if (plan.batchChild) {
+        failing.batchInput = plan.inputs.front();
+        tellParentOfTemporaries();
+    }
     std::vector<std::string> outputs;
     if (!nameOutputs(plan, outputs, error) ||
         (plan.inputs.size() > 1 && !viewDir.empty() && !checkPageNames(viewDir, plan.inputs, error)))
@@ -230,27 +235,35 @@ int runCommand(ProgramIo &io, std::vector<std::string> args, const std::string &
         if (!indexRowFile.empty() && !writeTextFile(indexRowFile, indexRow(report, pageWritten ? page : ""), rowError))
             io.err << "tessivane: " << displayText(rowError) << "\n";
     };
-    if (!loadObject(io, host, report.input, report.error)) {
-        report.status = kExitFile;
-        progress.finish();
-        if (!plan.json) {
-            leaveIndexRow();
-            return failing.fail(report.status, report.error);
+    try {
+        if (!loadObject(io, host, report.input, report.error)) {
+            report.status = kExitFile;
+            progress.finish();
+            if (!plan.json) {
+                leaveIndexRow();
+                return failing.fail(report.status, report.error);
+            }
+        } else {
+            // standard input that holds the object cannot answer panels
+            PanelTerminal terminal{&io.in, &io.err, io.terminal && report.input != "-", &progress};
+            report.status = runSteps(host, *module, plan, terminal, report);
+            if (report.error.empty() && !page.empty()) {
+                progress.phase("writing " + page);
+                pageWritten = writeObjectPage(host, &report, page, io.out, report.error);
+                if (!pageWritten) report.status = kExitFile;
+            }
+            if (report.error.empty() && !report.output.empty()) {
+                progress.phase("writing " + report.output);
+                report.written = writeObject(io, host, output, outputError, report.output, report.error);
+                if (!report.written) report.status = kExitFile;
+            }
+            progress.finish();
         }
-    } else {
-        // standard input that holds the object cannot answer panels
-        PanelTerminal terminal{&io.in, &io.err, io.terminal && report.input != "-", &progress};
-        report.status = runSteps(host, *module, plan, terminal, report);
-        if (report.error.empty() && !page.empty()) {
-            progress.phase("writing " + page);
-            pageWritten = writeObjectPage(host, &report, page, io.out, report.error);
-            if (!pageWritten) report.status = kExitFile;
-        }
-        if (report.error.empty() && !report.output.empty()) {
-            progress.phase("writing " + report.output);
-            report.written = writeObject(io, host, output, outputError, report.output, report.error);
-            if (!report.written) report.status = kExitFile;
-        }
+    } catch (const std::bad_alloc &) {
+        // the file's work ends where the host's memory ran out; the output is not put in place
+        report.status = kExitOutOfMemory;
+        report.error = outOfMemoryWhile(progress.phaseText());
+        report.written = false;
         progress.finish();
     }
     // with the object or the page on standard output, the report goes to standard error

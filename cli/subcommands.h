@@ -45,6 +45,10 @@ struct Failing {
     int fail(int status, const std::string &error);
 };
 
+// What a failed allocation of the host's is told as: "out of memory while reading a.lwo", "out of
+// memory while running step 2 of 3: Set_NORM". phase as Progress is given it.
+std::string outOfMemoryWhile(const std::string &phase);
+
 // The module at path; null with the reason in error when it cannot be loaded.
 std::unique_ptr<modeller::ModuleLibrary> loadModule(const std::string &path, std::string &error);
 

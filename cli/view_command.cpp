@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 
 #include "exit_status.h"
-#include "modeller/files/file_system.h"
+#include "modeller/files/file_identity.h"
 #include "subcommands.h"
 #include "system_reason.h"
 #include "viewer/view_page.h"
@@ -40,6 +41,10 @@ bool takeOptionValue(std::vector<std::string> &args, const std::string &option, 
         if (args[i] != option) continue;
         if (i + 1 == args.size() || args[i + 1].empty()) {
             error = option + " needs a path";
+            return false;
+        }
+        if (!value.empty()) {
+            error = option + " is given twice: " + value + " and " + args[i + 1];
             return false;
         }
         value = args[i + 1];
@@ -92,8 +97,7 @@ bool takeViewOption(std::vector<std::string> &args, std::string &page, std::stri
 
 bool pageNamesAnotherFile(const std::string &page, const std::string &object, std::string &error)
 {
-    if (page == "-" || object.empty() || (page != object && !modeller::sameFile(page, object)))
-        return true;
+    if (page == "-" || object.empty() || object == "-" || !modeller::nameOneFile(page, object)) return true;
     error = "the page " + page + " would replace the object file " + object;
     return false;
 }
@@ -125,10 +129,17 @@ int viewCommand(ProgramIo &io, const std::vector<std::string> &args)
     std::string error;
     Failing failing{io, "view", wantsJson(args), {}};
     if (!parseViewArguments(args, plan, error)) return failing.fail(kExitUsage, error);
-    modeller::Host host;
     io.outHoldsObject = plan.page == "-";
-    if (!loadObject(io, host, plan.input, error) || !writeObjectPage(host, nullptr, plan.page, io.out, error))
-        return failing.fail(kExitFile, error);
+    std::string doing = "reading " + plan.input;
+    try {
+        modeller::Host host;
+        if (!loadObject(io, host, plan.input, error)) return failing.fail(kExitFile, error);
+        doing = "writing the page " + plan.page;
+        if (!writeObjectPage(host, nullptr, plan.page, io.out, error)) return failing.fail(kExitFile, error);
+    } catch (const std::bad_alloc &) {
+        // the page's temporary file went with the unwinding
+        return failing.fail(kExitOutOfMemory, outOfMemoryWhile(doing));
+    }
     return kExitOk;
 }
 

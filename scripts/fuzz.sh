@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A fuzz campaign: scripts/fuzz.sh [TARGET] [SECONDS] [JOBS]
-#   TARGET   lwo2_fuzz (the reader), commands_fuzz (through the module's commands) or all (default)
+#   TARGET   lwo2_fuzz (the reader), commands_fuzz (through the module's commands), page_fuzz (the
+#            page of `tessivane view`) or all (default)
 #   SECONDS  how long each target runs (default 600)
 #   JOBS     fuzzing processes at once (default: every core)
 # Builds the targets with clang in build-fuzz (tests/fuzz/CMakeLists.txt), seeds each from the kept
@@ -16,12 +17,14 @@ seconds=${2:-600}
 jobs=${3:-$(nproc)}
 if [ "$target" = all ]; then
   "$0" lwo2_fuzz "$seconds" "$jobs"
-  exec "$0" commands_fuzz "$seconds" "$jobs"
+  "$0" commands_fuzz "$seconds" "$jobs"
+  exec "$0" page_fuzz "$seconds" "$jobs"
 fi
 case "$target" in
   lwo2_fuzz) kept=lwo2 ;;
   commands_fuzz) kept=commands ;;
-  *) echo "usage: $0 [lwo2_fuzz|commands_fuzz|all] [SECONDS] [JOBS]" >&2; exit 2 ;;
+  page_fuzz) kept=page ;;
+  *) echo "usage: $0 [lwo2_fuzz|commands_fuzz|page_fuzz|all] [SECONDS] [JOBS]" >&2; exit 2 ;;
 esac
 
 # libFuzzer comes with clang
@@ -56,14 +59,14 @@ build-fuzz/"$target" "${options[@]}" -fork="$jobs" -max_total_time="$seconds" \
 grep -E '^#[0-9]+:' "$campaign/$target.log" | tail -n 1 || true
 
 # the kept corpus afresh: the fewest inputs that cover what the campaign covered, of those up to
-# 8 KiB, so that it stays small; the reader's sample files are replayed as they are, so they count
+# 8 KiB, so that it stays small; the reader's and the page's sample files are replayed as they are, so they count
 # as covered and are not kept twice
 mkdir -p "$work-small"
 find "$work" "$work-seeds" "$corpus/$kept" -type f -size -8193c -exec cp -t "$work-small" {} +
-[ "$target" = lwo2_fuzz ] && cp "${samples[@]}" "$work-merged"
+[ "$target" != commands_fuzz ] && cp "${samples[@]}" "$work-merged"
 build-fuzz/"$target" "${options[@]}" -merge=1 "$work-merged" "$work-small" >"$campaign/$target-merge.log" 2>&1
 grep -E 'MERGE-OUTER: [0-9]+ new files' "$campaign/$target-merge.log" || true
-if [ "$target" = lwo2_fuzz ]; then
+if [ "$target" != commands_fuzz ]; then
   for sample in "${samples[@]}"; do rm -f "$work-merged/$(basename "$sample")"; done
 fi
 rm -rf "${corpus:?}/$kept"

@@ -6,6 +6,7 @@
 const kNone = 0xffffffff;
 const kNoValueColour = [0.5, 0.5, 0.5];
 const kRamp = [[0x44, 0x01, 0x54], [0x3b, 0x52, 0x8b], [0x21, 0x91, 0x8c], [0x5e, 0xc9, 0x62], [0xfd, 0xe7, 0x25]];
+const kNonFiniteColour = [0, 0, 0];  // a weight that is NaN or infinite
 // what a step set, and what it removed
 const kMarkColours = { set: [1, 0, 1], removed: [1, 0.62, 0] };
 // the two squares of the UV checker, 8 of each across 0…1 in U and in V
@@ -55,10 +56,11 @@ function readData() {
   const column = (entry, Type, count) => (typeof entry === 'number' ? array(entry, Type) : new Type(count).fill(entry.all));
   const g = header;
   g.positions = array(g.positions, Float32Array);
-  g.pointLayers = column(g.pointLayers, Uint16Array, g.counts.points);
+  const Layers = g.layerBytes === 4 ? Uint32Array : Uint16Array;  // as wide as the layer count needs
+  g.pointLayers = column(g.pointLayers, Layers, g.counts.points);
   g.polygonStarts = array(g.polygonStarts, Uint32Array);
   g.cornerPoints = array(g.cornerPoints, Uint32Array);
-  g.polygonLayers = column(g.polygonLayers, Uint16Array, g.counts.polygons);
+  g.polygonLayers = column(g.polygonLayers, Layers, g.counts.polygons);
   g.polygonTypes = column(g.polygonTypes, Uint8Array, g.counts.polygons);
   for (const tag of g.tags) {
     tag.values = array(tag.values, Uint32Array);
@@ -193,6 +195,20 @@ function tagText(data, tag, value) {
 
 // --- colours --------------------------------------------------------------------------------------
 
+function finitePoint(data, v) {
+  return Number.isFinite(data.positions[v * 3]) && Number.isFinite(data.positions[v * 3 + 1]) && Number.isFinite(data.positions[v * 3 + 2]);
+}
+
+// The bounding sphere of a geometry's finite positions: three.js's own is NaN, and says so, when
+// one is not.
+function boundFinite(THREE, geometry) {
+  const positions = geometry.getAttribute('position').array, box = new THREE.Box3(), at = new THREE.Vector3();
+  for (let i = 0; i + 2 < positions.length; i += 3)
+    if (Number.isFinite(positions[i]) && Number.isFinite(positions[i + 1]) && Number.isFinite(positions[i + 2]))
+      box.expandByPoint(at.fromArray(positions, i));
+  geometry.boundingSphere = box.isEmpty() ? new THREE.Sphere(new THREE.Vector3(), 0) : box.getBoundingSphere(new THREE.Sphere());
+}
+
 function rampColour(t) {
   const x = Math.min(1, Math.max(0, t)) * (kRamp.length - 1), i = Math.min(kRamp.length - 2, Math.floor(x));
   const f = x - i;
@@ -256,7 +272,7 @@ class Thinned {
     const geometry = this.object.geometry;
     geometry.setAttribute('position', new this.view.THREE.BufferAttribute(positions.subarray(0, size), 3));
     if (colours) geometry.setAttribute('color', new this.view.THREE.BufferAttribute(colours.subarray(0, size), 3, true));
-    geometry.computeBoundingSphere();
+    boundFinite(this.view.THREE, geometry);
   }
 
   // The element drawn at a vertex of the layer, for layers of one vertex per element.
@@ -321,8 +337,9 @@ class View {
         ny += (position[a + 2] - position[b + 2]) * (position[a] + position[b]);
         nz += (position[a] - position[b]) * (position[a + 1] + position[b + 1]);
         cx += position[a]; cy += position[a + 1]; cz += position[a + 2];
-        if (count > 1 && edges < 100000) {
-          edgeLength += Math.hypot(position[a] - position[b], position[a + 1] - position[b + 1], position[a + 2] - position[b + 2]);
+        const edge = Math.hypot(position[a] - position[b], position[a + 1] - position[b + 1], position[a + 2] - position[b + 2]);
+        if (count > 1 && edges < 100000 && Number.isFinite(edge)) {
+          edgeLength += edge;
           ++edges;
         }
       }
@@ -338,7 +355,7 @@ class View {
     this.edgeLength = edges ? edgeLength / edges : 1;
     // the area the thinned layers spread over: the surface's, or the object's extent where it has none
     const box = new THREE.Box3();
-    for (let v = 0; v < data.counts.points; ++v) box.expandByPoint(new THREE.Vector3().fromArray(data.positions, v * 3));
+    for (let v = 0; v < data.counts.points; ++v) if (finitePoint(data, v)) box.expandByPoint(new THREE.Vector3().fromArray(data.positions, v * 3));
     const radius = box.isEmpty() ? 1 : box.getBoundingSphere(new THREE.Sphere()).radius || 1;
     this.area = Math.max(area, radius * radius * 0.01);
     this.geometry = new THREE.BufferGeometry();
@@ -364,6 +381,9 @@ class View {
     this.markDotLayer = new Thinned(this, this.dots({ vertexColors: true, size: 4 }, true), marks);
     this.pointLayer.object.visible = false;
     this.marks = [this.markLineLayer.object, this.markDotLayer.object];
+    // a coordinate that is not finite gives a bounding sphere of NaN, which would cull the whole
+    // mesh: nothing is culled, and such points are left out of the framing
+    this.scene.traverse((object) => { object.frustumCulled = false; });
     this.buildIndex();
   }
 
@@ -492,8 +512,9 @@ class View {
       }
     }
     this.geometry.setIndex(new THREE.BufferAttribute(triangles, 1));
-    this.geometry.computeBoundingSphere();
+    boundFinite(THREE, this.geometry);
     this.edgeGeometry.setIndex(new THREE.BufferAttribute(edges, 1));
+    this.edgeGeometry.boundingSphere = this.geometry.boundingSphere;
     this.triangleOwners = owners;
     const points = [];
     for (let v = 0; v < data.counts.points; ++v) if (this.layerShown[data.pointLayers[v]]) points.push(v);
@@ -574,12 +595,17 @@ class View {
       } else {
         material = this.flatMaterial;
         let low = 0, high = 1;
+        // the ramp spans the finite values; NaN and the infinities take a colour of their own
+        let nonFinite = 0;
         for (let c = 0; c < corners; ++c) {
           const v = cornerValue(data, values, dim, c);
-          if (v) { low = Math.min(low, v[0]); high = Math.max(high, v[0]); }
+          if (v && Number.isFinite(v[0])) { low = Math.min(low, v[0]); high = Math.max(high, v[0]); } else if (v) ++nonFinite;
         }
-        colourOf = (c) => { const v = cornerValue(data, values, dim, c); return v ? rampColour((v[0] - low) / (high - low)) : kNoValueColour; };
-        legend = { kind: 'ramp', low, high, what: dim === 1 ? `${map.type.trim()} "${map.name}"` : `value 1 of ${dim} of ${map.type.trim()} "${map.name}"` };
+        colourOf = (c) => {
+          const v = cornerValue(data, values, dim, c);
+          return !v ? kNoValueColour : Number.isFinite(v[0]) ? rampColour((v[0] - low) / (high - low || 1)) : kNonFiniteColour;
+        };
+        legend = { kind: 'ramp', low, high, nonFinite, what: dim === 1 ? `${map.type.trim()} "${map.name}"` : `value 1 of ${dim} of ${map.type.trim()} "${map.name}"` };
       }
     } else if (kind === 'tag') {
       material = this.flatMaterial;
@@ -716,6 +742,12 @@ class View {
       labels.className = 'ramp-labels';
       labels.innerHTML = `<span>${legend.low}</span><span>${legend.high}</span>`;
       box.append(what, ramp, labels);
+      if (legend.nonFinite) {
+        const note = document.createElement('div');
+        note.className = 'non-finite';
+        note.textContent = `black: ${legend.nonFinite} not finite (NaN or infinite)`;
+        box.append(note);
+      }
     } else {
       for (const [text, rgb] of [...legend.entries, ['(none)', kNoValueColour]]) {
         const row = document.createElement('div');
@@ -769,7 +801,7 @@ class View {
   frame(points, margin = 1.1) {
     const { data } = this;
     const box = new this.THREE.Box3(), at = new this.THREE.Vector3();
-    for (const v of points) box.expandByPoint(at.fromArray(data.positions, v * 3));
+    for (const v of points) if (finitePoint(data, v)) box.expandByPoint(at.fromArray(data.positions, v * 3));
     const sphere = box.isEmpty() ? new this.THREE.Sphere(new this.THREE.Vector3(), 1) : box.getBoundingSphere(new this.THREE.Sphere());
     const radius = sphere.radius || this.edgeLength || 1;
     this.orbit.target.copy(sphere.center);

@@ -216,9 +216,24 @@ void writeLayers(PageData &data, const Object &owner, const Scene &scene, const 
 
 template <class Value> using Out = PageData::Array<Value>;
 
-void writeGeometry(PageData &data, const Scene &scene, const Numbering &numbering)
+// The layer of each element, as a column, in as many bytes as the object's layer count needs
+// (layerBytes): two for up to 65,536 layers, four past them.
+template <class Element, class LayerOf>
+void writeLayerColumn(PageData &data, std::string_view name, const std::vector<Element> &elements, uint32_t layerBytes,
+                      LayerOf layerOf)
+{
+    if (layerBytes == 2)
+        data.column<uint16_t>(name, elements, [&](Element element) { return static_cast<uint16_t>(layerOf(element)); });
+    else
+        data.column<uint32_t>(name, elements, [&](Element element) { return static_cast<uint32_t>(layerOf(element)); });
+}
+
+void writeGeometry(PageData &data, const Scene &scene, const Numbering &numbering, size_t layerCount)
 {
     modeller::JsonWriter &json = data.json;
+    const uint32_t layerBytes = layerCount > 0x10000 ? 4 : 2;
+    json.key("layerBytes");
+    json.value(uint64_t(layerBytes));
     // an object uses a handful of polygon types: a short list, searched in place
     std::vector<LWID> typeNames;
     auto typeOf = [&](LWID type) {
@@ -232,16 +247,16 @@ void writeGeometry(PageData &data, const Scene &scene, const Numbering &numberin
             out.put(at.x), out.put(at.y), out.put(at.z);
         }
     });
-    data.column<uint16_t>("pointLayers", numbering.points,
-                          [&](PointIndex point) { return static_cast<uint16_t>(scene.point(point).layer); });
+    writeLayerColumn(data, "pointLayers", numbering.points, layerBytes,
+                     [&](PointIndex point) { return scene.point(point).layer; });
     data.array("polygonStarts", numbering.polygonStart);
     data.array<uint32_t>("cornerPoints", [&](Out<uint32_t> &out) {
         for (PolygonIndex polygon : numbering.polygons)
             for (uint32_t corner = 0; corner < scene.polygon(polygon).cornerCount; ++corner)
                 out.put(numbering.pagePoint[indexValue(scene.cornerPoint(polygon, corner))]);
     });
-    data.column<uint16_t>("polygonLayers", numbering.polygons,
-                          [&](PolygonIndex polygon) { return static_cast<uint16_t>(scene.polygon(polygon).layer); });
+    writeLayerColumn(data, "polygonLayers", numbering.polygons, layerBytes,
+                     [&](PolygonIndex polygon) { return scene.polygon(polygon).layer; });
     data.column<uint8_t>("polygonTypes", numbering.polygons,
                          [&](PolygonIndex polygon) { return typeOf(scene.polygon(polygon).type); });
     json.key("polygonTypeNames");
@@ -473,7 +488,7 @@ bool writeViewPage(const Scene &scene, uint32_t object, std::span<const PageStep
     json.value(uint64_t(numbering.polygonStart.back()));
     json.endObject();
     writeLayers(data, owner, scene, numbering);
-    writeGeometry(data, scene, numbering);
+    writeGeometry(data, scene, numbering, owner.layers.size());
     writeTags(data, scene, owner, numbering, steps);
     writeMaps(data, owner, numbering);
     writeSteps(data, owner, numbering, steps);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "modeller/hosting/allocation_guard.h"
 #include "modeller/hosting/host.h"
 #include "modeller/hosting/service_tables.h"
 #include "modeller/hosting/session_state.h"
@@ -39,7 +40,7 @@ void messageWarning(const char *line1, const char *line2)
     showMessage(MessageKind::Warning, line1, line2);
 }
 
-const LWMessageFuncs messageTable = {messageInfo, messageError, messageWarning};
+const LWMessageFuncs messageTable = {guarded<messageInfo>, guarded<messageError>, guarded<messageWarning>};
 
 // --- scene objects ---
 
@@ -171,12 +172,12 @@ LWMeshInfoID objectLayerMesh(int object, int layer)
     record->object = static_cast<uint32_t>(object);
     record->layer = static_cast<uint32_t>(index);
     record->table = {record.get(),
-                     meshPolygonCount,
-                     meshScanPolys,
-                     meshBasePosition,
-                     meshPolygonSize,
-                     meshPolygonVertex,
-                     h.faults.meshInfoHasDestroy ? meshDestroy : nullptr};
+                     guarded<meshPolygonCount>,
+                     guarded<meshScanPolys>,
+                     guarded<meshBasePosition>,
+                     guarded<meshPolygonSize>,
+                     guarded<meshPolygonVertex>,
+                     h.faults.meshInfoHasDestroy ? guarded<meshDestroy> : nullptr};
     h.meshInfos.push_back(std::move(record));
     return &h.meshInfos.back()->table;
 }
@@ -202,8 +203,8 @@ const char *objectVMapName(LWID type, int index)
     return nullptr;
 }
 
-const LWObjectFuncs objectTable = {objectsCount,    objectFilename,  objectAltName,
-                                   objectLayerMesh, objectVMapCount, objectVMapName};
+const LWObjectFuncs objectTable = {guarded<objectsCount>,    guarded<objectFilename>,  guarded<objectAltName>,
+                                   guarded<objectLayerMesh>, guarded<objectVMapCount>, guarded<objectVMapName>};
 
 // --- state query ---
 
@@ -241,7 +242,7 @@ int queryMode(int unused)
     return host().selectionMode;
 }
 
-const LWStateQueryFuncs stateQuery = {queryLayerList, queryObject, queryMode};
+const LWStateQueryFuncs stateQuery = {guarded<queryLayerList>, guarded<queryObject>, guarded<queryMode>};
 
 // --- host commands ---
 
@@ -298,7 +299,7 @@ const LWStateQueryFuncs *stateQueryTable()
 
 void initModCommand(LWModCommand &command)
 {
-    command = {&host(), "", commandLookup, commandExecute, commandEditBegin};
+    command = {&host(), "", guarded<commandLookup>, guarded<commandExecute>, guarded<commandEditBegin>};
 }
 
 MeshEditOp *beginMeshEdit(int pntBuf, int polBuf, int selectMode)

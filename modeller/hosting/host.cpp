@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "modeller/hosting/allocation_guard.h"
 #include "modeller/hosting/hosted_edit.h"
 #include "modeller/hosting/service_tables.h"
 #include "modeller/hosting/session_state.h"
@@ -145,14 +146,16 @@ int Host::run(const ModuleLibrary &module, std::string_view command, std::string
     record("activate", server->name + (argumentText.empty() ? "" : " " + quoted(argumentText.c_str())));
     void *local;
     if (server->className == LWMESHDATAEDIT_CLASS) {
-        local = reinterpret_cast<void *>(&beginMeshEdit);
+        local = reinterpret_cast<void *>(guarded<beginMeshEdit>);
     } else {
         modCommand.argument = argumentText.c_str();
         local = &modCommand;
     }
-    int result = server->activate(0, globalTrampoline, local, nullptr);
+    ranOutOfMemory = false;
+    int result = server->activate(0, guarded<globalTrampoline>, local, nullptr);
     modCommand.argument = "";
     endCommand();
+    if (ranOutOfMemory) throw std::bad_alloc();
     return result;
 }
 

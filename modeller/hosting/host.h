@@ -136,12 +136,14 @@ public:
     std::vector<PanelRecord> panels;
     std::vector<EditChange> changes;   // added to whenever an edit is closed keeping its changes
     bool listChangedElements = false;  // changes also list every element, with its values before and after
+    bool ranOutOfMemory = false;       // a service the module called could not allocate (allocation_guard.h)
 
     void setBuild(uint32_t build) { productInfo = uintptr_t(build) << 4; }
     void clearRecords();  // the journal, messages, panels and changes, for the next command
 
     // Runs one command of a loaded module and returns its result code. An edit the command left
-    // open is discarded.
+    // open is discarded. Throws std::bad_alloc, once the command has returned, when a service it
+    // called ran out of memory: what it did then cannot be trusted.
     int run(const ModuleLibrary &module, std::string_view command, std::string_view argument = {});
 
     // journal queries

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "modeller/hosting/allocation_guard.h"
 #include "modeller/hosting/host.h"
 #include "modeller/hosting/hosted_edit.h"
 
@@ -208,10 +209,28 @@ EDError opPntVPMap(EDStateRef state, LWPntID pnt, LWPolID pol, LWID type, const 
 
 MeshEditOp meshEditTable(EDStateRef state)
 {
-    return MeshEditOp{state,           opDone,         opPointCount, opPolyCount, opPointScan, opPolyScan,
-                      opFastPointScan, opFastPolyScan, opPointInfo,  opPolyInfo,  opPolyType,  opPolyPoints,
-                      opPolyTag,       opPolTag,       opPolSurf,    opPointVSet, opPointVGet, opPointVPGet,
-                      opPointVEval,    opPntVMap,      opPntVPMap};
+    constexpr EDError kNoMemory = EDERR_NOMEMORY;
+    return MeshEditOp{state,
+                      guarded<opDone>,
+                      guarded<opPointCount>,
+                      guarded<opPolyCount>,
+                      guarded<opPointScan, kNoMemory>,
+                      guarded<opPolyScan, kNoMemory>,
+                      guarded<opFastPointScan, kNoMemory>,
+                      guarded<opFastPolyScan, kNoMemory>,
+                      guarded<opPointInfo>,
+                      guarded<opPolyInfo>,
+                      guarded<opPolyType>,
+                      guarded<opPolyPoints>,
+                      guarded<opPolyTag>,
+                      guarded<opPolTag, kNoMemory>,
+                      guarded<opPolSurf, kNoMemory>,
+                      guarded<opPointVSet>,
+                      guarded<opPointVGet>,
+                      guarded<opPointVPGet>,
+                      guarded<opPointVEval>,
+                      guarded<opPntVMap, kNoMemory>,
+                      guarded<opPntVPMap, kNoMemory>};
 }
 
 }  // namespace

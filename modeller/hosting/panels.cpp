@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "modeller/hosting/allocation_guard.h"
 #include "modeller/hosting/host.h"
 #include "modeller/hosting/service_tables.h"
 #include "modeller/hosting/session_state.h"
@@ -154,7 +155,8 @@ void formDestroy(LWXPanelID panel)
     if (FormPanel *form = formPanel(panel)) form->destroyed = true;
 }
 
-const LWXPanelFuncs formTable = {formCreate, formDescribe, formHint, formSet, formPost, formGet, formDestroy};
+const LWXPanelFuncs formTable = {guarded<formCreate>, guarded<formDescribe>, guarded<formHint>,   guarded<formSet>,
+                                 guarded<formPost>,   guarded<formGet>,      guarded<formDestroy>};
 
 // --- "LWPanelServices": classic panels ---
 
@@ -217,7 +219,7 @@ LWControl *classicAddControl(LWPanelID panel, const char *type, LWPanControlDesc
         record.popupWidth = desc->choice.width;
     }
     auto control = std::make_unique<ClassicControl>();
-    control->table = {control.get(), controlGet, controlSet};
+    control->table = {control.get(), guarded<controlGet>, guarded<controlSet>};
     control->record = owner->record;
     owner->controls.push_back(std::move(control));
     return &owner->controls.back()->table;
@@ -321,7 +323,10 @@ const LWXPanelFuncs *xpanelFuncsTable()
 
 void initPanelFuncs(LWPanelFuncs &table)
 {
-    table = {classicCreate, nullptr, nullptr, classicAddControl, classicSet, classicOpen, classicClose, classicDestroy};
+    table = {guarded<classicCreate>, nullptr,
+             nullptr,                    guarded<classicAddControl>,
+             guarded<classicSet>,        guarded<classicOpen>,
+             guarded<classicClose>,      guarded<classicDestroy>};
 }
 
 }  // namespace modeller

@@ -53,6 +53,9 @@ void withdrawTemporary(const char *path)
     }
 }
 
+std::atomic<void (*)()> signalCleanup{nullptr};
+std::atomic<int> temporaryNamesTold{-1};
+
 // The folder part of a path, with its separator; empty for a bare name.
 std::string folderOf(const std::string &path)
 {
@@ -129,10 +132,13 @@ struct SignalsHeld {
     ~SignalsHeld() {}
 };
 
-
 #else
 
-constexpr int kGuardedSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// the signals whose default action ends the program, less SIGKILL and SIGSTOP, which cannot be
+// caught, SIGPIPE, which the program ignores, SIGXFSZ, which it ignores so that an oversized write
+// fails with its reason, and SIGTRAP, which is a debugger's
+constexpr int kGuardedSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,    SIGABRT, SIGFPE,
+                                   SIGILL,  SIGUSR1, SIGUSR2, SIGALRM, SIGSYS,  SIGVTALRM, SIGPROF, SIGXCPU};
 
 // Replaces path by the file its chain of symlinks ends at. A link to nothing yet ends at the file it
 // names, which is then made.
@@ -231,10 +237,13 @@ private:
 };
 
 // Async-signal-safe: an unlink of a path prepared beforehand, then the signal again. The handler was
-// installed for one delivery (SA_RESETHAND), so once it returns the default action ends the program.
+// installed for one delivery (SA_RESETHAND), so once it returns the default action ends the program;
+// a fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL) comes again from the instruction it returns to, if not
+// from the raise.
 extern "C" void removeTemporaryAndEnd(int signal)
 {
     int saved = errno;
+    if (void (*cleanup)() = signalCleanup.load()) cleanup();
     for (std::atomic<const char *> &slot : pendingTemporaries)
         if (const char *temporary = slot.load()) unlink(temporary);
     errno = saved;
@@ -322,6 +331,10 @@ bool OutputFile::open(const std::string &path, OutputError &error)
     file_ = createTemporary(folderOf(target_), temporary_, reason);
     if (file_ < 0) return fail("cannot create a file in its folder", reason);
     publishTemporary(temporary_.c_str());
+    if (int told = temporaryNamesTold.load(); told >= 0) {
+        std::string line = temporary_ + "\n";
+        writeEveryByte(told, line.data(), line.size());  // a name not told is only a file not cleaned up
+    }
     replacesFile_ = exists;
     return takeOwnerAndMode(file_, exists ? &existing : nullptr) || fail("cannot give the new file its permissions");
 }
@@ -464,6 +477,16 @@ void removeOutputTemporaryOnSignals()
             sigaction(signal, &action, nullptr);
     }
 #endif
+}
+
+void setSignalCleanup(void (*cleanup)())
+{
+    signalCleanup.store(cleanup);
+}
+
+void tellTemporaryNamesTo(int descriptor)
+{
+    temporaryNamesTold.store(descriptor);
 }
 
 bool writeWholeFile(const std::string &path, std::span<const uint8_t> bytes, OutputError &error)

@@ -62,13 +62,24 @@ private:
 // Writes bytes to path as one OutputFile: other files the program writes go the same way.
 bool writeWholeFile(const std::string &path, std::span<const uint8_t> bytes, OutputError &error);
 
-// Makes SIGINT, SIGTERM and SIGHUP remove the temporary file of the output being written before
-// they end the program as they would have; a signal the program was started ignoring stays ignored.
+// Makes every signal whose default action ends the program (SIGINT, SIGTERM, SIGHUP, SIGSEGV,
+// SIGBUS, SIGABRT, SIGFPE, SIGUSR1, SIGUSR2, SIGALRM, ...) remove the temporary file of the output
+// being written before it ends the program as it would have; a signal the program was started
+// ignoring stays ignored.
 // On Windows a console control handler does the same for Ctrl+C, Ctrl+Break and closing the
 // console, and ends the program with the status Ctrl+C gives (STATUS_CONTROL_C_EXIT).
 // Up to four outputs open at once are guarded: a run holds its object's output open while it
 // writes a page.
 void removeOutputTemporaryOnSignals();
+
+// Has such a signal call cleanup (which must be async-signal-safe) before it removes the temporary
+// files and ends the program: a batch stops its children there. Null for none.
+void setSignalCleanup(void (*cleanup)());
+
+// Writes the name of each temporary file to descriptor, one a line, as soon as the file exists and
+// before anything is written to it, so that the process that started this one can remove it if
+// this one is killed without a chance to. -1 (the default) for none.
+void tellTemporaryNamesTo(int descriptor);
 
 #ifdef _WIN32
 // That console control handler: on Ctrl+C, Ctrl+Break and closing the console it removes the

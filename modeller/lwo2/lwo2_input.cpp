@@ -5,11 +5,15 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <csignal>
+#include <mutex>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -74,6 +78,67 @@ int64_t readFully(int file, uint8_t *to, size_t size)
     return static_cast<int64_t>(done);
 }
 
+#ifndef _WIN32
+
+// The mappings being read, for the handler of SIGBUS, which is what a read of a mapped page past
+// the end of a file that shrank meets: each slot published while its mapping exists, read there
+// with lock-free loads only.
+struct WatchedMapping {
+    std::atomic<uintptr_t> start{0};
+    std::atomic<size_t> size{0};
+    std::atomic<bool> shrank{false};
+};
+WatchedMapping watchedMappings[16];
+struct sigaction busErrorBefore;
+
+// Async-signal-safe: a fault inside a watched mapping gets zeros in place of the file's pages from
+// there to the mapping's end (by the system call itself, past any library's wrapper), the mapping
+// is marked as shrunk, and the read goes on; any other bus error is handled as it was before.
+extern "C" void mappedFileShrank(int signal, siginfo_t *info, void *)
+{
+    const uintptr_t at = reinterpret_cast<uintptr_t>(info->si_addr);
+    for (WatchedMapping &mapping : watchedMappings) {
+        const uintptr_t start = mapping.start.load();
+        const size_t size = mapping.size.load();
+        if (start == 0 || at < start || at - start >= size) continue;
+        const uintptr_t page = at & ~uintptr_t(sysconf(_SC_PAGESIZE) - 1);
+        if (syscall(SYS_mmap, page, start + size - page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) ==
+            -1)
+            break;
+        mapping.shrank.store(true);
+        return;
+    }
+    // the handling there was before takes the signal, sent or met again at the same instruction
+    sigaction(SIGBUS, &busErrorBefore, nullptr);
+    raise(signal);
+}
+
+// Publishes a mapping for the handler, which is installed on the first; -1 when every slot is
+// taken, and then a shrinking file ends the program as it would have.
+int watchMapping(const void *data, size_t size)
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        struct sigaction action = {};
+        action.sa_sigaction = mappedFileShrank;
+        action.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGBUS, &action, &busErrorBefore);
+    });
+    for (int slot = 0; slot < int(std::size(watchedMappings)); ++slot) {
+        WatchedMapping &mapping = watchedMappings[slot];
+        uintptr_t free = 0;
+        if (!mapping.start.compare_exchange_strong(free, ~uintptr_t(0))) continue;
+        mapping.shrank.store(false);
+        mapping.size.store(size);
+        mapping.start.store(reinterpret_cast<uintptr_t>(data));
+        return slot;
+    }
+    return -1;
+}
+
+#endif
+
 struct ClosedOnExit {
     int file;
     ~ClosedOnExit()
@@ -110,7 +175,17 @@ bool checkFormHeader(std::span<const uint8_t> header, uint64_t length, Lwo2Error
 Lwo2Input::~Lwo2Input()
 {
 #ifndef _WIN32
+    if (watched_ >= 0) watchedMappings[watched_].start.store(0);
     if (mapped_) munmap(const_cast<uint8_t *>(data_), size_);
+#endif
+}
+
+bool Lwo2Input::shrank() const
+{
+#ifndef _WIN32
+    return watched_ >= 0 && watchedMappings[watched_].shrank.load();
+#else
+    return false;
 #endif
 }
 
@@ -171,6 +246,7 @@ bool Lwo2Input::read(int file, Lwo2Error &error)
             madvise(map, size_, MADV_SEQUENTIAL);
             data_ = static_cast<const uint8_t *>(map);
             mapped_ = true;
+            watched_ = watchMapping(map, size_);
             return true;
         }
 #endif

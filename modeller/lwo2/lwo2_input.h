@@ -35,12 +35,17 @@ public:
     // once: only the pages wholly inside are given back, and a page given back that is read again
     // comes back from the file.
     void consumedPart(uint64_t from, uint64_t to) const;
+    // Whether the file shrank under its mapping while it was read: the bytes past its new end
+    // read as zeros, and what was read from them is not the file's.
+    bool shrank() const;
 
 private:
     const uint8_t *data_ = nullptr;
     size_t size_ = 0;
     bool mapped_ = false;
     size_t released_ = 0;
+    int watched_ = -1;           // the mapping's slot among those a bus error is told in
+
     std::vector<uint8_t> read_;  // the bytes, when they could not be mapped
 };
 

@@ -414,7 +414,13 @@ bool readBytes(Scene &scene, std::span<const uint8_t> bytes, Lwo2Input *input, c
     Reader reader{scene, bytes, error, {input, 0}, 0, nullptr, {}, {}, {}, {}, false, {}};
     reader.object = scene.addObject(name);
     reader.layout = &layoutOf(scene.object(reader.object));
-    if (!reader.readForm()) {
+    bool read = reader.readForm();
+    // what was read past the end of a file that shrank under its mapping is zeros, not the file
+    if (input && input->shrank()) {
+        error = {Lwo2Status::IoError, name, 0, "cannot read the file: it shrank while being read"};
+        read = false;
+    }
+    if (!read) {
         scene.rollBack(before);
         return false;
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -189,6 +191,7 @@ struct MapReader {
             Entries read = Entries::Read;
             Lwo2Error failure;
             size_t stored = 0, added = 0;
+            std::exception_ptr thrown;  // an allocation that failed on the piece's thread, for this one
         };
         const unsigned threads = std::min(kMostThreads, std::max(1u, std::thread::hardware_concurrency()));
         const uint64_t share = body.remaining() / threads;
@@ -205,8 +208,12 @@ struct MapReader {
         if (pieces.size() < 2) return Entries::Elsewhere;
 
         auto decode = [&](Piece &piece) {
-            piece.read = decodeEntries<true, Dimension, true>(id, piece.cursor, piece.stop, map, dimension, nullptr, 0,
-                                                              piece.failure, piece.stored, piece.added);
+            try {
+                piece.read = decodeEntries<true, Dimension, true>(id, piece.cursor, piece.stop, map, dimension, nullptr,
+                                                                  0, piece.failure, piece.stored, piece.added);
+            } catch (const std::bad_alloc &) {
+                piece.thrown = std::current_exception();
+            }
         };
         std::vector<std::thread> started;
         size_t runHere = pieces.size();  // pieces from here on run on this thread
@@ -223,6 +230,8 @@ struct MapReader {
             decode(pieces[piece]);
         for (std::thread &thread : started)
             thread.join();
+        for (const Piece &done : pieces)
+            if (done.thrown) std::rethrow_exception(done.thrown);
 
         size_t stored = 0, added = 0;
         for (size_t piece = 0; piece < pieces.size(); ++piece) {

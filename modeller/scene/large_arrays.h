@@ -2,6 +2,7 @@
 // left unset where every element is written before it is read.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -13,11 +14,12 @@
 namespace modeller {
 
 // Reserves room for `capacity` elements and gives a large reservation huge pages before it is
-// first touched.
+// first touched. A list that has room already and needs more takes at least half as much again,
+// so that a list grown a chunk of the file at a time is moved a few times, not at every chunk.
 template <typename T, typename Allocator> void reserveLarge(std::vector<T, Allocator> &list, size_t capacity)
 {
     if (capacity <= list.capacity()) return;
-    list.reserve(capacity);
+    list.reserve(std::max(capacity, list.capacity() + list.capacity() / 2));
     memory::adviseHugePages(list.data(), list.capacity() * sizeof(T));
 }
 

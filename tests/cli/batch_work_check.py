@@ -188,6 +188,12 @@ document = run_json(args)
 assert document["totals"] == {"inputs": 3, "done": 1, "failed": 2, "outputsWritten": 1,
                               "failedByStatus": [{"status": 3, "count": 1}, {"status": 8, "count": 1}]}, document
 assert [file["error"] is None for file in document["files"]] == [True, False, False], document["files"]
+# the reports pass a piece at a time: one far longer than a pipe holds is still counted as written
+long_steps = ["run", tile, rig, "--select", "pol:all", *["Clear_SketchCol"] * 400, "--out-dir", batch_out + "-long",
+              "--base", "/"]
+assert "summary: 2 files, 2 done, 0 failed, 2 written\n" in run(long_steps).stdout
+document = run_json(long_steps)
+assert len(json.dumps(document["files"][0])) > 65536 and document["totals"]["outputsWritten"] == 2, document["totals"]
 advice = run(["run", tile, rig, "--select", "pol:all", "Set_NORM"])
 assert "(a batch answers panels from --answer only)" in advice.stderr and "run from a terminal" not in advice.stderr, \
     advice.stderr

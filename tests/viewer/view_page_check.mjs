@@ -577,10 +577,24 @@ async function checkGrid() {
   await checkGridRun(grid);
 }
 
+// A NaN corner leaves the rest drawn and out of the framing; NaN and infinite weights take a colour
+// of their own, and the legend spans the finite ones.
+async function checkNonFinite() {
+  const { page } = await writeAndOpen(join(out, 'non-finite.lwo'), 'non-finite');
+  assert.notDeepEqual(await colourOf(page, 0), kBackground, 'the quads beside a NaN corner are drawn');
+  await page.selectOption('#shown', { label: 'WGHT "Heat" (map)' });
+  const legend = await page.evaluate(() => window.tessivane.legend);
+  assert.deepEqual([legend.kind, legend.low, legend.high, legend.nonFinite], ['ramp', 0, 1, 2], JSON.stringify(legend));
+  assert.match(await page.textContent('#legend .non-finite'), /2 not finite/);
+  await shoot(page, 'non-finite');
+  await page.close();
+}
+
 try {
   if (part === 'small') {
     await checkExamples();
     await checkColours();
+    await checkNonFinite();
     await checkAxes();
     await checkOpensOnTheChange();
     await checkFailedStep();

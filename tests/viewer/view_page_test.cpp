@@ -118,6 +118,37 @@ TEST(ViewPage, ArraysHoldTheObject)
     EXPECT_EQ(page.array<float>("cornerValues", "maps"), (std::vector<float>{0, 0, 1}));
 }
 
+// An element's layer is as wide as the object's layer count needs: 16 bits up to 65,536 layers, 32
+// bits past them, so that a polygon of layer 70,000 is not shown on layer 4,464.
+TEST(ViewPage, LayersAreAsWideAsTheirCountNeeds)
+{
+    for (int layers : {2, 65536, 70001}) {
+        SCOPED_TRACE(layers);
+        modeller::Host host;
+        support::SceneBuilder scene(host);
+        for (int number = 1; number < layers; ++number)
+            scene.layer(number, false);
+        const uint32_t top = uint32_t(layers - 1);
+        // a polygon on each end, so that the layers differ and are written as arrays
+        scene.useLayer(0);
+        scene.face({scene.point(0, 0, 0), scene.point(1, 0, 0), scene.point(0, 1, 0)});
+        scene.useLayer(top);
+        scene.face({scene.point(1, 0, 0), scene.point(1, 1, 0), scene.point(0, 1, 0)});
+
+        Page page(viewer::viewPage(host.scene, scene.object));
+        const bool wide = layers > 65536;
+        EXPECT_NE(page.header.find(wide ? "\"layerBytes\":4" : "\"layerBytes\":2"), std::string::npos);
+        if (wide) {
+            EXPECT_EQ(page.array<uint32_t>("pointLayers"), (std::vector<uint32_t>{0, 0, 0, top, top, top}));
+            EXPECT_EQ(page.array<uint32_t>("polygonLayers"), (std::vector<uint32_t>{0, top}));
+        } else {
+            const uint16_t narrow = uint16_t(top);
+            EXPECT_EQ(page.array<uint16_t>("pointLayers"), (std::vector<uint16_t>{0, 0, 0, narrow, narrow, narrow}));
+            EXPECT_EQ(page.array<uint16_t>("polygonLayers"), (std::vector<uint16_t>{0, narrow}));
+        }
+    }
+}
+
 // A point at two corners of one polygon takes its per-polygon value at both, as the host evaluates it.
 TEST(ViewPage, APointRepeatedInAPolygonShowsItsValueAtEachCorner)
 {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/child_process.h"
@@ -32,6 +33,14 @@ protected:
 
     // The path as the program's arguments carry it: UTF-8.
     static std::string text(const fs::path &path) { return utf8Text(path.wstring()); }
+
+    // What a child that has ended wrote to standard output.
+    static std::string outputOf(cli::ChildProcess &child)
+    {
+        std::string out;
+        child.readOut([&](std::string_view piece) { out.append(piece); });
+        return out;
+    }
 
     // A copy of a sample at a path given in UTF-16, its folders made.
     fs::path copyOf(const std::string &sampleName, const fs::path &path)
@@ -92,8 +101,9 @@ TEST_F(WindowsFilesTest, TheBuiltProgramTakesUtf16ArgumentsAndWritesUtf8)
     cli::ChildProcess child(text(install / "tessivane.exe"), {"info", text(input)});
     cli::ChildOutput result = child.wait();
     EXPECT_EQ(result.status, cli::kExitOk) << result.err;
-    EXPECT_EQ(result.out.rfind(text(input) + ": 2 layers, 20 points, 15 polygons\n", 0), 0u) << result.out;
-    EXPECT_EQ(result.out.find('\r'), std::string::npos);
+    std::string out = outputOf(child);
+    EXPECT_EQ(out.rfind(text(input) + ": 2 layers, 20 points, 15 polygons\n", 0), 0u) << out;
+    EXPECT_EQ(out.find('\r'), std::string::npos);
 
     // a failure's message on standard error ends its lines with LF too
     cli::ChildProcess failing(text(install / "tessivane.exe"), {"info", text(folder / L"\u306a\u3044.lwo")});
@@ -107,8 +117,8 @@ TEST_F(WindowsFilesTest, TheBuiltProgramTakesUtf16ArgumentsAndWritesUtf8)
     cli::ChildProcess version(text(install / "tessivane.exe"), {"version"});
     result = version.wait();
     EXPECT_EQ(result.status, cli::kExitOk) << result.err;
-    EXPECT_NE(result.out.find("module " + text(install / "Tessivane.p") + " file version 0.1.5.0\n"), std::string::npos)
-        << result.out;
+    out = outputOf(version);
+    EXPECT_NE(out.find("module " + text(install / "Tessivane.p") + " file version 0.1.5.0\n"), std::string::npos) << out;
 }
 
 // In code page 932 ソ is 83 5C and 表 95 5C: the trail byte is a backslash, which must not cut the

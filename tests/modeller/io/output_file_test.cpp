@@ -60,7 +60,7 @@ struct Launch {
     bool traced = false;    // stops before exec for the parent to trace
     int ignored = 0;        // a signal the program starts with ignored, as under nohup
     int descriptor3 = -1;   // a descriptor the program gets as 3, as a shell's process substitution gives it
-    rlim_t fileSizeLimit = RLIM_INFINITY;  // beyond which a write fails with EFBIG (SIGXFSZ ignored)
+    rlim_t fileSizeLimit = RLIM_INFINITY;  // beyond which a write raises SIGXFSZ, which the program ignores
 };
 
 // Starts the program with stdout and stderr in report.
@@ -78,16 +78,18 @@ pid_t start(const std::vector<std::string> &args, const fs::path &report, Launch
     if (out < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(kLaunchFailed);
     if (launch.descriptor3 >= 0 && (launch.descriptor3 == 3 ? fcntl(3, F_SETFD, 0) : dup2(launch.descriptor3, 3)) < 0)
         _exit(kLaunchFailed);
-    // the signals as a fresh program gets them, whatever the test runner ignores or holds
+    // the signals as a fresh program gets them, whatever the test runner ignores or holds, and no
+    // core file from those that would leave one
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGUSR1, SIGUSR2, SIGALRM, SIGXFSZ})
         std::signal(signal, SIG_DFL);
     if (launch.ignored) std::signal(launch.ignored, SIG_IGN);
+    rlimit noCore = {0, 0};
     rlimit fileSize = {launch.fileSizeLimit, launch.fileSizeLimit};
-    if (launch.fileSizeLimit != RLIM_INFINITY &&
-        (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &fileSize) != 0))
+    if (setrlimit(RLIMIT_CORE, &noCore) != 0 ||
+        (launch.fileSizeLimit != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &fileSize) != 0))
         _exit(kLaunchFailed);
     if (launch.asNobody && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
         _exit(kLaunchFailed);
@@ -517,7 +519,9 @@ TEST_F(OutputFileTest, SignalDuringTheWriteLeavesTheOutputAsItWasAndEndsTheProgr
         int signal;
         bool ignoredAtStart;  // then the write goes on and OUT is replaced
     };
-    const Case cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGHUP, true}};
+    const Case cases[] = {{SIGINT, false},  {SIGTERM, false}, {SIGHUP, false},  {SIGHUP, true},
+                          {SIGSEGV, false}, {SIGBUS, false},  {SIGABRT, false}, {SIGFPE, false},
+                          {SIGUSR1, false}, {SIGUSR2, false}, {SIGALRM, false}, {SIGUSR1, true}};
     const std::set<std::string> tree = workTree();
     for (const Case &test : cases) {
         SCOPED_TRACE(std::string(strsignal(test.signal)) + (test.ignoredAtStart ? ", ignored at start" : ""));

@@ -1,0 +1,17 @@
+// Which file a path names, whether it exists yet or not: two outputs, or an output and an input,
+// that name one file must be told apart before either is written.
+#pragma once
+
+#include <string>
+
+namespace modeller {
+
+// The absolute path of the file that path names: its symlinks followed to their end (a link to
+// nothing yet ends at the file it would make), the folders resolved, "." and ".." taken out. A
+// path the system cannot resolve comes back as it was made absolute.
+std::string resolvedFileName(const std::string &path);
+
+// Whether a and b name one file, existing or to be made.
+bool nameOneFile(const std::string &a, const std::string &b);
+
+}  // namespace modeller
