@@ -1,6 +1,8 @@
 """Many files through a process pool and a Dask cluster give what `tessivane run ... --out-dir` gives."""
 
 import json
+import subprocess
+import sys
 import multiprocessing
 from concurrent.futures import ProcessPoolExecutor
 
@@ -50,3 +52,23 @@ def test_run_many_gives_the_programs_reports_and_files(tmp_path, kind):
     assert all(str(path).startswith("examples/") and path.stem.endswith("-smooth") for path in written)
     for path in written:
         assert (py_dir / path).read_bytes() == (cli_dir / path).read_bytes()
+
+
+def test_run_file_leaves_the_processs_own_descriptors_alone(tmp_path):
+    # a batch child tells its parent of its temporary files on descriptor 3; run in a process of
+    # its own, as run_file does, that descriptor is the process's own and must not be written to
+    held = tmp_path / "held-on-3"
+    script = (
+        "import os, sys, tessivane as tv\n"
+        "os.dup2(os.open(sys.argv[1], os.O_WRONLY | os.O_CREAT | os.O_TRUNC), 3)\n"
+        "report = tv.batch.run_file(sys.argv[2], sys.argv[4:], out_dir=sys.argv[3])\n"
+        "print(report['status'], report['written'])\n"
+    )
+    result = subprocess.run(
+        [sys.executable, "-c", script, str(held), str(EXAMPLES / "tile.lwo"), str(tmp_path / "out"),
+         "--base", str(EXAMPLES), *STEPS],
+        capture_output=True, text=True, check=False)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.split() == ["0", "True"]
+    assert (tmp_path / "out" / "tile.lwo").exists()
+    assert held.read_bytes() == b""
