@@ -2,6 +2,22 @@
 
 namespace cli {
 
+namespace {
+
+// What a document tells of the whole run: its exit status and what stopped it, or null.
+void statusAndError(modeller::JsonWriter &json, int status, const std::string &error)
+{
+    json.key("status");
+    json.value(int64_t(status));
+    json.key("error");
+    if (error.empty())
+        json.null();
+    else
+        json.value(error);
+}
+
+}  // namespace
+
 std::string jsonDocument(const std::string &subcommand, int status, const std::string &error,
                          const std::function<void(modeller::JsonWriter &)> &members)
 {
@@ -11,13 +27,7 @@ std::string jsonDocument(const std::string &subcommand, int status, const std::s
     json.value(int64_t(kJsonFormatVersion));
     json.key("subcommand");
     json.value(subcommand);
-    json.key("status");
-    json.value(int64_t(status));
-    json.key("error");
-    if (error.empty())
-        json.null();
-    else
-        json.value(error);
+    statusAndError(json, status, error);
     members(json);
     json.endObject();
     return json.text() + "\n";
@@ -43,13 +53,7 @@ std::string jsonStreamedTail(int status, const std::string &error,
     modeller::JsonWriter json;
     json.beginObject();
     members(json);
-    json.key("status");
-    json.value(int64_t(status));
-    json.key("error");
-    if (error.empty())
-        json.null();
-    else
-        json.value(error);
+    statusAndError(json, status, error);
     json.endObject();
     return "]," + json.text().substr(1) + "\n";
 }

@@ -123,18 +123,6 @@ PanelReport panelReport(const PanelRecord &record, std::vector<AnswerReport> ans
     return panel;
 }
 
-std::string layerNumbers(const modeller::Object &object)
-{
-    std::vector<int> numbers;
-    for (const modeller::Layer &layer : object.layers)
-        numbers.push_back(layer.number + 1);
-    std::sort(numbers.begin(), numbers.end());
-    std::string text;
-    for (int number : numbers)
-        text += (text.empty() ? "" : ", ") + std::to_string(number);
-    return text.empty() ? "none" : text;
-}
-
 // The foreground layers as the modeller numbers them, from 1; a file's layer 0 is layer 1. A
 // number given alone must be there, a range takes the layers it holds, a name those of that name.
 bool setLayers(modeller::Object &object, const LayerChoice &choice, std::string &error)
@@ -338,6 +326,18 @@ int runSteps(modeller::Host &host, const modeller::ModuleLibrary &module, const 
     int status = takeSteps(host, module, plan, answering, terminal.progress, report);
     host.responder = nullptr;
     return status;
+}
+
+std::string layerNumbers(const modeller::Object &object)
+{
+    std::vector<int> numbers;
+    for (const modeller::Layer &layer : object.layers)
+        numbers.push_back(layer.number + 1);
+    std::sort(numbers.begin(), numbers.end());
+    std::string text;
+    for (int number : numbers)
+        text += (text.empty() ? "" : ", ") + std::to_string(number);
+    return text.empty() ? "none" : text;
 }
 
 }  // namespace cli

@@ -33,4 +33,8 @@ struct PanelTerminal {
 int runSteps(modeller::Host &host, const modeller::ModuleLibrary &module, const RunPlan &plan,
              const PanelTerminal &terminal, RunReport &report);
 
+// The object's layers as the modeller numbers them, from 1, in order ("1, 2"; "none"): what a
+// message about a layer that is not there lists.
+std::string layerNumbers(const modeller::Object &object);
+
 }  // namespace cli

@@ -36,18 +36,6 @@ long sessionProcess = 0;
     throw ScriptFault{cli::kExitFile, std::move(message), systemError, std::move(path), {}};
 }
 
-std::string layerNumbers(const modeller::Object &object)
-{
-    std::vector<int> numbers;
-    for (const modeller::Layer &layer : object.layers)
-        numbers.push_back(layer.number + 1);
-    std::sort(numbers.begin(), numbers.end());
-    std::string text;
-    for (int number : numbers)
-        text += (text.empty() ? "" : ", ") + std::to_string(number);
-    return text.empty() ? "none" : text;
-}
-
 // A read object starts as the program starts it: its first layer in the foreground.
 void readInto(modeller::Host &host, std::span<const uint8_t> bytes, const std::string &name)
 {
@@ -318,7 +306,7 @@ const modeller::Layer &ScriptedObject::layer(int number)
     int index = object().layerIndex(number - 1);
     if (index < 0)
         fail(cli::kExitUsage,
-             "the object has no layer " + std::to_string(number) + " (its layers: " + layerNumbers(object()) + ")");
+             "the object has no layer " + std::to_string(number) + " (its layers: " + cli::layerNumbers(object()) + ")");
     return object().layers[static_cast<size_t>(index)];
 }
 
