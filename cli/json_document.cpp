@@ -4,6 +4,16 @@ namespace cli {
 
 namespace {
 
+// The members every document starts with: which format and which subcommand.
+void openDocument(modeller::JsonWriter &json, const std::string &subcommand)
+{
+    json.beginObject();
+    json.key("formatVersion");
+    json.value(int64_t(kJsonFormatVersion));
+    json.key("subcommand");
+    json.value(subcommand);
+}
+
 // What a document tells of the whole run: its exit status and what stopped it, or null.
 void statusAndError(modeller::JsonWriter &json, int status, const std::string &error)
 {
@@ -22,11 +32,7 @@ std::string jsonDocument(const std::string &subcommand, int status, const std::s
                          const std::function<void(modeller::JsonWriter &)> &members)
 {
     modeller::JsonWriter json;
-    json.beginObject();
-    json.key("formatVersion");
-    json.value(int64_t(kJsonFormatVersion));
-    json.key("subcommand");
-    json.value(subcommand);
+    openDocument(json, subcommand);
     statusAndError(json, status, error);
     members(json);
     json.endObject();
@@ -36,11 +42,7 @@ std::string jsonDocument(const std::string &subcommand, int status, const std::s
 std::string jsonStreamedHead(const std::string &subcommand)
 {
     modeller::JsonWriter json;
-    json.beginObject();
-    json.key("formatVersion");
-    json.value(int64_t(kJsonFormatVersion));
-    json.key("subcommand");
-    json.value(subcommand);
+    openDocument(json, subcommand);
     json.key("files");
     json.beginArray();
     return json.text();

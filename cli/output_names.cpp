@@ -7,6 +7,7 @@
 #include "display_text.h"
 #include "modeller/files/file_identity.h"
 #include "modeller/files/file_system.h"
+#include "modeller/io/file_text.h"
 
 namespace cli {
 
@@ -18,36 +19,6 @@ std::string fileName(const std::string &path)
     while (start > 0 && !modeller::isPathSeparator(path[start - 1]))
         --start;
     return path.substr(start);
-}
-
-// The code point of the UTF-8 sequence at text[at] (valid UTF-8, as decodeText gives), and its length.
-uint32_t codePointAt(std::string_view text, size_t at, size_t &length)
-{
-    auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(text[at + i])); };
-    uint32_t lead = byte(0);
-    if (lead < 0x80) return length = 1, lead;
-    if (lead < 0xE0) return length = 2, (lead & 0x1F) << 6 | (byte(1) & 0x3F);
-    if (lead < 0xF0) return length = 3, (lead & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
-    return length = 4, (lead & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
-}
-
-void appendUtf8(std::string &out, uint32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | code >> 6);
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | code >> 12);
-        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | code >> 18);
-        out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 uint32_t lowerCase(uint32_t code)
@@ -128,7 +99,7 @@ std::string caseFolded(std::string_view name)
 {
     std::string text = decodeText(name).utf8, folded;
     for (size_t at = 0, length = 0; at < text.size(); at += length)
-        appendUtf8(folded, lowerCase(codePointAt(text, at, length)));
+        modeller::appendUtf8(folded, lowerCase(modeller::codePointAt(text, at, length)));
     return folded;
 }
 

@@ -180,11 +180,16 @@ bool loadObject(ProgramIo &io, modeller::Host &host, const std::string &path, st
                                       : fault.message();
         return false;
     }
+    startOnObject(host, object);
+    return true;
+}
+
+void startOnObject(modeller::Host &host, uint32_t object)
+{
     host.currentObject = object;
     modeller::Object &owner = host.scene.object(object);
     owner.foreground.clear();
     if (!owner.layers.empty()) owner.foreground.push_back(0);
-    return true;
 }
 
 void flushReport(ProgramIo &io)

@@ -56,6 +56,10 @@ std::unique_ptr<modeller::ModuleLibrary> loadModule(const std::string &path, std
 // "-" reads standard input.
 bool loadObject(ProgramIo &io, modeller::Host &host, const std::string &path, std::string &error);
 
+// Makes a newly read object the host's current one, with its first layer in the foreground, as
+// the modeller opens an object.
+void startOnObject(modeller::Host &host, uint32_t object);
+
 // Flushes the report, keeping the system's reason when this is the write that fails.
 void flushReport(ProgramIo &io);
 

@@ -13,6 +13,7 @@
 #include "cli/program.h"
 #include "cli/run_arguments.h"
 #include "cli/step_runner.h"
+#include "cli/subcommands.h"
 #include "cli/suggest.h"
 #include "cli/view_command.h"
 #include "cli/worked_on.h"
@@ -42,10 +43,7 @@ void readInto(modeller::Host &host, std::span<const uint8_t> bytes, const std::s
     uint32_t object = 0;
     modeller::Lwo2Error fault;
     if (!modeller::readLwo2(host.scene, bytes, name, object, fault)) failFile(fault.message(), 0, name);
-    host.currentObject = object;
-    modeller::Object &owner = host.scene.object(object);
-    owner.foreground.clear();
-    if (!owner.layers.empty()) owner.foreground.push_back(0);
+    cli::startOnObject(host, object);
 }
 
 std::string stepJson(const cli::StepReport &step)

@@ -3,6 +3,8 @@
 // and the view page all show them so.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,5 +23,10 @@ bool encodeCp932(std::string_view utf8, std::string &bytes);
 
 // Whether the bytes are valid UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
 bool isUtf8(std::string_view bytes);
+
+// A code point as UTF-8, appended.
+void appendUtf8(std::string &out, uint32_t code);
+// The code point of the valid UTF-8 sequence at text[at] (as decodeText gives), and its length.
+uint32_t codePointAt(std::string_view text, size_t at, size_t &length);
 
 }  // namespace modeller
