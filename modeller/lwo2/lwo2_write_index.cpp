@@ -65,6 +65,14 @@ bool WriteIndex::indexMaps()
 {
     listedSomewhere.assign(object.vmaps.size(), 0);
     hasValues.assign(object.vmaps.size(), 0);
+    // the sparse stores' entries counted first, so that their lists are sized once
+    size_t points = 0, corners = 0;
+    for (const VMap &map : object.vmaps) {
+        points += map.points().isDense() ? 0 : map.points().count();
+        corners += (map.corners().isDense() ? 0 : map.corners().count()) + map.offCornerValueCount();
+    }
+    pointEntries.reserve(points);
+    cornerEntries.reserve(corners);
     for (uint32_t m = 0; m < object.vmaps.size(); ++m) {
         const VMap &map = object.vmaps[m];
         mapIndex.emplace(mapKey(map.type, map.name), m);
@@ -132,7 +140,8 @@ bool WriteIndex::indexMaps()
         }
         if (own != map.corners().count()) return outside();
         // a value off the polygon's corners goes after them
-        for (const VMap::OffCornerValue &value : map.offCornerValues()) {
+        for (size_t i = 0; i < map.offCornerValueCount(); ++i) {
+            const VMap::OffCornerValue value = map.offCornerValue(i);
             if (!ownPoint(value.point) || !ownPolygon(value.polygon) ||
                 scene.point(value.point).layer != scene.polygon(value.polygon).layer)
                 return outside();
