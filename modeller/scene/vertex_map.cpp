@@ -42,8 +42,7 @@ const float *VMap::cornerValue(const Scene &scene, PointIndex point, PolygonInde
     if (corner != kNoCorner) return corners_.find(indexValue(corner));
     const uint64_t key = offCornerKey(point, polygon);
     const size_t place = offCornerPlace(key);
-    if (place == offCornerKeys_.size() || offCornerKeys_[place] != key) return nullptr;
-    return offCornerValue(place).value;
+    return offCornerHeld(place, key) ? offCornerValue(place).value : nullptr;
 }
 
 float *VMap::cornerValue(const Scene &scene, PointIndex point, PolygonIndex polygon)
@@ -63,7 +62,7 @@ void VMap::setCornerValue(const Scene &scene, PointIndex point, PolygonIndex pol
     const uint32_t width = corners_.width();
     const uint64_t key = offCornerKey(point, polygon);
     const size_t place = offCornerPlace(key);
-    if (place == offCornerKeys_.size() || offCornerKeys_[place] != key) {
+    if (!offCornerHeld(place, key)) {
         offCornerKeys_.insert(offCornerKeys_.begin() + long(place), key);
         offCornerNumbers_.insert(offCornerNumbers_.begin() + long(place * width), value, value + width);
     } else {
@@ -107,7 +106,7 @@ void VMap::setOffCornerValues(OffCornerBatch &batch)
         const uint64_t key = given[order[i]];
         if (i + 1 < order.size() && given[order[i + 1]] == key) continue;
         keepHeld(std::max(held, offCornerPlace(key)));
-        if (held < offCornerKeys_.size() && offCornerKeys_[held] == key) ++held;
+        if (offCornerHeld(held, key)) ++held;
         keys.push_back(key);
         const auto from = batch.numbers.begin() + long(size_t(order[i]) * width);
         numbers.insert(numbers.end(), from, from + width);
@@ -128,8 +127,9 @@ void VMap::removeCornerValue(const Scene &scene, PointIndex point, PolygonIndex 
     CornerIndex corner = scene.cornerIndex(polygon, point);
     if (corner != kNoCorner) return corners_.remove(indexValue(corner));
     const uint32_t width = corners_.width();
-    const size_t place = offCornerPlace(offCornerKey(point, polygon));
-    if (place == offCornerKeys_.size() || offCornerKeys_[place] != offCornerKey(point, polygon)) return;
+    const uint64_t key = offCornerKey(point, polygon);
+    const size_t place = offCornerPlace(key);
+    if (!offCornerHeld(place, key)) return;
     offCornerKeys_.erase(offCornerKeys_.begin() + long(place));
     offCornerNumbers_.erase(offCornerNumbers_.begin() + long(place * width),
                             offCornerNumbers_.begin() + long((place + 1) * width));

@@ -75,6 +75,10 @@ private:
     }
     // the place of the key among the values off the corners, or of the first key above it
     size_t offCornerPlace(uint64_t key) const;
+    bool offCornerHeld(size_t place, uint64_t key) const
+    {
+        return place < offCornerKeys_.size() && offCornerKeys_[place] == key;
+    }
 
     ElementValues<float> points_;
     ElementValues<float> corners_;
