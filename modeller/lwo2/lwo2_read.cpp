@@ -49,6 +49,7 @@ struct Reader {
     Lwo2Layout *layout = nullptr;  // the object's
     OpenLayer open;
     std::unordered_map<std::string, uint32_t> mapIndex;  // key: type and name
+    std::vector<VMap::OffCornerBatch> offCorner;         // by map, set once the file is read
     ChunkOrder tagTypes;                                 // as each POLS lists them
     std::vector<LWID> tagTypeOf;                         // by number in tagTypes
     // a VMPA waiting for the map it applies to
@@ -200,7 +201,10 @@ struct Reader {
                            lwidText(id) + " \"" + name + "\" has implausible dimension " + std::to_string(dimension));
         std::string key = mapKey(type, name);
         auto [found, added] = mapIndex.emplace(key, static_cast<uint32_t>(target().vmaps.size()));
-        if (added) scene.addVMap(object, type, name, static_cast<int>(dimension));
+        if (added) {
+            scene.addVMap(object, type, name, static_cast<int>(dimension));
+            offCorner.emplace_back();
+        }
         VMap &map = target().vmaps[found->second];
         if (uint32_t(map.dimension) != dimension)
             return corrupt(offset, lwidText(id) + " \"" + name + "\" has dimension " + std::to_string(dimension) +
@@ -228,7 +232,8 @@ struct Reader {
         // the layer's points of earlier PNTS chunks come before those the indices count from
         const uint32_t layerPointBase = static_cast<uint32_t>(layer.points.size()) - open.pointCount;
 
-        return readMapEntries(scene, open, progress, id, body, map, dimension, laterPart, layerPointBase, error);
+        return readMapEntries(scene, open, progress, id, body, map, dimension, laterPart, layerPointBase,
+                              offCorner[found->second], error);
     }
 
     bool readPolygons(Cursor body, uint64_t offset)
@@ -357,6 +362,8 @@ struct Reader {
         }
         if (optionsPending) layout->keptChunks.push_back(std::move(options));
         finishLayer();
+        for (uint32_t m = 0; m < offCorner.size(); ++m)
+            if (!offCorner[m].keys.empty()) target().vmaps[m].setOffCornerValues(offCorner[m]);
         for (uint32_t type : tagTypes.order())
             layout->tagOrder.push_back(tagTypeOf[type]);
         return true;
@@ -411,7 +418,7 @@ bool readBytes(Scene &scene, std::span<const uint8_t> bytes, Lwo2Input *input, c
     error = {};
     error.path = name;
     const Scene::Extent before = scene.extent();
-    Reader reader{scene, bytes, error, {input, 0}, 0, nullptr, {}, {}, {}, {}, false, {}};
+    Reader reader{scene, bytes, error, {input, 0}, 0, nullptr, {}, {}, {}, {}, {}, false, {}};
     reader.object = scene.addObject(name);
     reader.layout = &layoutOf(scene.object(reader.object));
     bool read = reader.readForm();

@@ -32,6 +32,7 @@ struct MapReader {
     Scene &scene;
     const EntryBases &open;
     ReadProgress &progress;
+    VMap::OffCornerBatch &offCorner;
     Lwo2Error &error;
 
     // The entries of a VMAP or VMAD from the cursor's position up to the first that starts at
@@ -89,7 +90,7 @@ struct MapReader {
                 if (corner == kNoCorner) {
                     if constexpr (Shared) return Entries::Elsewhere;
                     body.checkedFloats(numbers, dimension);
-                    map.setCornerValue(scene, pointBase + point, polygonBase + polygon, numbers);
+                    offCorner.add(pointBase + point, polygonBase + polygon, numbers, dimension);
                     continue;
                 }
                 element = indexValue(corner);
@@ -255,9 +256,10 @@ struct MapReader {
 }  // namespace
 
 bool readMapEntries(Scene &scene, const EntryBases &bases, ReadProgress &progress, LWID id, Cursor &body, VMap &map,
-                    uint32_t dimension, LayerMapRecord::LaterPart *laterPart, uint32_t layerPointBase, Lwo2Error &error)
+                    uint32_t dimension, LayerMapRecord::LaterPart *laterPart, uint32_t layerPointBase,
+                    VMap::OffCornerBatch &offCorner, Lwo2Error &error)
 {
-    MapReader reader{scene, bases, progress, error};
+    MapReader reader{scene, bases, progress, offCorner, error};
     // by a loop made for the map's kind and, where it is a usual one, its dimension
     if (id == kVmad) {
         if (dimension == 1) return reader.readEntries<true, 1>(id, body, map, dimension, nullptr, 0);

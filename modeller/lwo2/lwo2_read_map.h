@@ -50,9 +50,11 @@ inline bool cutShort(Lwo2Error &error, const Cursor &cursor, LWID id)
 // Reads the entries of a map chunk of the layer, from the cursor to the end of the chunk, into the
 // map of the given dimension. A VMAP that starts a later part of its map's values on the layer
 // lowers that part's first point to the least it gives (`layerPointBase` numbers the points of
-// the chunk's PNTS in the layer). False with the error set at the first entry that fails a check.
+// the chunk's PNTS in the layer). A VMAD's values for points off their polygons' corners go into
+// `offCorner`, the map's, which the reader sets once the file is read. False with the error set
+// at the first entry that fails a check.
 bool readMapEntries(Scene &scene, const EntryBases &bases, ReadProgress &progress, LWID id, Cursor &body, VMap &map,
                     uint32_t dimension, LayerMapRecord::LaterPart *laterPart, uint32_t layerPointBase,
-                    Lwo2Error &error);
+                    VMap::OffCornerBatch &offCorner, Lwo2Error &error);
 
 }  // namespace modeller::lwo2

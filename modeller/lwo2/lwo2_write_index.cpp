@@ -24,8 +24,6 @@ bool WriteIndex::refuse(std::string what)
 bool WriteIndex::index()
 {
     places.localPoint.assign(scene.pointCount(), kNone);
-    places.localPolygon.assign(scene.polygonCount(), kNone);
-    places.spanOf.assign(scene.polygonCount(), kNone);
     for (uint32_t l = 0; l < object.layers.size(); ++l) {
         const Layer &layer = object.layers[l];
         for (uint32_t i = 0; i < layer.points.size(); ++i)
@@ -41,15 +39,35 @@ bool WriteIndex::index()
                               data.firstCorner == last->firstCorner + last->cornerCount;
                 last = &data;
             }
-            for (uint32_t i = begin; i < end; ++i) {
-                places.localPolygon[indexValue(layer.polygons[i])] = i;
-                places.spanOf[indexValue(layer.polygons[i])] = static_cast<uint32_t>(places.spans.size());
-            }
             places.spans.push_back(
                 {l, begin, end, consecutive, firstCorner, indexValue(last->firstCorner + last->cornerCount)});
         }
     }
+
+    // only the entries of sparse stores look a polygon's place up, so a file of bare polygons
+    // costs the writer nothing per polygon
+    if (sparsePolygonValues()) {
+        places.localPolygon.assign(scene.polygonCount(), kNone);
+        places.spanOf.assign(scene.polygonCount(), kNone);
+        for (uint32_t spanIndex = 0; spanIndex < places.spans.size(); ++spanIndex) {
+            const Places::Span &span = places.spans[spanIndex];
+            const Layer &layer = object.layers[span.layer];
+            for (uint32_t i = span.begin; i < span.end; ++i) {
+                places.localPolygon[indexValue(layer.polygons[i])] = i;
+                places.spanOf[indexValue(layer.polygons[i])] = spanIndex;
+            }
+        }
+    }
     return indexMaps() && indexTags();
+}
+
+bool WriteIndex::sparsePolygonValues() const
+{
+    for (const VMap &map : object.vmaps)
+        if ((!map.corners().isDense() && map.corners().count() > 0) || map.offCornerValueCount() > 0) return true;
+    for (const TagColumn &column : scene.tagColumns())
+        if (!column.values.isDense() && column.values.count() > 0) return true;
+    return false;
 }
 
 bool WriteIndex::ownPoint(PointIndex point) const
@@ -65,6 +83,14 @@ bool WriteIndex::indexMaps()
 {
     listedSomewhere.assign(object.vmaps.size(), 0);
     hasValues.assign(object.vmaps.size(), 0);
+    // the sparse stores' entries counted first, so that their lists are sized once
+    size_t points = 0, corners = 0;
+    for (const VMap &map : object.vmaps) {
+        points += map.points().isDense() ? 0 : map.points().count();
+        corners += (map.corners().isDense() ? 0 : map.corners().count()) + map.offCornerValueCount();
+    }
+    pointEntries.reserve(points);
+    cornerEntries.reserve(corners);
     for (uint32_t m = 0; m < object.vmaps.size(); ++m) {
         const VMap &map = object.vmaps[m];
         mapIndex.emplace(mapKey(map.type, map.name), m);
@@ -132,7 +158,8 @@ bool WriteIndex::indexMaps()
         }
         if (own != map.corners().count()) return outside();
         // a value off the polygon's corners goes after them
-        for (const VMap::OffCornerValue &value : map.offCornerValues()) {
+        for (size_t i = 0; i < map.offCornerValueCount(); ++i) {
+            const VMap::OffCornerValue value = map.offCornerValue(i);
             if (!ownPoint(value.point) || !ownPolygon(value.polygon) ||
                 scene.point(value.point).layer != scene.polygon(value.polygon).layer)
                 return outside();

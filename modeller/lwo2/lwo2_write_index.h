@@ -19,7 +19,8 @@
 namespace modeller::lwo2 {
 
 // Where each element of the object stands: its place in its layer, and the span of one polygon
-// type that holds a polygon, numbered over the whole object.
+// type that holds a polygon, numbered over the whole object. The polygons' are kept only when a
+// sparse store holds values on polygons or corners.
 struct Places {
     std::vector<uint32_t> localPoint, localPolygon, spanOf;
     struct Span {
@@ -133,6 +134,7 @@ struct WriteIndex {
 private:
     bool ownPoint(PointIndex point) const;
     bool ownPolygon(PolygonIndex polygon) const;
+    bool sparsePolygonValues() const;  // whether a sparse store of the object or scene holds polygon values
     bool indexMaps();
     bool indexTags();
 };

@@ -71,7 +71,7 @@ PolygonIndex Scene::addPolygon(uint32_t object, uint32_t layer, LWID type, std::
     CornerIndex first{static_cast<uint32_t>(corners_.size())};
     for (PointIndex point : corners)
         corners_.push_back(pointHandle(point));
-    polygons_.push_back({type, flags, first, static_cast<uint32_t>(corners.size()), object, layer, false});
+    polygons_.push_back({type, first, static_cast<uint32_t>(corners.size()), object, layer, flags, false});
     objects_[object].layers[layer].polygons.push_back(index);
     return index;
 }

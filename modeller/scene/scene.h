@@ -34,15 +34,18 @@ struct PointData {
     bool selected = false;
 };
 
+// The narrow fields last and side by side, so that no padding falls between the wide ones: a
+// polygon of no corners costs its file two bytes and the scene this record.
 struct PolygonData {
     LWID type;
-    uint16_t flags;  // the six flag bits of a file's polygon, kept as read
     CornerIndex firstCorner;
     uint32_t cornerCount;
     uint32_t object;
     uint32_t layer;
+    uint16_t flags;  // the six flag bits of a file's polygon, kept as read
     bool selected = false;
 };
+static_assert(sizeof(PolygonData) == 24);
 
 struct Layer {
     int number = 0;  // the file's layer number; the modeller shows number + 1

@@ -1,6 +1,8 @@
 #include "modeller/scene/vertex_map.h"
 
 #include <algorithm>
+#include <functional>
+#include <numeric>
 
 #include "modeller/scene/scene.h"
 
@@ -11,11 +13,6 @@ namespace {
 // A map of dimension 0 still holds values, each of no numbers: its look-ups give this, never null.
 constexpr float kNoNumbers[1] = {};
 
-const float *numbersOf(const std::vector<float> &value)
-{
-    return value.empty() ? kNoNumbers : value.data();
-}
-
 }  // namespace
 
 VMap::VMap(LWID mapType, std::string mapName, int mapDimension)
@@ -25,13 +22,27 @@ VMap::VMap(LWID mapType, std::string mapName, int mapDimension)
 {
 }
 
+size_t VMap::offCornerPlace(uint64_t key) const
+{
+    return static_cast<size_t>(std::lower_bound(offCornerKeys_.begin(), offCornerKeys_.end(), key) -
+                               offCornerKeys_.begin());
+}
+
+VMap::OffCornerValue VMap::offCornerValue(size_t index) const
+{
+    const uint64_t key = offCornerKeys_[index];
+    const uint32_t width = corners_.width();
+    return {PointIndex{static_cast<uint32_t>(key)}, PolygonIndex{static_cast<uint32_t>(key >> 32)},
+            width ? offCornerNumbers_.data() + index * width : kNoNumbers};
+}
+
 const float *VMap::cornerValue(const Scene &scene, PointIndex point, PolygonIndex polygon) const
 {
     CornerIndex corner = scene.cornerIndex(polygon, point);
     if (corner != kNoCorner) return corners_.find(indexValue(corner));
-    if (offCorner_.empty()) return nullptr;
-    auto found = offCorner_.find(offCornerKey(point, polygon));
-    return found == offCorner_.end() ? nullptr : numbersOf(found->second);
+    const uint64_t key = offCornerKey(point, polygon);
+    const size_t place = offCornerPlace(key);
+    return offCornerHeld(place, key) ? offCornerValue(place).value : nullptr;
 }
 
 float *VMap::cornerValue(const Scene &scene, PointIndex point, PolygonIndex polygon)
@@ -47,10 +58,63 @@ void VMap::setPointValue(const Scene &scene, PointIndex point, const float *valu
 void VMap::setCornerValue(const Scene &scene, PointIndex point, PolygonIndex polygon, const float *value)
 {
     CornerIndex corner = scene.cornerIndex(polygon, point);
-    if (corner != kNoCorner)
-        corners_.set(indexValue(corner), value, scene.cornerCount());
-    else
-        offCorner_[offCornerKey(point, polygon)].assign(value, value + corners_.width());
+    if (corner != kNoCorner) return corners_.set(indexValue(corner), value, scene.cornerCount());
+    const uint32_t width = corners_.width();
+    const uint64_t key = offCornerKey(point, polygon);
+    const size_t place = offCornerPlace(key);
+    if (!offCornerHeld(place, key)) {
+        offCornerKeys_.insert(offCornerKeys_.begin() + long(place), key);
+        offCornerNumbers_.insert(offCornerNumbers_.begin() + long(place * width), value, value + width);
+    } else {
+        std::copy(value, value + width, offCornerNumbers_.begin() + long(place * width));
+    }
+}
+
+void VMap::setOffCornerValues(OffCornerBatch &batch)
+{
+    const uint32_t width = corners_.width();
+    const std::vector<uint64_t> &given = batch.keys;
+    // a file's own order, as this program writes it, is already the kept one
+    if (offCornerKeys_.empty() &&
+        std::adjacent_find(given.begin(), given.end(), std::greater_equal<uint64_t>()) == given.end()) {
+        offCornerKeys_ = std::move(batch.keys);
+        offCornerNumbers_ = std::move(batch.numbers);
+        batch = {};
+        return;
+    }
+
+    // the batch by key, a key given twice in the order given
+    std::vector<uint32_t> order(given.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t a, uint32_t b) { return given[a] != given[b] ? given[a] < given[b] : a < b; });
+
+    // merged with the values held, the batch's last of each key taking its place
+    std::vector<uint64_t> keys;
+    std::vector<float> numbers;
+    keys.reserve(offCornerKeys_.size() + given.size());
+    numbers.reserve(keys.capacity() * width);
+    size_t held = 0;
+    auto keepHeld = [&](size_t end) {
+        for (; held < end; ++held) {
+            keys.push_back(offCornerKeys_[held]);
+            numbers.insert(numbers.end(), offCornerNumbers_.begin() + long(held * width),
+                           offCornerNumbers_.begin() + long((held + 1) * width));
+        }
+    };
+    for (size_t i = 0; i < order.size(); ++i) {
+        const uint64_t key = given[order[i]];
+        if (i + 1 < order.size() && given[order[i + 1]] == key) continue;
+        keepHeld(std::max(held, offCornerPlace(key)));
+        if (offCornerHeld(held, key)) ++held;
+        keys.push_back(key);
+        const auto from = batch.numbers.begin() + long(size_t(order[i]) * width);
+        numbers.insert(numbers.end(), from, from + width);
+    }
+    keepHeld(offCornerKeys_.size());
+    offCornerKeys_ = std::move(keys);
+    offCornerNumbers_ = std::move(numbers);
+    batch = {};
 }
 
 void VMap::removePointValue(PointIndex point)
@@ -61,21 +125,22 @@ void VMap::removePointValue(PointIndex point)
 void VMap::removeCornerValue(const Scene &scene, PointIndex point, PolygonIndex polygon)
 {
     CornerIndex corner = scene.cornerIndex(polygon, point);
-    if (corner != kNoCorner)
-        corners_.remove(indexValue(corner));
-    else
-        offCorner_.erase(offCornerKey(point, polygon));
+    if (corner != kNoCorner) return corners_.remove(indexValue(corner));
+    const uint32_t width = corners_.width();
+    const uint64_t key = offCornerKey(point, polygon);
+    const size_t place = offCornerPlace(key);
+    if (!offCornerHeld(place, key)) return;
+    offCornerKeys_.erase(offCornerKeys_.begin() + long(place));
+    offCornerNumbers_.erase(offCornerNumbers_.begin() + long(place * width),
+                            offCornerNumbers_.begin() + long((place + 1) * width));
 }
 
 std::vector<VMap::OffCornerValue> VMap::offCornerValues() const
 {
     std::vector<OffCornerValue> values;
-    for (const auto &[key, value] : offCorner_)
-        values.push_back(
-            {PointIndex{static_cast<uint32_t>(key)}, PolygonIndex{static_cast<uint32_t>(key >> 32)}, numbersOf(value)});
-    std::sort(values.begin(), values.end(), [](const OffCornerValue &a, const OffCornerValue &b) {
-        return a.polygon != b.polygon ? a.polygon < b.polygon : a.point < b.point;
-    });
+    values.reserve(offCornerKeys_.size());
+    for (size_t i = 0; i < offCornerKeys_.size(); ++i)
+        values.push_back(offCornerValue(i));
     return values;
 }
 

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "modeller/scene/element_index.h"
@@ -35,7 +34,7 @@ public:
     void removeCornerValue(const Scene &scene, PointIndex point, PolygonIndex polygon);
 
     size_t pointValueCount() const { return points_.count(); }
-    size_t cornerValueCount() const { return corners_.count() + offCorner_.size(); }
+    size_t cornerValueCount() const { return corners_.count() + offCornerKeys_.size(); }
 
     // The per-polygon values by corner index (the polygon's first corner plus the corner's place).
     const ElementValues<float> &points() const { return points_; }
@@ -50,17 +49,43 @@ public:
         PolygonIndex polygon;
         const float *value;
     };
-    std::vector<OffCornerValue> offCornerValues() const;  // by polygon, then point
+    // by polygon, then point
+    size_t offCornerValueCount() const { return offCornerKeys_.size(); }
+    OffCornerValue offCornerValue(size_t index) const;
+    std::vector<OffCornerValue> offCornerValues() const;
+
+    // Values off the corners gathered to be set at once, in the order given: one sort of them all
+    // where setting each in its place would move the values after it.
+    struct OffCornerBatch {
+        std::vector<uint64_t> keys;
+        std::vector<float> numbers;  // the map's dimension of them per key
+        void add(PointIndex point, PolygonIndex polygon, const float *value, uint32_t dimension)
+        {
+            keys.push_back(offCornerKey(point, polygon));
+            numbers.insert(numbers.end(), value, value + dimension);
+        }
+    };
+    // Sets the batch's values, the last of a point and polygon given twice holding, and empties it.
+    void setOffCornerValues(OffCornerBatch &batch);
 
 private:
     static uint64_t offCornerKey(PointIndex point, PolygonIndex polygon)
     {
         return uint64_t(indexValue(polygon)) << 32 | indexValue(point);
     }
+    // the place of the key among the values off the corners, or of the first key above it
+    size_t offCornerPlace(uint64_t key) const;
+    bool offCornerHeld(size_t place, uint64_t key) const
+    {
+        return place < offCornerKeys_.size() && offCornerKeys_[place] == key;
+    }
 
     ElementValues<float> points_;
     ElementValues<float> corners_;
-    std::unordered_map<uint64_t, std::vector<float>> offCorner_;
+    // the values off the corners: their keys ascending, so by polygon and then point, and their
+    // numbers in the same order, two flat lists whatever their count
+    std::vector<uint64_t> offCornerKeys_;
+    std::vector<float> offCornerNumbers_;
 };
 
 }  // namespace modeller

@@ -1,7 +1,7 @@
 // Reading, counting and writing cost in proportion to the file: files made of many tag types or
 // maps that each only a few polygons carry, the kind that once took memory and time by the
-// square, keep the scene's storage and the program's peak memory within a small multiple of
-// their size.
+// square, of polygons of no corners, or of values for points off their polygons' corners, keep
+// the scene's storage and the program's peak memory within a small multiple of their size.
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "modeller/lwo2/lwo2.h"
+#include "support/costly_files.h"
 #include "support/module_test.h"
 #include "support/sparse_file.h"
 #include "support/test_files.h"
@@ -25,7 +26,9 @@
 namespace {
 
 using namespace modeller;
+using support::offCornerFile;
 using support::sparseFile;
+using support::zeroCornerFile;
 namespace fs = std::filesystem;
 
 TEST(Lwo2Cost, StorageOfFewCarriedTypesAndMapsFollowsTheFile)
@@ -79,9 +82,7 @@ TEST(Lwo2Cost, ProgramPeakMemoryFollowsTheFile)
 {
     fs::path folder = fs::temp_directory_path() / ("lwo2_cost_" + std::to_string(getpid()));
     fs::create_directories(folder);
-    std::string input = (folder / "sparse.lwo").string(), output = (folder / "out.lwo").string();
-    std::vector<uint8_t> bytes = sparseFile(64000, 8000, 2000);
-    support::writeFileBytes(input, bytes);
+    std::string input = (folder / "input.lwo").string(), output = (folder / "out.lwo").string();
     std::string program = (fs::path(support::modulePath()).parent_path() / "tessivane").string();
     // the program's own memory, as this build makes it (sanitizers add much), from a file of a few bytes
     std::string small = (folder / "small.lwo").string();
@@ -89,14 +90,40 @@ TEST(Lwo2Cost, ProgramPeakMemoryFollowsTheFile)
     support::writeFileBytes(small, tiny);
     long baseline = peakKilobytes({program, "info", small});
     ASSERT_GT(baseline, 0) << "the program failed";
-    const long allowance = baseline + long(bytes.size() / 1024) * 64;  // kilobytes
-    for (const std::vector<std::string> &arguments :
-         {std::vector<std::string>{program, "info", input}, {program, "run", input, "-o", output}}) {
-        SCOPED_TRACE(arguments[1]);
-        long peak = peakKilobytes(arguments);
-        ASSERT_GT(peak, 0) << "the program failed";
-        EXPECT_LT(peak, allowance) << peak << " KB for a file of " << bytes.size() << " bytes; " << baseline
-                                   << " KB for a file of " << tiny.size();
+
+    // the address sanitizer shadows every byte with an eighth more and holds freed blocks a while,
+    // so its builds have an allowance of their own
+#ifdef __SANITIZE_ADDRESS__
+    const bool sanitized = true;
+#else
+    const bool sanitized = false;
+#endif
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> bytes;
+        long timesTheFile, sanitizedTimesTheFile;  // the peak allowed over the baseline
+    };
+    const Case cases[] = {
+        {"many tag types and maps that one polygon each carries", sparseFile(64000, 8000, 2000), 64, 64},
+        // a polygon's record and its place in its layer's list, 28 bytes, are the floor: 14 times
+        // its two bytes, and the file's own pages one time more
+        {"polygons of no corners", zeroCornerFile(1500000), 16, 32},
+        // a value's key and number in the map and the writer's entry for it: 6.6 times the file
+        {"values off their polygons' corners", offCornerFile(256, 1600), 8, 16},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        support::writeFileBytes(input, test.bytes);
+        const long times = sanitized ? test.sanitizedTimesTheFile : test.timesTheFile;
+        const long allowance = baseline + long(test.bytes.size() / 1024) * times;  // kilobytes
+        for (const std::vector<std::string> &arguments :
+             {std::vector<std::string>{program, "info", input}, {program, "run", input, "-o", output}}) {
+            SCOPED_TRACE(arguments[1]);
+            long peak = peakKilobytes(arguments);
+            ASSERT_GT(peak, 0) << "the program failed";
+            EXPECT_LT(peak, allowance) << peak << " KB for a file of " << test.bytes.size() << " bytes; " << baseline
+                                       << " KB for a file of " << tiny.size();
+        }
     }
     fs::remove_all(folder);
 }
