@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The Python package against the program, each figure a ratio of two timings taken in the same run:
 
-- the reference grid's Set_NORM session, as a script of the package against `tessivane run`, both
-  whole processes, alternating;
+- the reference grid's Set_NORM session, as a script of the package against `tessivane run`,
+  alternating: the session from `import tessivane` to its close, and the script's whole process
+  with the interpreter's own start, each against the program's whole process;
 - `positions` of the grid's million-point layer: the time to get the view against the time to copy
   it, and what getting it allocates (nothing of the points' size: no copy);
 - 400 files through `tessivane.batch.run_many` on a Dask LocalCluster of 1, 2 and 4 worker
@@ -35,7 +36,7 @@ import tessivane as tv  # noqa: E402
 PROGRAM = str(build / "tessivane")
 NORMALS = ["--select", "pol:all", "--answer", "Smooth", "Set_NORM"]
 BATCH = ["--select", "pol:all", "FixMirrorEdgeWgt", "--answer", "Smooth", "Set_NORM"]
-ROUNDS = 3
+ROUNDS = 7
 FILES = 400
 
 
@@ -46,22 +47,33 @@ def seconds(command: list[str]) -> float:
 
 
 def grid_session(work: pathlib.Path, grid: pathlib.Path) -> dict:
+    """The session from `import tessivane` to its close, as the script times itself, and the whole
+    process with the interpreter's own start, each against the program's whole process."""
     script = (
+        "import time\n"
+        "start = time.perf_counter()\n"
         "import sys, tessivane as tv\n"
         "with tv.Session() as s:\n"
         "    obj = s.open(sys.argv[1])\n"
         f"    obj.steps({NORMALS!r})\n"
         "    obj.write(sys.argv[2])\n"
+        "    del obj\n"
+        "print(time.perf_counter() - start)\n"
     )
     python_out, cli_out = work / "python.lwo", work / "cli.lwo"
-    python, cli = [], []
+    python, session, cli = [], [], []
     for _ in range(ROUNDS):
         cli.append(seconds([PROGRAM, "run", str(grid), *NORMALS, "-o", str(cli_out)]))
-        python.append(seconds([sys.executable, "-c", script, str(grid), str(python_out)]))
+        start = time.perf_counter()
+        ran = subprocess.run([sys.executable, "-c", script, str(grid), str(python_out)], check=True,
+                             capture_output=True, text=True)
+        python.append(time.perf_counter() - start)
+        session.append(float(ran.stdout))
     if python_out.read_bytes() != cli_out.read_bytes():
         raise SystemExit("the package and the program wrote different bytes")
-    return {"cli_s": statistics.median(cli), "python_s": statistics.median(python),
-            "ratio": statistics.median(python) / statistics.median(cli)}
+    cli_s = statistics.median(cli)
+    return {"cli_s": cli_s, "session_s": statistics.median(session), "python_s": statistics.median(python),
+            "ratio": statistics.median(session) / cli_s, "process_ratio": statistics.median(python) / cli_s}
 
 
 def positions_view(grid: pathlib.Path) -> dict:
@@ -130,8 +142,9 @@ def main() -> None:
             results[f"batch_{name}"] = batches(work / name, source)
     print(json.dumps(results, indent=2))
     session, view = results["grid_session"], results["positions_view"]
-    print(f"\nSet_NORM on the reference grid: Python {session['python_s']:.2f} s, the program {session['cli_s']:.2f} s,"
-          f" ratio {session['ratio']:.3f}")
+    print(f"\nSet_NORM on the reference grid: the Python session {session['session_s']:.2f} s, its whole process"
+          f" {session['python_s']:.2f} s, the program {session['cli_s']:.2f} s; ratio {session['ratio']:.3f},"
+          f" whole processes {session['process_ratio']:.3f}")
     print(f"positions of {view['points']:,} points: {view['view_us']:.1f} µs against {view['copy_us']:.0f} µs to copy"
           f" (ratio {view['ratio']:.5f}); {view['view_allocated_bytes']} bytes allocated for"
           f" {view['points_bytes']:,} bytes of points")

@@ -3,8 +3,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <sstream>
+#include <system_error>
+#include <thread>
 
 #include "cli/batch.h"
 #include "cli/exit_status.h"
@@ -44,6 +48,42 @@ void readInto(modeller::Host &host, std::span<const uint8_t> bytes, const std::s
     modeller::Lwo2Error fault;
     if (!modeller::readLwo2(host.scene, bytes, name, object, fault)) failFile(fault.message(), 0, name);
     cli::startOnObject(host, object);
+}
+
+// The file read, kept as the state its first change undoes to. A large file is copied from its
+// mapping in pieces on several threads: on one, the copy (most of it the faults of its new pages)
+// costs a third as much as reading the whole object.
+ObjectBytes copyOfFile(const modeller::Lwo2Input &input, const std::string &path)
+{
+    const std::span<const uint8_t> bytes = input.bytes();
+    std::shared_ptr<uint8_t[]> copy = std::make_shared_for_overwrite<uint8_t[]>(bytes.size());
+    constexpr size_t kPiece = size_t(4) << 20;
+    constexpr unsigned kMostThreads = 8;
+    const size_t pieces = (bytes.size() + kPiece - 1) / kPiece;
+    std::atomic<size_t> next{0};
+    auto copyPieces = [&] {
+        for (size_t piece = next++; piece < pieces; piece = next++) {
+            size_t from = piece * kPiece;
+            std::memcpy(copy.get() + from, bytes.data() + from, std::min(kPiece, bytes.size() - from));
+        }
+    };
+    const size_t threads = std::min<size_t>({pieces, kMostThreads, std::max(1u, std::thread::hardware_concurrency())});
+    std::vector<std::thread> started;
+    try {
+        for (size_t thread = 1; thread < threads; ++thread)
+            started.emplace_back(copyPieces);
+    } catch (const std::system_error &) {
+        // fewer threads than asked: those started and this one copy it all
+    }
+    copyPieces();
+    for (std::thread &thread : started)
+        thread.join();
+    if (input.shrank())
+        failFile(modeller::Lwo2Error{modeller::Lwo2Status::IoError, path, 0,
+                                     "cannot read the file: it shrank while being read"}
+                     .message(),
+                 0, path);
+    return {std::shared_ptr<const uint8_t>(copy, copy.get()), bytes.size()};
 }
 
 std::string stepJson(const cli::StepReport &step)
@@ -148,9 +188,8 @@ ScriptedObject::ScriptedObject(std::shared_ptr<Session> session, const std::stri
     modeller::Lwo2Input input;
     errno = 0;
     if (!input.open(path, fault)) failFile(fault.message(), errno, path);
-    auto bytes = input.bytes();
-    input_ = std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end());
-    readInto(*host_, *input_, path);
+    input_ = copyOfFile(input, path);
+    readInto(*host_, input_.bytes(), path);
     report_.input = path;
 }
 
@@ -159,18 +198,18 @@ void ScriptedObject::refuseDuringEdit() const
     if (openEdit) fail(cli::kExitUsage, "an edit of this object is open: finish it (leave its with block) first");
 }
 
-std::shared_ptr<const std::vector<uint8_t>> ScriptedObject::currentBytes() const
+ObjectBytes ScriptedObject::currentBytes() const
 {
     // with no change kept, the object is the file read
     if (kept_.empty()) return input_;
-    std::vector<uint8_t> bytes;
+    auto bytes = std::make_shared<std::vector<uint8_t>>();
     modeller::Lwo2Error fault;
-    if (!modeller::writeLwo2(host_->scene, host_->currentObject, bytes, fault))
+    if (!modeller::writeLwo2(host_->scene, host_->currentObject, *bytes, fault))
         fail(cli::kExitFile, "cannot keep the object's state to undo to: " + fault.what);
-    return std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+    return {std::shared_ptr<const uint8_t>(bytes, bytes->data()), bytes->size()};
 }
 
-void ScriptedObject::restore(const std::vector<uint8_t> &bytes)
+void ScriptedObject::restore(std::span<const uint8_t> bytes)
 {
     // a new host, so that views of the old one stay as they were; the host's own state, the
     // foreground and the selection carry over, as undo in the modeller leaves them
@@ -220,7 +259,7 @@ std::vector<StepResult> ScriptedObject::run(const std::vector<std::string> &word
     // a run of selections and layers alone changes nothing to undo
     bool commands = std::any_of(plan.steps.begin(), plan.steps.end(),
                                 [](const cli::Step &step) { return step.kind == cli::Step::Kind::Command; });
-    auto before = commands ? currentBytes() : nullptr;
+    ObjectBytes before = commands ? currentBytes() : ObjectBytes{};
     cli::RunReport part;
     int status = 0;
     {
@@ -232,7 +271,7 @@ std::vector<StepResult> ScriptedObject::run(const std::vector<std::string> &word
                                [](const cli::StepReport &step) { return !step.changes.empty(); });
     // a fault of the script, or a failed step without keepGoing, leaves the object as it was
     if (!part.error.empty()) {
-        if (changed) restore(*before);
+        if (changed) restore(before.bytes());
         ScriptFault fault{status, part.error, 0, {}, {}};
         if (!part.steps.empty() && !part.steps.back().failure.empty()) fault.stepJson = stepJson(part.steps.back());
         throw fault;
@@ -249,7 +288,7 @@ std::vector<StepResult> ScriptedObject::run(const std::vector<std::string> &word
 }
 
 void ScriptedObject::keepEdit(std::vector<modeller::EditChange> changes,
-                              std::shared_ptr<const std::vector<uint8_t>> before)
+                              ObjectBytes before)
 {
     if (changes.empty()) return;
     cli::StepReport step;
@@ -289,7 +328,7 @@ void ScriptedObject::undo()
     refuseDuringEdit();
     if (kept_.empty()) fail(cli::kExitUsage, "nothing to undo: the object is as it was read");
     Kept last = kept_.back();
-    restore(*last.before);
+    restore(last.before.bytes());
     kept_.pop_back();
     report_.steps.resize(report_.steps.size() - last.steps);
 }
@@ -395,7 +434,7 @@ void ScriptEdit::finish(bool keep)
     if (keep) object_.keepEdit(std::move(changes), std::move(before_));
     // the edit's playback leaves the tag texts it added in the object's list: the state before
     // the edit is put back whole
-    else if (touched_) object_.restore(*before_);
+    else if (touched_) object_.restore(before_.bytes());
 }
 
 uint32_t codeOf(const std::string &text)

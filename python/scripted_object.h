@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,13 @@ private:
     std::string path_;
     std::unique_ptr<modeller::ModuleLibrary> module_;
     long owner_ = 0;  // the process that loaded it
+};
+
+// A state of an object to undo to: the bytes of its LWO2 file, shared by the states that hold it.
+struct ObjectBytes {
+    std::shared_ptr<const uint8_t> owner;  // the first byte, keeping the buffer alive
+    size_t size = 0;
+    std::span<const uint8_t> bytes() const { return {owner.get(), size}; }
 };
 
 struct Change {
@@ -110,19 +118,19 @@ public:
 
     // a script's edit, which ScriptEdit opens and closes
     ScriptEdit *openEdit = nullptr;
-    void keepEdit(std::vector<modeller::EditChange> changes, std::shared_ptr<const std::vector<uint8_t>> before);
-    std::shared_ptr<const std::vector<uint8_t>> currentBytes() const;
+    void keepEdit(std::vector<modeller::EditChange> changes, ObjectBytes before);
+    ObjectBytes currentBytes() const;
     // Puts the object back as the bytes hold it, keeping the host's state and the selection.
-    void restore(const std::vector<uint8_t> &bytes);
+    void restore(std::span<const uint8_t> bytes);
 
 private:
     void refuseDuringEdit() const;
 
     std::shared_ptr<Session> session_;
     std::shared_ptr<modeller::Host> host_;  // shared with the views taken of it
-    std::shared_ptr<const std::vector<uint8_t>> input_;
+    ObjectBytes input_;
     struct Kept {
-        std::shared_ptr<const std::vector<uint8_t>> before;
+        ObjectBytes before;
         size_t steps;  // report steps it added
     };
     std::vector<Kept> kept_;
@@ -147,7 +155,7 @@ public:
 
 private:
     ScriptedObject &object_;
-    std::shared_ptr<const std::vector<uint8_t>> before_;
+    ObjectBytes before_;
     std::optional<modeller::MeshEdit> edit_;
     bool touched_ = false;
 };

@@ -5,7 +5,9 @@ A :class:`Session` loads ``Tessivane.p`` once per process; each file opened in i
 copies; every change goes through a command or an :meth:`Object.edit`, and can be undone.
 """
 
-from . import batch
+import importlib
+from typing import TYPE_CHECKING
+
 from ._tessivane import (
     Edit,
     Layer,
@@ -20,6 +22,18 @@ from ._tessivane import (
 )
 from .errors import FileError, FileLacks, NoAnswerError, NothingSelected, StepFailed, TessivaneError, UsageError
 from .steps import Change, Step
+
+if TYPE_CHECKING:
+    from . import batch
+
+
+def __getattr__(name: str) -> object:
+    # the batch functions, and the executors' machinery they bring in, load when first asked for:
+    # a script of one object does not wait for them
+    if name == "batch":
+        return importlib.import_module(".batch", __name__)
+    raise AttributeError(f"module 'tessivane' has no attribute {name!r}")
+
 
 __all__ = [
     "Change",

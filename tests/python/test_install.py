@@ -71,3 +71,21 @@ def test_the_wheel_installs_into_a_virtual_environment_and_finds_its_module(tmp_
     assert ran.stdout.split("\n")[:2] == ["True", "(16, 3)"]
     assert str(venv) in subprocess.run([python, "-c", "import tessivane; print(tessivane.__file__)"], cwd=tmp_path,
                                        capture_output=True, text=True, env=_without_package_path()).stdout
+
+
+def test_a_python_without_debians_packages_first_on_path_is_passed_over(tmp_path):
+    # a python3 of the user's own (pyenv, a bare virtual environment) with none of the packages
+    foreign = tmp_path / "foreign"
+    subprocess.run([sys.executable, "-m", "venv", "--without-pip", str(foreign)], check=True)
+    path = f"{foreign / 'bin'}{os.pathsep}{os.environ['PATH']}"
+    lacking = subprocess.run(["python3", "-c", "import numpy"], env={**os.environ, "PATH": path},
+                             capture_output=True, check=False)
+    assert lacking.returncode != 0, "the foreign python3 was meant to lack numpy"
+    # the build still takes the system's Python, for its checks and for the extension
+    build = tmp_path / "build"
+    configured = subprocess.run(["cmake", "-S", str(SOURCE), "-B", str(build)], env={**os.environ, "PATH": path},
+                                capture_output=True, text=True, check=False)
+    assert configured.returncode == 0, configured.stderr
+    cache = (build / "CMakeCache.txt").read_text()
+    assert "Python3_EXECUTABLE:FILEPATH=/usr/bin/python3\n" in cache
+    assert "PYTHON_EXECUTABLE:FILEPATH=/usr/bin/python3\n" in cache
