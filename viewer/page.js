@@ -62,6 +62,7 @@ function readData() {
   g.cornerPoints = array(g.cornerPoints, Uint32Array);
   g.polygonLayers = column(g.polygonLayers, Layers, g.counts.polygons);
   g.polygonTypes = column(g.polygonTypes, Uint8Array, g.counts.polygons);
+  g.cornerIndex = new Map();  // of many-cornered polygons, by polygon: see cornersOf
   for (const tag of g.tags) {
     tag.values = array(tag.values, Uint32Array);
     if (tag.polygons !== undefined) tag.polygons = array(tag.polygons, Uint32Array);  // a type few polygons carry
@@ -93,9 +94,29 @@ function readData() {
 // State 0 is the object as read, state k the object after step k; the page holds the last state and
 // goes back by the values the steps replaced.
 
+// A polygon of more corners than this is searched through an index of its points, made when one of
+// its points is first looked up, so that the values a step set at all its corners cost its corners,
+// not their square.
+const kScannedCorners = 16;
+
+// The corners of a polygon at a point (a point may be at several corners of one polygon).
 function cornersOf(data, polygon, point) {
+  const first = data.polygonStarts[polygon], end = data.polygonStarts[polygon + 1];
+  if (end - first > kScannedCorners) {
+    let index = data.cornerIndex.get(polygon);
+    if (!index) {
+      index = new Map();
+      for (let c = first; c < end; ++c) {
+        const at = index.get(data.cornerPoints[c]);
+        if (at) at.push(c);
+        else index.set(data.cornerPoints[c], [c]);
+      }
+      data.cornerIndex.set(polygon, index);
+    }
+    return index.get(point) ?? [];
+  }
   const found = [];
-  for (let c = data.polygonStarts[polygon]; c < data.polygonStarts[polygon + 1]; ++c)
+  for (let c = first; c < end; ++c)
     if (data.cornerPoints[c] === point) found.push(c);
   return found;
 }
@@ -536,12 +557,16 @@ class View {
     if (!step) return;
     const layers = new Set(), points = [];
     const take = (point) => { layers.add(data.pointLayers[point]); points.push(point); };
+    // a polygon is taken once however many of its corners changed
+    const taken = new Uint8Array(data.counts.polygons);
     for (const change of step.changes)
       for (let e = 0; e < change.polygons.length; ++e) {
         const polygon = change.polygons[e];
-        if (polygon !== kNone)
+        if (polygon === kNone) take(change.points[e]);
+        else if (!taken[polygon]) {
+          taken[polygon] = 1;
           for (let c = data.polygonStarts[polygon]; c < data.polygonStarts[polygon + 1]; ++c) take(data.cornerPoints[c]);
-        else take(change.points[e]);
+        }
       }
     if (!points.length) return;
     this.layerShown = data.layers.map((layer, i) => layers.has(i));

@@ -590,6 +590,20 @@ async function checkNonFinite() {
   await page.close();
 }
 
+// Polygons of 1023 corners: a run that sets a value at each of their corners marks every corner and
+// goes back to the object as read, as a run on quads does, and the polygons show.
+async function checkManyCornered() {
+  const input = join(out, 'many-cornered.lwo');
+  await checkRun('many-cornered', input, ['--select', 'pol:all', '--answer', 'Smooth', 'Set_NORM']);
+  const { page } = await open(join(out, 'many-cornered-run.html'));
+  const marked = await page.evaluate(() => window.tessivane.marked.map((change) => change.set.length));
+  assert.deepEqual(marked, [4 * 1023], 'every corner marked');
+  for (let polygon = 0; polygon < 4; ++polygon)
+    assert.notDeepEqual(await colourOf(page, polygon), kBackground, `polygon ${polygon} of 1023 corners is drawn`);
+  await shoot(page, 'many-cornered-run');
+  await page.close();
+}
+
 try {
   if (part === 'small') {
     await checkExamples();
@@ -605,6 +619,7 @@ try {
     await checkMarks(join(out, 'tile-run.html'));
     await checkRun('rig', rig, ['--select', 'pol:type=BONE', 'Set_PTagBoneUp=Z', '--select', 'none', '--layer', '2',
       '--select', 'pol:0-3', 'Copy_PTag=7']);
+    await checkManyCornered();
   } else {
     await checkGrid();
   }
