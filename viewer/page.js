@@ -853,9 +853,9 @@ class View {
     }
     this.faultLayer.set(places.length, (i, spacing, put) => put(...places[i]));
 
-    const section = document.getElementById('faults-section');
-    const total = this.pointFaults.length + values.length / 2;
-    section.hidden = total === 0;
+    const total = this.pointFaults.length + values.length / 2, list = document.getElementById('faults');
+    document.getElementById('faults-section').hidden = total === 0;
+    list.replaceChildren();
     if (!total) return;
     const rows = [];
     const layerOf = (i) => data.layers[i].number;
@@ -864,38 +864,36 @@ class View {
       rows.push(`point ${v} (layer ${layerOf(data.pointLayers[v])}) at (${at}): ${coordinateFault(data.positions, v)}`);
     }
     for (let i = 0; i < values.length && rows.length < kFaultsListed; i += 2) {
-      const map = data.maps[values[i]], e = values[i + 1], dim = map.dimension;
-      const name = `${map.type.trim()} "${map.name}"`;
-      if (e >= 0) {
-        const value = Array.from(valueAt(state.maps[values[i]].points, e, dim), shortNumber).join(' ');
-        rows.push(`point ${e} (layer ${layerOf(data.pointLayers[e])}): ${name} ${value}`);
-      } else {
-        const c = -1 - e, p = this.polygonOf[c];
-        const value = Array.from(valueAt(state.maps[values[i]].corners, c, dim), shortNumber).join(' ');
-        rows.push(`polygon ${p} corner ${c - data.polygonStarts[p]} (point ${data.cornerPoints[c]}, layer ${layerOf(data.polygonLayers[p])}): ${name} ${value}`);
-      }
+      const e = values[i + 1], fault = this.valueFault(values[i], e), held = state.maps[values[i]];
+      const value = e >= 0 ? valueAt(held.points, e, data.maps[values[i]].dimension) : valueAt(held.corners, -1 - e, data.maps[values[i]].dimension);
+      const where = fault.polygon === undefined ? `point ${fault.point} (layer ${layerOf(data.pointLayers[fault.point])})`
+        : `polygon ${fault.polygon} corner ${fault.corner} (point ${fault.point}, layer ${layerOf(data.polygonLayers[fault.polygon])})`;
+      rows.push(`${where}: ${fault.map} ${Array.from(value, shortNumber).join(' ')}`);
     }
     if (total > rows.length) rows.push(`and ${total - rows.length} more`);
     document.getElementById('faults-count').textContent = String(total);
-    document.getElementById('faults').replaceChildren(...rows.map((text) => {
+    list.replaceChildren(...rows.map((text) => {
       const row = document.createElement('li');
       row.textContent = text;
       return row;
     }));
   }
 
-  // The points not drawn and the map values not finite at the state shown, for tests: points as
-  // { point, layer, fault }, values as { map, point, polygon, corner } (polygon and corner, the
-  // corner's place in its polygon, for a per-polygon value).
+  // A map value of valueFaults: its map's name, its point and, for a per-polygon value, its polygon
+  // and the corner's place in it.
+  valueFault(map, e) {
+    const { data } = this, name = `${data.maps[map].type.trim()} "${data.maps[map].name}"`;
+    if (e >= 0) return { map: name, point: e };
+    const c = -1 - e, p = this.polygonOf[c];
+    return { map: name, point: data.cornerPoints[c], polygon: p, corner: c - data.polygonStarts[p] };
+  }
+
+  // The points not drawn and the map values not finite at the state painted, for tests: points as
+  // { point, layer, fault }, values as valueFault gives them, and the panel's rows.
   faults() {
-    const { data } = this, state = this.state();
+    const { data } = this, found = this.valueFaults.get(this.state()), values = [];
     const points = this.pointFaults.map((v) => ({ point: v, layer: data.layers[data.pointLayers[v]].number, fault: coordinateFault(data.positions, v) }));
-    const values = [], found = valueFaults(data, state);
-    for (let i = 0; i < found.length; i += 2) {
-      const map = data.maps[found[i]], e = found[i + 1], name = `${map.type.trim()} "${map.name}"`;
-      if (e >= 0) values.push({ map: name, point: e });
-      else values.push({ map: name, point: data.cornerPoints[-1 - e], polygon: this.polygonOf[-1 - e], corner: -1 - e - data.polygonStarts[this.polygonOf[-1 - e]] });
-    }
+    for (let i = 0; i < found.length; i += 2) values.push(this.valueFault(found[i], found[i + 1]));
     return { points, values, listed: Array.from(document.querySelectorAll('#faults li'), (row) => row.textContent) };
   }
 
