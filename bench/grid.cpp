@@ -1,5 +1,7 @@
 #include "grid.h"
 
+#include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,22 @@ uint32_t addReferenceGrid(modeller::Scene &scene, int side)
                 if (border) edge.setCornerValue(scene, point, quad, &crease);
             }
         }
+    return object;
+}
+
+uint32_t addPolygonRow(modeller::Scene &scene, int polygons, int corners)
+{
+    uint32_t object = scene.addObject("polygons.lwo");
+    uint32_t layer = scene.addLayer(object, 0);
+    std::vector<modeller::PointIndex> points(size_t(corners), modeller::kNoPoint);
+    for (int p = 0; p < polygons; ++p) {
+        for (int c = 0; c < corners; ++c) {
+            const double turn = 2 * std::numbers::pi * c / corners;
+            points[size_t(c)] =
+                scene.addPoint(object, layer, {float(2.2 * p + std::cos(turn)), float(std::sin(turn)), 0.0f});
+        }
+        scene.addPolygon(object, layer, FACE, points);
+    }
     return object;
 }
 

@@ -20,6 +20,11 @@ uint32_t addGrid(modeller::Scene &scene, int side, bool curved);
 // corner. At side 1000 that is 1,002,001 points, 1,000,000 quads and about 144 MB as LWO2.
 uint32_t addReferenceGrid(modeller::Scene &scene, int side);
 
+// Adds an object with one layer of `polygons` regular polygons of `corners` corners each, side by
+// side along X, each of its own points, and returns it: many-cornered polygons against quads of as
+// many corners in all.
+uint32_t addPolygonRow(modeller::Scene &scene, int polygons, int corners);
+
 // Either grid alone in a host that keeps no journal, every quad selected.
 std::unique_ptr<modeller::Host> gridHost(int side, bool curved);
 std::unique_ptr<modeller::Host> referenceGrid(int side);

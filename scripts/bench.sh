@@ -2,7 +2,8 @@
 # Makes the README's benchmark figures: builds Release with the benchmarks, runs the benchmark
 # program (its arguments are passed on, e.g. --benchmark_filter=perQuad) and prints its tables,
 # then measures the peak memory of Set_NORM over the reference file from the command line, and
-# holds the Python package against the program (bench/python_bench.py).
+# holds the Python package against the program (bench/python_bench.py) and times the page's paint
+# of many-cornered polygons against quads (bench/page_paint_bench.mjs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -30,3 +31,6 @@ awk -v kb="$peak_kb" -v bytes="$file_bytes" -v wall="$wall" 'BEGIN {
 
 echo
 /usr/bin/python3 bench/python_bench.py build-bench
+
+echo
+node bench/page_paint_bench.mjs build-bench

@@ -7,6 +7,9 @@ const kNone = 0xffffffff;
 const kNoValueColour = [0.5, 0.5, 0.5];
 const kRamp = [[0x44, 0x01, 0x54], [0x3b, 0x52, 0x8b], [0x21, 0x91, 0x8c], [0x5e, 0xc9, 0x62], [0xfd, 0xe7, 0x25]];
 const kNonFiniteColour = [0, 0, 0];  // a weight that is NaN or infinite
+// the marks of points and values not finite or out of range, and how many of them the panel lists
+const kFaultColour = [1, 0.16, 0.16];
+const kFaultsListed = 20;
 // what a step set, and what it removed
 const kMarkColours = { set: [1, 0, 1], removed: [1, 0.62, 0] };
 // the two squares of the UV checker, 8 of each across 0…1 in U and in V
@@ -62,6 +65,7 @@ function readData() {
   g.cornerPoints = array(g.cornerPoints, Uint32Array);
   g.polygonLayers = column(g.polygonLayers, Layers, g.counts.polygons);
   g.polygonTypes = column(g.polygonTypes, Uint8Array, g.counts.polygons);
+  g.cornerIndex = new Map();  // of many-cornered polygons, by polygon: see cornersOf
   for (const tag of g.tags) {
     tag.values = array(tag.values, Uint32Array);
     if (tag.polygons !== undefined) tag.polygons = array(tag.polygons, Uint32Array);  // a type few polygons carry
@@ -93,9 +97,29 @@ function readData() {
 // State 0 is the object as read, state k the object after step k; the page holds the last state and
 // goes back by the values the steps replaced.
 
+// A polygon of more corners than this is searched through an index of its points, made when one of
+// its points is first looked up, so that the values a step set at all its corners cost its corners,
+// not their square.
+const kScannedCorners = 16;
+
+// The corners of a polygon at a point (a point may be at several corners of one polygon).
 function cornersOf(data, polygon, point) {
+  const first = data.polygonStarts[polygon], end = data.polygonStarts[polygon + 1];
+  if (end - first > kScannedCorners) {
+    let index = data.cornerIndex.get(polygon);
+    if (!index) {
+      index = new Map();
+      for (let c = first; c < end; ++c) {
+        const at = index.get(data.cornerPoints[c]);
+        if (at) at.push(c);
+        else index.set(data.cornerPoints[c], [c]);
+      }
+      data.cornerIndex.set(polygon, index);
+    }
+    return index.get(point) ?? [];
+  }
   const found = [];
-  for (let c = data.polygonStarts[polygon]; c < data.polygonStarts[polygon + 1]; ++c)
+  for (let c = first; c < end; ++c)
     if (data.cornerPoints[c] === point) found.push(c);
   return found;
 }
@@ -195,18 +219,63 @@ function tagText(data, tag, value) {
 
 // --- colours --------------------------------------------------------------------------------------
 
-function finitePoint(data, v) {
-  return Number.isFinite(data.positions[v * 3]) && Number.isFinite(data.positions[v * 3 + 1]) && Number.isFinite(data.positions[v * 3 + 2]);
+// A point is drawn and framed when its three coordinates are finite and at most kLargestCoordinate
+// in magnitude. Past that, the squares of a coordinate and of the difference of two, summed over the
+// three axes (up to 12 × 1e36), could pass float32's largest value (3.4e38), and the WebGL drawing
+// and the page's arrays compute in float32: a length, a normal or a frame would turn infinite, or,
+// one point being framed, all else would be a dot. A point past it, NaN or infinite is left out of
+// the drawing and the framing, marked and listed; the polygons at it are drawn without it.
+const kLargestCoordinate = 1e18;
+
+// false for NaN as well
+const inRange = (x) => Math.abs(x) <= kLargestCoordinate;
+const usableAt = (positions, i) => inRange(positions[i]) && inRange(positions[i + 1]) && inRange(positions[i + 2]);
+
+// What keeps a point from being drawn: 'NaN', 'infinite', 'out of range', or null.
+function coordinateFault(positions, v) {
+  const at = positions.subarray(v * 3, v * 3 + 3);
+  if (at.some(Number.isNaN)) return 'NaN';
+  if (at.some((x) => !Number.isFinite(x))) return 'infinite';
+  return usableAt(positions, v * 3) ? null : 'out of range';
 }
 
-// The bounding sphere of a geometry's finite positions: three.js's own is NaN, and says so, when
-// one is not.
-function boundFinite(THREE, geometry) {
+// The bounding sphere of a geometry's usable positions: three.js's own is NaN, and says so, when one
+// is not finite, and takes in the whole of float32 for one out of range.
+function boundUsable(THREE, geometry) {
   const positions = geometry.getAttribute('position').array, box = new THREE.Box3(), at = new THREE.Vector3();
   for (let i = 0; i + 2 < positions.length; i += 3)
-    if (Number.isFinite(positions[i]) && Number.isFinite(positions[i + 1]) && Number.isFinite(positions[i + 2]))
-      box.expandByPoint(at.fromArray(positions, i));
+    if (usableAt(positions, i)) box.expandByPoint(at.fromArray(positions, i));
   geometry.boundingSphere = box.isEmpty() ? new THREE.Sphere(new THREE.Vector3(), 0) : box.getBoundingSphere(new THREE.Sphere());
+}
+
+// A number as the panel writes it: six digits at most.
+const shortNumber = (x) => String(Number(x.toPrecision(6)));
+
+// The map values of a state that are NaN or infinite in any of their components, as a flat list of
+// [map, element] pairs, where element is a point v or a corner c as -1 - c.
+function valueFaults(data, state) {
+  const faults = [];
+  const finite = (values) => values.every(Number.isFinite);
+  data.maps.forEach((map, i) => {
+    const dim = map.dimension;
+    for (const [store, toElement] of [[state.maps[i].points, (v) => v], [state.maps[i].corners, (c) => -1 - c]]) {
+      if (!store.dense) {
+        for (const [e, values] of store.values) if (!finite(values)) faults.push(i, toElement(e));
+        continue;
+      }
+      // a pass over the raw values, which a large map makes many
+      const values = store.values;
+      for (let e = 0; e < store.has.length; ++e) {
+        if (!store.has[e]) continue;
+        for (let j = e * dim; j < e * dim + dim; ++j)
+          if (!Number.isFinite(values[j])) {
+            faults.push(i, toElement(e));
+            break;
+          }
+      }
+    }
+  });
+  return faults;
 }
 
 function rampColour(t) {
@@ -272,7 +341,7 @@ class Thinned {
     const geometry = this.object.geometry;
     geometry.setAttribute('position', new this.view.THREE.BufferAttribute(positions.subarray(0, size), 3));
     if (colours) geometry.setAttribute('color', new this.view.THREE.BufferAttribute(colours.subarray(0, size), 3, true));
-    boundFinite(this.view.THREE, geometry);
+    boundUsable(this.view.THREE, geometry);
   }
 
   // The element drawn at a vertex of the layer, for layers of one vertex per element.
@@ -292,6 +361,13 @@ class View {
     this.afterFrame = [];
     this.orders = new Map();
     THREE.ColorManagement.enabled = false;  // map values are shown as they are, not as sRGB
+    this.usable = new Uint8Array(data.counts.points);
+    this.pointFaults = [];
+    for (let v = 0; v < data.counts.points; ++v) {
+      this.usable[v] = usableAt(data.positions, v * 3) ? 1 : 0;
+      if (!this.usable[v]) this.pointFaults.push(v);
+    }
+    this.valueFaults = new WeakMap();  // by state
 
     const host = document.getElementById('view');
     this.renderer = new THREE.WebGLRenderer({ antialias: true, preserveDrawingBuffer: true });
@@ -330,32 +406,38 @@ class View {
     for (let p = 0; p < polygons; ++p) {
       const first = data.polygonStarts[p], count = data.polygonStarts[p + 1] - first;
       this.polygonOf.fill(p, first, first + count);
-      let nx = 0, ny = 0, nz = 0, cx = 0, cy = 0, cz = 0;
+      // of its usable corners alone, as it is drawn: the polygon they make in their order
+      let nx = 0, ny = 0, nz = 0, cx = 0, cy = 0, cz = 0, used = 0, last = -1;
+      for (let c = first + count - 1; c >= first && last < 0; --c) if (this.usable[data.cornerPoints[c]]) last = c;
       for (let i = 0; i < count; ++i) {
-        const a = (first + i) * 3, b = (first + (i + 1) % count) * 3;
+        const corner = first + i;
+        if (!this.usable[data.cornerPoints[corner]]) continue;
+        const a = last * 3, b = corner * 3;
         nx += (position[a + 1] - position[b + 1]) * (position[a + 2] + position[b + 2]);  // Newell's normal
         ny += (position[a + 2] - position[b + 2]) * (position[a] + position[b]);
         nz += (position[a] - position[b]) * (position[a + 1] + position[b + 1]);
-        cx += position[a]; cy += position[a + 1]; cz += position[a + 2];
-        const edge = Math.hypot(position[a] - position[b], position[a + 1] - position[b + 1], position[a + 2] - position[b + 2]);
-        if (count > 1 && edges < 100000 && Number.isFinite(edge)) {
-          edgeLength += edge;
+        cx += position[b]; cy += position[b + 1]; cz += position[b + 2];
+        ++used;
+        // an edge of the polygon's own, between neighbouring corners
+        if (count > 1 && edges < 100000 && (corner === first ? first + count - 1 : corner - 1) === last) {
+          edgeLength += Math.hypot(position[a] - position[b], position[a + 1] - position[b + 1], position[a + 2] - position[b + 2]);
           ++edges;
         }
+        last = corner;
       }
       const length = Math.hypot(nx, ny, nz) || 1;
       area += length / 2;  // Newell's normal is twice the polygon's area long
       this.faceNormals[p * 3] = nx / length;
       this.faceNormals[p * 3 + 1] = ny / length;
       this.faceNormals[p * 3 + 2] = nz / length;
-      this.centres[p * 3] = cx / count;
-      this.centres[p * 3 + 1] = cy / count;
-      this.centres[p * 3 + 2] = cz / count;
+      this.centres[p * 3] = cx / used;
+      this.centres[p * 3 + 1] = cy / used;
+      this.centres[p * 3 + 2] = cz / used;
     }
     this.edgeLength = edges ? edgeLength / edges : 1;
     // the area the thinned layers spread over: the surface's, or the object's extent where it has none
     const box = new THREE.Box3();
-    for (let v = 0; v < data.counts.points; ++v) if (finitePoint(data, v)) box.expandByPoint(new THREE.Vector3().fromArray(data.positions, v * 3));
+    for (let v = 0; v < data.counts.points; ++v) if (this.usable[v]) box.expandByPoint(new THREE.Vector3().fromArray(data.positions, v * 3));
     const radius = box.isEmpty() ? 1 : box.getBoundingSphere(new THREE.Sphere()).radius || 1;
     this.area = Math.max(area, radius * radius * 0.01);
     this.geometry = new THREE.BufferGeometry();
@@ -379,10 +461,11 @@ class View {
     this.markLineLayer = new Thinned(this, this.lines({ vertexColors: true }, true), marks);
     this.pointLayer = new Thinned(this, this.dots({ color: 0xffffff, size: 4 }), lines);
     this.markDotLayer = new Thinned(this, this.dots({ vertexColors: true, size: 4 }, true), marks);
+    this.faultLayer = new Thinned(this, this.dots({ color: new THREE.Color(...kFaultColour), size: 8 }, true), marks);
     this.pointLayer.object.visible = false;
     this.marks = [this.markLineLayer.object, this.markDotLayer.object];
     // a coordinate that is not finite gives a bounding sphere of NaN, which would cull the whole
-    // mesh: nothing is culled, and such points are left out of the framing
+    // mesh: nothing is culled, and such points are left out of the drawing and the framing
     this.scene.traverse((object) => { object.frustumCulled = false; });
     this.buildIndex();
   }
@@ -431,7 +514,7 @@ class View {
 
   // The small layers' density follows the zoom.
   fitLayers() {
-    for (const layer of [this.boneLayer, this.upLayer, this.normalLayer, this.markLineLayer, this.pointLayer, this.markDotLayer]) layer.fit();
+    for (const layer of [this.boneLayer, this.upLayer, this.normalLayer, this.markLineLayer, this.pointLayer, this.markDotLayer, this.faultLayer]) layer.fit();
   }
 
   // X, Y and Z as arrows in the bottom left corner, turned as the view is, with their letters.
@@ -478,9 +561,11 @@ class View {
 
   isBone(p) { return this.data.polygonTypeNames[this.data.polygonTypes[p]] === 'BONE'; }
 
-  // The triangles and edges of the polygons on shown layers; a triangle knows its polygon for hovering.
+  // The triangles and edges of the polygons on shown layers, of their usable corners: each polygon a
+  // fan over those corners alone, and its edges less those at a corner that is not usable. A triangle
+  // knows its polygon for hovering.
   buildIndex() {
-    const { THREE, data } = this;
+    const { THREE, data, usable } = this;
     let triangleCount = 0, edgeCount = 0;
     const shown = (p) => this.layerShown[data.polygonLayers[p]] && !this.isBone(p);
     for (let p = 0; p < data.counts.polygons; ++p) {
@@ -492,32 +577,40 @@ class View {
     const triangles = new Uint32Array(triangleCount * 3), edges = new Uint32Array(edgeCount * 2);
     const owners = new Uint32Array(triangleCount);
     let t = 0, e = 0;
+    const at = (c) => usable[data.cornerPoints[c]];
     for (let p = 0; p < data.counts.polygons; ++p) {
       if (!shown(p)) continue;
       const first = data.polygonStarts[p], count = data.polygonStarts[p + 1] - first;
-      for (let i = 2; i < count; ++i) {
-        owners[t / 3] = p;
-        triangles[t++] = first;
-        triangles[t++] = first + i - 1;
-        triangles[t++] = first + i;
-      }
-      if (count === 2) {
-        edges[e++] = first;
-        edges[e++] = first + 1;
-      } else if (count > 2) {
-        for (let i = 0; i < count; ++i) {
-          edges[e++] = first + i;
-          edges[e++] = first + (i + 1) % count;
+      let anchor = -1, previous = -1;
+      for (let c = first; c < first + count; ++c) {
+        if (!at(c)) continue;
+        if (anchor < 0) {
+          anchor = c;
+          continue;
         }
+        if (previous >= 0) {
+          owners[t / 3] = p;
+          triangles[t++] = anchor;
+          triangles[t++] = previous;
+          triangles[t++] = c;
+        }
+        previous = c;
+      }
+      const edgeEnds = count === 2 ? 1 : count > 2 ? count : 0;
+      for (let i = 0; i < edgeEnds; ++i) {
+        const a = first + i, b = first + (i + 1) % count;
+        if (!at(a) || !at(b)) continue;
+        edges[e++] = a;
+        edges[e++] = b;
       }
     }
-    this.geometry.setIndex(new THREE.BufferAttribute(triangles, 1));
-    boundFinite(THREE, this.geometry);
-    this.edgeGeometry.setIndex(new THREE.BufferAttribute(edges, 1));
+    this.geometry.setIndex(new THREE.BufferAttribute(triangles.subarray(0, t), 1));
+    boundUsable(THREE, this.geometry);
+    this.edgeGeometry.setIndex(new THREE.BufferAttribute(edges.subarray(0, e), 1));
     this.edgeGeometry.boundingSphere = this.geometry.boundingSphere;
     this.triangleOwners = owners;
     const points = [];
-    for (let v = 0; v < data.counts.points; ++v) if (this.layerShown[data.pointLayers[v]]) points.push(v);
+    for (let v = 0; v < data.counts.points; ++v) if (this.layerShown[data.pointLayers[v]] && usable[v]) points.push(v);
     this.shownPoints = Uint32Array.from(points);
     this.pointLayer.set(points.length, (i, spacing, put) => put(...data.positions.subarray(points[i] * 3, points[i] * 3 + 3)));
   }
@@ -536,12 +629,16 @@ class View {
     if (!step) return;
     const layers = new Set(), points = [];
     const take = (point) => { layers.add(data.pointLayers[point]); points.push(point); };
+    // a polygon is taken once however many of its corners changed
+    const taken = new Uint8Array(data.counts.polygons);
     for (const change of step.changes)
       for (let e = 0; e < change.polygons.length; ++e) {
         const polygon = change.polygons[e];
-        if (polygon !== kNone)
+        if (polygon === kNone) take(change.points[e]);
+        else if (!taken[polygon]) {
+          taken[polygon] = 1;
           for (let c = data.polygonStarts[polygon]; c < data.polygonStarts[polygon + 1]; ++c) take(data.cornerPoints[c]);
-        else take(change.points[e]);
+        }
       }
     if (!points.length) return;
     this.layerShown = data.layers.map((layer, i) => layers.has(i));
@@ -574,7 +671,7 @@ class View {
           const n = cornerValue(data, values, dim, c);
           if (!n) continue;
           normals.array.set(n, c * 3);
-          if (this.layerShown[data.polygonLayers[polygonOf[c]]]) normalCorners[count++] = c;
+          if (this.layerShown[data.polygonLayers[polygonOf[c]]] && this.usable[data.cornerPoints[c]]) normalCorners[count++] = c;
         }
         normalCorners = normalCorners.subarray(0, count);
         legend = { kind: 'note', text: 'NORM values as lines at corners (as many as stay readable; zoom in for all) and as the shading\u2019s normals' };
@@ -638,6 +735,7 @@ class View {
     });
     this.paintBones(state);
     this.paintMarks();
+    this.paintFaults(state);
     this.showLegend(legend);
     this.drawUvLayout(uvMap);
   }
@@ -657,6 +755,7 @@ class View {
       if (!this.isBone(p) || !this.layerShown[data.polygonLayers[p]]) continue;
       const first = data.polygonStarts[p];
       if (data.polygonStarts[p + 1] - first < 2) continue;
+      if (!this.usable[data.cornerPoints[first]] || !this.usable[data.cornerPoints[first + 1]]) continue;
       const a = new THREE.Vector3().fromArray(data.positions, data.cornerPoints[first] * 3);
       const b = new THREE.Vector3().fromArray(data.positions, data.cornerPoints[first + 1] * 3);
       const axis = b.clone().sub(a), length = axis.length();
@@ -711,15 +810,91 @@ class View {
     }
     const colour = (removed) => (removed ? kMarkColours.removed : kMarkColours.set);
     const position = (v) => data.positions.subarray(v * 3, v * 3 + 3);
+    // a point that is not drawn has no place to mark: the outlines pass it by
+    const usable = this.usable;
     this.markLineLayer.set(outlined.length, (i, spacing, put) => {
       const polygon = outlined[i], first = data.polygonStarts[polygon], count = data.polygonStarts[polygon + 1] - first;
-      for (let k = 0; k < count; ++k) { put(...position(data.cornerPoints[first + k])); put(...position(data.cornerPoints[first + (k + 1) % count])); }
+      for (let k = 0; k < count; ++k) {
+        const a = data.cornerPoints[first + k], b = data.cornerPoints[first + (k + 1) % count];
+        if (usable[a] && usable[b]) { put(...position(a)); put(...position(b)); }
+      }
     }, (i) => colour(outlineRemoved[i]));
     this.markDotLayer.set(dotted.length, (i, spacing, put) => {
-      const place = dotted[i];
-      put(...(place < 0 ? position(-1 - place) : this.cornerSpot(this.polygonOf[place], place)));
+      const place = dotted[i], point = place < 0 ? -1 - place : data.cornerPoints[place];
+      if (usable[point]) put(...(place < 0 ? position(point) : this.cornerSpot(this.polygonOf[place], place)));
     }, (i) => colour(dotRemoved[i]));
     window.tessivane.marked = marked;
+  }
+
+  // Points that are not drawn and map values that are not finite, at the state shown: marked in the
+  // view and listed in the panel. A point not drawn is marked at the centre of each polygon at it (a
+  // point of no polygon has no place), a value at its point or its corner; marks on hidden layers
+  // and at points not drawn are left out.
+  paintFaults(state) {
+    const { data } = this;
+    if (!this.valueFaults.has(state)) this.valueFaults.set(state, valueFaults(data, state));
+    const values = this.valueFaults.get(state), places = [];
+    let polygonCorners = this.faultPolygons;
+    if (!polygonCorners) {
+      // the first corner of each polygon at a point not drawn, once per polygon and point
+      polygonCorners = this.faultPolygons = [];
+      for (let c = 0; c < data.counts.corners; ++c)
+        if (!this.usable[data.cornerPoints[c]] && cornersOf(data, this.polygonOf[c], data.cornerPoints[c])[0] === c) polygonCorners.push(c);
+    }
+    for (const c of polygonCorners) {
+      const p = this.polygonOf[c];
+      if (this.layerShown[data.polygonLayers[p]] && inRange(this.centres[p * 3])) places.push(Array.from(this.centres.subarray(p * 3, p * 3 + 3)));
+    }
+    for (let i = 1; i < values.length; i += 2) {
+      const e = values[i], point = e >= 0 ? e : data.cornerPoints[-1 - e];
+      const layer = e >= 0 ? data.pointLayers[e] : data.polygonLayers[this.polygonOf[-1 - e]];
+      if (!this.usable[point] || !this.layerShown[layer]) continue;
+      places.push(e >= 0 ? Array.from(data.positions.subarray(e * 3, e * 3 + 3)) : this.cornerSpot(this.polygonOf[-1 - e], -1 - e));
+    }
+    this.faultLayer.set(places.length, (i, spacing, put) => put(...places[i]));
+
+    const total = this.pointFaults.length + values.length / 2, list = document.getElementById('faults');
+    document.getElementById('faults-section').hidden = total === 0;
+    list.replaceChildren();
+    if (!total) return;
+    const rows = [];
+    const layerOf = (i) => data.layers[i].number;
+    for (const v of this.pointFaults.slice(0, kFaultsListed)) {
+      const at = Array.from(data.positions.subarray(v * 3, v * 3 + 3), shortNumber).join(', ');
+      rows.push(`point ${v} (layer ${layerOf(data.pointLayers[v])}) at (${at}): ${coordinateFault(data.positions, v)}`);
+    }
+    for (let i = 0; i < values.length && rows.length < kFaultsListed; i += 2) {
+      const e = values[i + 1], fault = this.valueFault(values[i], e), held = state.maps[values[i]];
+      const value = e >= 0 ? valueAt(held.points, e, data.maps[values[i]].dimension) : valueAt(held.corners, -1 - e, data.maps[values[i]].dimension);
+      const where = fault.polygon === undefined ? `point ${fault.point} (layer ${layerOf(data.pointLayers[fault.point])})`
+        : `polygon ${fault.polygon} corner ${fault.corner} (point ${fault.point}, layer ${layerOf(data.polygonLayers[fault.polygon])})`;
+      rows.push(`${where}: ${fault.map} ${Array.from(value, shortNumber).join(' ')}`);
+    }
+    if (total > rows.length) rows.push(`and ${total - rows.length} more`);
+    document.getElementById('faults-count').textContent = String(total);
+    list.replaceChildren(...rows.map((text) => {
+      const row = document.createElement('li');
+      row.textContent = text;
+      return row;
+    }));
+  }
+
+  // A map value of valueFaults: its map's name, its point and, for a per-polygon value, its polygon
+  // and the corner's place in it.
+  valueFault(map, e) {
+    const { data } = this, name = `${data.maps[map].type.trim()} "${data.maps[map].name}"`;
+    if (e >= 0) return { map: name, point: e };
+    const c = -1 - e, p = this.polygonOf[c];
+    return { map: name, point: data.cornerPoints[c], polygon: p, corner: c - data.polygonStarts[p] };
+  }
+
+  // The points not drawn and the map values not finite at the state painted, for tests: points as
+  // { point, layer, fault }, values as valueFault gives them, and the panel's rows.
+  faults() {
+    const { data } = this, found = this.valueFaults.get(this.state()), values = [];
+    const points = this.pointFaults.map((v) => ({ point: v, layer: data.layers[data.pointLayers[v]].number, fault: coordinateFault(data.positions, v) }));
+    for (let i = 0; i < found.length; i += 2) values.push(this.valueFault(found[i], found[i + 1]));
+    return { points, values, listed: Array.from(document.querySelectorAll('#faults li'), (row) => row.textContent) };
   }
 
   showLegend(legend) {
@@ -801,7 +976,7 @@ class View {
   frame(points, margin = 1.1) {
     const { data } = this;
     const box = new this.THREE.Box3(), at = new this.THREE.Vector3();
-    for (const v of points) if (finitePoint(data, v)) box.expandByPoint(at.fromArray(data.positions, v * 3));
+    for (const v of points) if (this.usable[v]) box.expandByPoint(at.fromArray(data.positions, v * 3));
     const sphere = box.isEmpty() ? new this.THREE.Sphere(new this.THREE.Vector3(), 1) : box.getBoundingSphere(new this.THREE.Sphere());
     const radius = sphere.radius || this.edgeLength || 1;
     this.orbit.target.copy(sphere.center);
@@ -963,7 +1138,7 @@ class View {
   drawing() {
     const counts = (layer) => ({ drawn: layer.drawn, of: layer.count });
     return { normals: counts(this.normalLayer), points: counts(this.pointLayer), bones: counts(this.boneLayer),
-      marks: counts(this.markDotLayer), outlines: counts(this.markLineLayer) };
+      marks: counts(this.markDotLayer), outlines: counts(this.markLineLayer), faults: counts(this.faultLayer) };
   }
 }
 
@@ -1032,6 +1207,7 @@ function buildPanel(view) {
   toggle('points', [view.pointLayer.object]);
   toggle('bones', [view.boneLayer.object, view.upLayer.object]);
   toggle('marks', view.marks);
+  toggle('fault-marks', [view.faultLayer.object]);
   document.getElementById('frame').addEventListener('click', () => view.frameAll());
   const markLegend = document.getElementById('marks-legend');
   for (const name of ['set', 'removed']) {
@@ -1141,6 +1317,12 @@ function buildPanel(view) {
         return at ? Array.from({ length: at.count }, (_, i) => view.screenPosition([at.getX(i), at.getY(i), at.getZ(i)])) : [];
       },
       axes: () => view.axisPlaces(),
+      faults: () => view.faults(),
+      // where the drawn marks of points and values not finite or out of range are on the page
+      faultDots: () => {
+        const at = view.faultLayer.object.geometry.getAttribute('position');
+        return at ? Array.from({ length: at.count }, (_, i) => view.screenPosition([at.getX(i), at.getY(i), at.getZ(i)])) : [];
+      },
       // the bone-up vectors drawn, each as its skelegon and the ends of its line
       upVectors: () => view.bones.filter((bone) => bone.up).map((bone) => ({ polygon: bone.polygon, from: bone.ring.toArray(), to: bone.up.toArray() })),
     });

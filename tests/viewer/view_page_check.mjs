@@ -577,16 +577,70 @@ async function checkGrid() {
   await checkGridRun(grid);
 }
 
-// A NaN corner leaves the rest drawn and out of the framing; NaN and infinite weights take a colour
-// of their own, and the legend spans the finite ones.
+// Points NaN, infinite or out of range are left out of the drawing and the framing, the polygons at
+// them drawn without them; they and the map values NaN or infinite are marked in the view and listed
+// in the panel; the weight ramp spans the finite values. A long list ends in how many more there are.
 async function checkNonFinite() {
   const { page } = await writeAndOpen(join(out, 'non-finite.lwo'), 'non-finite');
-  assert.notDeepEqual(await colourOf(page, 0), kBackground, 'the quads beside a NaN corner are drawn');
+  const red = (c) => c[0] > 200 && c[1] < 80 && c[2] < 80;
+  for (const polygon of [0, 1]) assert.notDeepEqual(await colourOf(page, polygon), kBackground, `polygon ${polygon} is drawn`);
+  // framed on the points in range, 4 units across: not a dot beside 3.4e38
+  const [left, right] = await page.evaluate(() => [window.tessivane.screenPosition({ point: 0 }), window.tessivane.screenPosition({ point: 8 })]);
+  const box = await page.locator('#view canvas').boundingBox();
+  assert.ok(right[0] - left[0] > box.width / 3, `framed without the point out of range: ${left} to ${right}`);
+  for (const [x, y] of [left, right]) assert.ok(x > box.x && x < box.x + box.width && y > box.y && y < box.y + box.height, `(${x}, ${y}) in the view`);
+
+  const faults = await page.evaluate(() => window.tessivane.faults());
+  assert.deepEqual(faults.points, [{ point: 7, layer: 1, fault: 'NaN' }, { point: 9, layer: 1, fault: 'out of range' }, { point: 11, layer: 1, fault: 'infinite' }]);
+  assert.deepEqual(faults.values, [{ map: 'WGHT "Heat"', point: 6 }, { map: 'WGHT "Heat"', point: 7 }, { map: 'WGHT "Heat"', point: 8, polygon: 3, corner: 1 }]);
+  assert.deepEqual(faults.listed, ['point 7 (layer 1) at (NaN, 1, 0): NaN', 'point 9 (layer 1) at (3.4e+38, 0.5, 0): out of range',
+    'point 11 (layer 1) at (3.5, 1, Infinity): infinite', 'point 6 (layer 1): WGHT "Heat" NaN', 'point 7 (layer 1): WGHT "Heat" Infinity',
+    'polygon 3 corner 1 (point 8, layer 1): WGHT "Heat" -Infinity']);
+  assert.equal(await page.textContent('#faults-count'), '6');
+
+  // marked where they are: a point not drawn at the centre of each of its polygons (point 7 on
+  // polygon 2, points 9 and 11 on polygon 3), a value at its point (6) or its corner (8 on polygon 3)
+  const dots = await page.evaluate(() => window.tessivane.faultDots());
+  const expected = await page.evaluate(() => [window.tessivane.screenPosition(2), window.tessivane.screenPosition(3), window.tessivane.screenPosition({ point: 6 })]);
+  assert.equal(dots.length, 5, JSON.stringify(dots));
+  for (const [x, y] of expected) assert.ok(dots.some(([dx, dy]) => Math.hypot(dx - x, dy - y) < 1), `a mark at (${x}, ${y})`);
+  for (const polygon of [2, 3]) assert.ok(red(await colourOf(page, polygon)), `the mark on polygon ${polygon}`);
+  await shoot(page, 'non-finite');
+  await page.uncheck('#fault-marks');
+  for (const polygon of [2, 3]) {
+    const colour = await colourOf(page, polygon);
+    assert.ok(!red(colour) && !near(colour, kBackground, 3), `polygon ${polygon} drawn without its corners not drawn: ${colour}`);
+  }
+  await page.check('#fault-marks');
+
   await page.selectOption('#shown', { label: 'WGHT "Heat" (map)' });
   const legend = await page.evaluate(() => window.tessivane.legend);
-  assert.deepEqual([legend.kind, legend.low, legend.high, legend.nonFinite], ['ramp', 0, 1, 2], JSON.stringify(legend));
-  assert.match(await page.textContent('#legend .non-finite'), /2 not finite/);
-  await shoot(page, 'non-finite');
+  assert.deepEqual([legend.kind, legend.low, legend.high, legend.nonFinite], ['ramp', 0, 1, 4], JSON.stringify(legend));
+  assert.match(await page.textContent('#legend .non-finite'), /4 not finite/);
+  await shoot(page, 'non-finite-heat');
+  await page.close();
+
+  const { page: many } = await writeAndOpen(join(out, 'nan-points.lwo'), 'nan-points');
+  const listed = await many.$$eval('#faults li', (rows) => rows.map((row) => row.textContent));
+  assert.equal(listed.length, 21, listed.join('\n'));
+  assert.equal(listed[0], 'point 3 (layer 1) at (NaN, 0, 0): NaN');
+  assert.equal(listed[20], 'and 10 more');
+  assert.equal(await many.textContent('#faults-count'), '30');
+  assert.notDeepEqual(await colourOf(many, 0), kBackground, 'the triangle is drawn');
+  await many.close();
+}
+
+// Polygons of 1023 corners: a run that sets a value at each of their corners marks every corner and
+// goes back to the object as read, as a run on quads does, and the polygons show.
+async function checkManyCornered() {
+  const input = join(out, 'many-cornered.lwo');
+  await checkRun('many-cornered', input, ['--select', 'pol:all', '--answer', 'Smooth', 'Set_NORM']);
+  const { page } = await open(join(out, 'many-cornered-run.html'));
+  const marked = await page.evaluate(() => window.tessivane.marked.map((change) => change.set.length));
+  assert.deepEqual(marked, [4 * 1023], 'every corner marked');
+  for (let polygon = 0; polygon < 4; ++polygon)
+    assert.notDeepEqual(await colourOf(page, polygon), kBackground, `polygon ${polygon} of 1023 corners is drawn`);
+  await shoot(page, 'many-cornered-run');
   await page.close();
 }
 
@@ -605,6 +659,7 @@ try {
     await checkMarks(join(out, 'tile-run.html'));
     await checkRun('rig', rig, ['--select', 'pol:type=BONE', 'Set_PTagBoneUp=Z', '--select', 'none', '--layer', '2',
       '--select', 'pol:0-3', 'Copy_PTag=7']);
+    await checkManyCornered();
   } else {
     await checkGrid();
   }
