@@ -36,7 +36,7 @@ import tessivane as tv  # noqa: E402
 PROGRAM = str(build / "tessivane")
 NORMALS = ["--select", "pol:all", "--answer", "Smooth", "Set_NORM"]
 BATCH = ["--select", "pol:all", "FixMirrorEdgeWgt", "--answer", "Smooth", "Set_NORM"]
-ROUNDS = 7
+ROUNDS = 15
 FILES = 400
 
 
@@ -71,9 +71,14 @@ def grid_session(work: pathlib.Path, grid: pathlib.Path) -> dict:
         session.append(float(ran.stdout))
     if python_out.read_bytes() != cli_out.read_bytes():
         raise SystemExit("the package and the program wrote different bytes")
-    cli_s = statistics.median(cli)
-    return {"cli_s": cli_s, "session_s": statistics.median(session), "python_s": statistics.median(python),
-            "ratio": statistics.median(session) / cli_s, "process_ratio": statistics.median(python) / cli_s}
+    # the same binary's time swings up to 2x from run to run on a shared machine (the system's cost
+    # of the fresh memory both sides fill): the medians, and the fastest rounds, which that spares
+    result = {"rounds": ROUNDS}
+    for estimate, of in (("median", statistics.median), ("fastest", min)):
+        cli_s = of(cli)
+        result[estimate] = {"cli_s": cli_s, "session_s": of(session), "python_s": of(python),
+                            "ratio": of(session) / cli_s, "process_ratio": of(python) / cli_s}
+    return result
 
 
 def positions_view(grid: pathlib.Path) -> dict:
@@ -142,9 +147,11 @@ def main() -> None:
             results[f"batch_{name}"] = batches(work / name, source)
     print(json.dumps(results, indent=2))
     session, view = results["grid_session"], results["positions_view"]
-    print(f"\nSet_NORM on the reference grid: the Python session {session['session_s']:.2f} s, its whole process"
-          f" {session['python_s']:.2f} s, the program {session['cli_s']:.2f} s; ratio {session['ratio']:.3f},"
-          f" whole processes {session['process_ratio']:.3f}")
+    for estimate in ("median", "fastest"):
+        times = session[estimate]
+        print(f"\nSet_NORM on the reference grid, {estimate} of {session['rounds']} rounds: the Python session"
+              f" {times['session_s']:.2f} s, its whole process {times['python_s']:.2f} s, the program"
+              f" {times['cli_s']:.2f} s; ratio {times['ratio']:.3f}, whole processes {times['process_ratio']:.3f}")
     print(f"positions of {view['points']:,} points: {view['view_us']:.1f} µs against {view['copy_us']:.0f} µs to copy"
           f" (ratio {view['ratio']:.5f}); {view['view_allocated_bytes']} bytes allocated for"
           f" {view['points_bytes']:,} bytes of points")
