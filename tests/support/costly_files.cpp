@@ -27,8 +27,37 @@ std::vector<uint8_t> offCornerFile(uint32_t points, uint32_t polygons)
     for (uint32_t polygon = polygons; polygon-- > 0;)
         for (uint32_t point = points; --point > 0;)
             vmad.vx(point).vx(polygon).f4(float(point));
-    return lwo2bytes::form({lwo2bytes::chunk("PNTS", pnts), lwo2bytes::chunk("POLS", pols),
-                            lwo2bytes::chunk("VMAD", vmad)});
+    return lwo2bytes::form(
+        {lwo2bytes::chunk("PNTS", pnts), lwo2bytes::chunk("POLS", pols), lwo2bytes::chunk("VMAD", vmad)});
+}
+
+namespace {
+
+std::vector<std::vector<uint8_t>> threePoints()
+{
+    return {lwo2bytes::chunk("TAGS", Bytes().s0("D")),
+            lwo2bytes::chunk("PNTS", Bytes().f4(0).f4(0).f4(0).f4(1).f4(0).f4(0).f4(0).f4(1).f4(0))};
+}
+
+}  // namespace
+
+std::vector<uint8_t> onePointChunksFile(uint32_t chunks)
+{
+    std::vector<std::vector<uint8_t>> file = threePoints();
+    for (uint32_t i = 0; i < chunks; ++i)
+        file.push_back(lwo2bytes::chunk("PNTS", Bytes().f4(float(i)).f4(0).f4(0)));
+    return lwo2bytes::form(file);
+}
+
+std::vector<uint8_t> polygonChunksByTurnsFile(uint32_t chunks)
+{
+    std::vector<std::vector<uint8_t>> file = threePoints();
+    for (uint32_t i = 0; i < chunks; ++i) {
+        file.push_back(lwo2bytes::chunk("POLS", Bytes().id("FACE").u2(3).vx(0).vx(1).vx(2)));
+        file.push_back(lwo2bytes::chunk("PTAG", Bytes().id("SURF").vx(0).u2(0)));
+        file.push_back(lwo2bytes::chunk("VMAD", Bytes().id("WGHT").u2(1).s0("W").vx(0).vx(0).f4(0.5f)));
+    }
+    return lwo2bytes::form(file);
 }
 
 }  // namespace support

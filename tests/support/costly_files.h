@@ -1,6 +1,7 @@
-// Files shaped to cost the reader much for their size, both legal LWO2: polygons of no corners,
-// two bytes each in the file, and per-polygon values for points that are none of their polygons'
-// corners, given in the order that a list kept sorted likes least.
+// Files shaped to cost the reader much for their size, all legal LWO2: polygons of no corners,
+// two bytes each in the file; per-polygon values for points that are none of their polygons'
+// corners, given in the order that a list kept sorted likes least; and a layer's elements in many
+// small chunks, each of which adds to the layer's lists.
 #pragma once
 
 #include <cstdint>
@@ -14,5 +15,11 @@ std::vector<uint8_t> zeroCornerFile(uint32_t polygons);
 // `points` points and `polygons` one-corner polygons on the first point, then one VMAD of
 // dimension 1 giving every other point a value on every polygon, by descending polygon and point.
 std::vector<uint8_t> offCornerFile(uint32_t points, uint32_t polygons);
+
+// Three points, then `chunks` PNTS chunks of one point each.
+std::vector<uint8_t> onePointChunksFile(uint32_t chunks);
+
+// Three points, then `chunks` turns of a POLS of one triangle, its PTAG and a VMAD value on it.
+std::vector<uint8_t> polygonChunksByTurnsFile(uint32_t chunks);
 
 }  // namespace support

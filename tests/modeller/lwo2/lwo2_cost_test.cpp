@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "modeller/lwo2/lwo2.h"
+#include "support/allocation_count.h"
 #include "support/costly_files.h"
 #include "support/module_test.h"
 #include "support/sparse_file.h"
@@ -27,6 +28,8 @@ namespace {
 
 using namespace modeller;
 using support::offCornerFile;
+using support::onePointChunksFile;
+using support::polygonChunksByTurnsFile;
 using support::sparseFile;
 using support::zeroCornerFile;
 namespace fs = std::filesystem;
@@ -55,6 +58,30 @@ TEST(Lwo2Cost, StorageOfFewCarriedTypesAndMapsFollowsTheFile)
 }
 
 #ifndef _WIN32
+// A layer read a chunk at a time grows its lists by a share of what they hold: grown to the exact
+// new size at each chunk, they would be moved at every chunk, allocating in all the square of the
+// chunk count (gigabytes here) for a file of a few hundred kilobytes.
+TEST(Lwo2Cost, ReadingManySmallChunksAllocatesInProportionToTheFile)
+{
+    struct Shape {
+        const char *name;
+        std::vector<uint8_t> (*file)(uint32_t chunks);
+    };
+    for (const Shape &shape : {Shape{"one-point PNTS chunks", onePointChunksFile},
+                               Shape{"POLS, PTAG and VMAD chunks by turns", polygonChunksByTurnsFile}}) {
+        SCOPED_TRACE(shape.name);
+        std::vector<uint8_t> bytes = shape.file(40000);
+        Scene scene;
+        uint32_t object;
+        Lwo2Error error;
+        const uint64_t before = support::bytesAllocated();
+        ASSERT_TRUE(readLwo2(scene, bytes, "chunks.lwo", object, error)) << error.message();
+        const uint64_t allocated = support::bytesAllocated() - before;
+        EXPECT_GT(allocated, bytes.size()) << "the allocations are not counted";
+        EXPECT_LT(allocated, 32 * bytes.size()) << allocated << " bytes allocated reading " << bytes.size();
+    }
+}
+
 // The program's own peak memory, as the system counts it for a finished child. The child is
 // spawned, not forked: a forked child counts the pages it shares with this test program, however
 // briefly, in its peak.
