@@ -20,10 +20,7 @@ void statusAndError(modeller::JsonWriter &json, int status, const std::string &e
     json.key("status");
     json.value(int64_t(status));
     json.key("error");
-    if (error.empty())
-        json.null();
-    else
-        json.value(error);
+    json.valueOrNull(error);
 }
 
 }  // namespace

@@ -243,10 +243,7 @@ void surfacesJson(modeller::JsonWriter &json, const modeller::ObjectSurfaces &fo
         json.key("clip");
         json.value(int64_t(clip.index));
         json.key("kind");
-        if (clip.kind.empty())
-            json.null();
-        else
-            json.value(clip.kind);
+        json.valueOrNull(clip.kind);
         if (clip.fileName.empty()) {
             json.key("file");
             json.null();

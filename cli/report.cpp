@@ -129,10 +129,7 @@ std::string reportJson(const RunReport &report)
     json.beginObject();
     json.text("input", report.input);
     json.key("output");
-    if (report.output.empty())
-        json.null();
-    else
-        json.value(report.output);
+    json.valueOrNull(report.output);
     json.key("steps");
     json.beginArray();
     for (const StepReport &step : report.steps) {
@@ -178,10 +175,7 @@ std::string reportJson(const RunReport &report)
         json.key("result");
         json.value(int64_t(step.result));
         json.key("failure");
-        if (step.failure.empty())
-            json.null();
-        else
-            json.value(step.failure);
+        json.valueOrNull(step.failure);
         json.key("status");
         json.value(int64_t(step.status));
         json.key("panels");
@@ -257,17 +251,13 @@ std::string reportJson(const RunReport &report)
     json.key("emptySelections");
     json.beginArray();
     for (const EmptySelection &empty : report.emptySelections) {
-        auto textOrNull = [&](const char *key, const std::string &text) {
-            json.key(key);
-            if (text.empty())
-                json.null();
-            else
-                json.value(text);
-        };
         json.beginObject();
-        textOrNull("selector", empty.selector);
-        textOrNull("command", empty.command);
-        textOrNull("tagType", empty.tagType);
+        json.key("selector");
+        json.valueOrNull(empty.selector);
+        json.key("command");
+        json.valueOrNull(empty.command);
+        json.key("tagType");
+        json.valueOrNull(empty.tagType);
         json.texts("tagValues", empty.values);
         if (empty.nearest.empty()) {
             json.key("didYouMean");
@@ -287,10 +277,7 @@ std::string reportJson(const RunReport &report)
     json.key("written");
     json.value(report.written);
     json.key("error");
-    if (report.error.empty())
-        json.null();
-    else
-        json.value(report.error);
+    json.valueOrNull(report.error);
     json.key("status");
     json.value(int64_t(report.status));
     json.endObject();

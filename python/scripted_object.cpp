@@ -41,6 +41,14 @@ long sessionProcess = 0;
     throw ScriptFault{cli::kExitFile, std::move(message), systemError, std::move(path), {}};
 }
 
+// A point or polygon number a script gives, which the object must have.
+void refuseMissing(uint32_t number, size_t count, const char *what)
+{
+    if (number >= count)
+        fail(cli::kExitUsage, std::string("the object has no ") + what + " " + std::to_string(number) + " (it has " +
+                                  std::to_string(count) + ")");
+}
+
 // A read object starts as the program starts it: its first layer in the foreground.
 void readInto(modeller::Host &host, std::span<const uint8_t> bytes, const std::string &name)
 {
@@ -395,9 +403,7 @@ void ScriptEdit::setPointValues(uint32_t type, const std::string &name, const st
     touched_ = true;
     const modeller::Scene &scene = object_.host()->scene;
     for (size_t i = 0; i < points.size(); ++i) {
-        if (points[i] >= scene.pointCount())
-            fail(cli::kExitUsage, "the object has no point " + std::to_string(points[i]) + " (it has " +
-                                      std::to_string(scene.pointCount()) + ")");
+        refuseMissing(points[i], scene.pointCount(), "point");
         EDError error = edit_->writePointValue(scene.pointHandle(modeller::PointIndex{points[i]}), type, name.c_str(), dimension,
                                                values + i * static_cast<size_t>(dimension));
         if (error != EDERR_NONE)
@@ -414,9 +420,7 @@ void ScriptEdit::setPolygonTags(uint32_t type, const std::vector<uint32_t> &poly
     touched_ = true;
     const modeller::Scene &scene = object_.host()->scene;
     for (size_t i = 0; i < polygons.size(); ++i) {
-        if (polygons[i] >= scene.polygonCount())
-            fail(cli::kExitUsage, "the object has no polygon " + std::to_string(polygons[i]) + " (it has " +
-                                      std::to_string(scene.polygonCount()) + ")");
+        refuseMissing(polygons[i], scene.polygonCount(), "polygon");
         EDError error = edit_->setPolygonTag(scene.polygonHandle(modeller::PolygonIndex{polygons[i]}), type, texts[i].c_str());
         if (error != EDERR_NONE)
             fail(cli::kExitUsage, "tag " + modeller::lwidText(type) + " of polygon " + std::to_string(polygons[i]) +

@@ -168,6 +168,28 @@ std::vector<uint32_t> chosen(const py::object &given, size_t count, const char *
     return indices;
 }
 
+bool &selectedFlag(modeller::Scene &scene, modeller::PointIndex point)
+{
+    return scene.point(point).selected;
+}
+
+bool &selectedFlag(modeller::Scene &scene, modeller::PolygonIndex polygon)
+{
+    return scene.polygon(polygon).selected;
+}
+
+// Selects (or deselects) the layer's points or polygons that a mask or indices choose.
+template <typename Index>
+void markChosen(const PyLayer &layer, std::vector<Index> modeller::Layer::*kind, const py::object &which,
+                const char *what, bool selected)
+{
+    Quick quick(*layer.object);
+    const std::vector<Index> &elements = layer.object->layer(layer.number).*kind;
+    modeller::Scene &scene = layer.object->host()->scene;
+    for (uint32_t i : chosen(which, elements.size(), what))
+        selectedFlag(scene, elements[i]) = selected;
+}
+
 py::object jsonValue(const std::string &text)
 {
     return py::module_::import("json").attr("loads")(text);
@@ -508,21 +530,13 @@ PYBIND11_MODULE(_tessivane, m)
         .def(
             "select",
             [](PyPoints &p, const py::object &which) {
-                Quick quick(*p.layer.object);
-                modeller::Host &host = *p.layer.object->host();
-                const auto &points = p.layer.object->layer(p.layer.number).points;
-                for (uint32_t i : chosen(which, points.size(), "points"))
-                    host.scene.point(points[i]).selected = true;
+                markChosen(p.layer, &modeller::Layer::points, which, "points", true);
             },
             py::arg("which"), "Selects the points of a boolean mask over the layer's points, or of their indices.")
         .def(
             "deselect",
             [](PyPoints &p, const py::object &which) {
-                Quick quick(*p.layer.object);
-                modeller::Host &host = *p.layer.object->host();
-                const auto &points = p.layer.object->layer(p.layer.number).points;
-                for (uint32_t i : chosen(which, points.size(), "points"))
-                    host.scene.point(points[i]).selected = false;
+                markChosen(p.layer, &modeller::Layer::points, which, "points", false);
             },
             py::arg("which"), "Deselects the points of a mask or of their indices.")
         .def("__reduce__",
@@ -590,21 +604,13 @@ PYBIND11_MODULE(_tessivane, m)
         .def(
             "select",
             [](PyPolygons &p, const py::object &which) {
-                Quick quick(*p.layer.object);
-                modeller::Host &host = *p.layer.object->host();
-                const auto &polygons = p.layer.object->layer(p.layer.number).polygons;
-                for (uint32_t i : chosen(which, polygons.size(), "polygons"))
-                    host.scene.polygon(polygons[i]).selected = true;
+                markChosen(p.layer, &modeller::Layer::polygons, which, "polygons", true);
             },
             py::arg("which"), "Selects the polygons of a boolean mask over the layer's polygons, or of their indices.")
         .def(
             "deselect",
             [](PyPolygons &p, const py::object &which) {
-                Quick quick(*p.layer.object);
-                modeller::Host &host = *p.layer.object->host();
-                const auto &polygons = p.layer.object->layer(p.layer.number).polygons;
-                for (uint32_t i : chosen(which, polygons.size(), "polygons"))
-                    host.scene.polygon(polygons[i]).selected = false;
+                markChosen(p.layer, &modeller::Layer::polygons, which, "polygons", false);
             },
             py::arg("which"), "Deselects the polygons of a mask or of their indices.")
         .def("__reduce__",

@@ -101,6 +101,14 @@ void JsonWriter::null()
     out_ += "null";
 }
 
+void JsonWriter::valueOrNull(std::string_view text)
+{
+    if (text.empty())
+        null();
+    else
+        value(text);
+}
+
 void JsonWriter::writeString(std::string_view bytes)
 {
     const bool inPage = place_ == Place::PageScript;

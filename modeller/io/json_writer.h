@@ -36,6 +36,8 @@ public:
     void value(bool flag);
     void value(double number);  // what JSON cannot hold (NaN, infinities) is written as null
     void null();
+    // the text, or null where it is empty: a member that has no text
+    void valueOrNull(std::string_view text);
     // a member holding a text from a file: decoded as value() decodes it and, when it was not
     // UTF-8, its original bytes in hex beside it as NAMEBytes
     void text(std::string_view name, std::string_view bytes);

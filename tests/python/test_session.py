@@ -43,6 +43,12 @@ def test_views_are_read_only_zero_copy_and_keep_their_object(session):
     layer = positions.base.object.layer(2)
     layer.polygons.select(np.arange(3))
     assert selected.sum() == 3
+    layer.polygons.deselect([0])
+    assert np.flatnonzero(selected).tolist() == [1, 2]
+    points_selected = layer.points.selected
+    layer.points.select([0, 2])
+    layer.points.deselect(np.arange(len(points_selected)) == 2)
+    assert np.flatnonzero(points_selected).tolist() == [0]
 
 
 def test_the_example_session_undoes_to_the_input_bytes(session, tmp_path):
@@ -109,6 +115,8 @@ def test_an_edit_that_raises_leaves_the_object_as_it_was(session, tmp_path):
         (lambda o: o.layer(7), tv.UsageError, r"no layer 7 \(its layers: 1, 2\)"),
         (lambda o: o.layer(2).polygons.select(np.ones(5, bool)), tv.UsageError, "needs 12 values"),
         (lambda o: o.vmaps[("WGHT",)], KeyError, ""),
+        (lambda o: o.edit().set_point_values(("WGHT", "Upper"), [999], [1.0]), tv.UsageError, "no point 999"),
+        (lambda o: o.edit().set_polygon_tags("SURF", [999], ["Skin"]), tv.UsageError, "no polygon 999"),
         (lambda o: o.edit().set_point_values("WGHT", [0], [1.0]), TypeError, "type and name"),
         (lambda o: o.run("Set_NROM"), tv.UsageError, "did you mean Set_NORM"),
         (lambda o: o.steps(["--select", "pol:all", "--answer", "#9", "Set_NORM"]), tv.FileLacks, "past the"),
