@@ -1,7 +1,8 @@
 // Opens pages written by `tessivane view` and `tessivane run --view` in headless Chromium and checks
 // them from what the browser shows: no console errors and no network, the object's counts, the
 // colours a chosen map puts on the pixels of its polygons, and the elements a run's page marks
-// against the report of the run. Screenshots are left in OUT.
+// against the report of the run. Screenshots are left in OUT, and the reference grid's files when
+// a check of them fails.
 //   node view_page_check.mjs small|large TESSIVANE VIEW_FIXTURES EXAMPLES OUT
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -575,6 +576,8 @@ async function checkGrid() {
   assert.ok(zoomed.normals.drawn > framed.normals.drawn * 50, `zoomed in, more normals: ${JSON.stringify(zoomed.normals)}`);
   await page.close();
   await checkGridRun(grid);
+  // three quarters of a gigabyte that a passing run need not keep
+  for (const name of ['grid.lwo', 'grid.html', 'grid-run.html']) rmSync(join(out, name));
 }
 
 // Points NaN, infinite or out of range are left out of the drawing and the framing, the polygons at
