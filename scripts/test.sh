@@ -8,7 +8,7 @@ scripts/setup.sh
 # The three builds and their tests take about 4 GB; a disk that fills midway fails tests with "No
 # space left on device", far from the cause, so a short disk is named first.
 for folder in . "${TMPDIR:-/tmp}"; do
-  free=$(df -Pk "$folder" | awk 'NR == 2 { print int($4 / 1024) }')
+  free=$(df -Pk "$folder" 2>/dev/null | awk 'NR == 2 { print int($4 / 1024) }') || continue
   if [ "$free" -lt 4096 ]; then
     echo "warning: $free MB free in $folder; the builds and tests need about 4 GB" >&2
   fi
