@@ -59,8 +59,9 @@ async function writeAndOpen(input, name) {
 
 const shoot = (page, name) => page.screenshot({ path: join(out, `${name}.png`) });
 
-// The colours at many places at once, from one copy of the canvas.
-const pixelsAt = (page, places) => page.evaluate(async (places) => {
+// The canvas's colours from one copy of it: at the places on the page asked for, or as [x, y] on the
+// page of every pixel where keep(colour) holds.
+const readCanvas = (page, request) => page.evaluate(async ({ places, keep }) => {
   await window.tessivane.drawn();
   const canvas = document.querySelector('#view canvas'), rect = canvas.getBoundingClientRect();
   const copy = document.createElement('canvas');
@@ -69,31 +70,25 @@ const pixelsAt = (page, places) => page.evaluate(async (places) => {
   const context = copy.getContext('2d');
   context.drawImage(canvas, 0, 0);
   const scale = canvas.width / rect.width, all = context.getImageData(0, 0, copy.width, copy.height).data;
-  return places.map(([x, y]) => {
-    const at = (Math.round((y - rect.top) * scale) * copy.width + Math.round((x - rect.left) * scale)) * 4;
-    return [all[at], all[at + 1], all[at + 2]];
-  });
-}, places);
-
-// The colour on the canvas at a place on the page, read from the canvas itself.
-const pixelAt = async (page, place) => (await pixelsAt(page, [place]))[0];
-
-// Every pixel of the canvas, as [x, y] on the page with its colour, where keep(colour) holds.
-const pixelsWhere = (page, keep) => page.evaluate(async (keep) => {
-  await window.tessivane.drawn();
+  if (places) {
+    return places.map(([x, y]) => {
+      const at = (Math.round((y - rect.top) * scale) * copy.width + Math.round((x - rect.left) * scale)) * 4;
+      return [all[at], all[at + 1], all[at + 2]];
+    });
+  }
   const test = new Function('rgb', `return (${keep})(rgb)`);
-  const canvas = document.querySelector('#view canvas'), rect = canvas.getBoundingClientRect();
-  const copy = document.createElement('canvas');
-  copy.width = canvas.width;
-  copy.height = canvas.height;
-  const context = copy.getContext('2d');
-  context.drawImage(canvas, 0, 0);
-  const scale = canvas.width / rect.width, all = context.getImageData(0, 0, copy.width, copy.height).data;
   const found = [];
   for (let i = 0; i < all.length; i += 4)
     if (test([all[i], all[i + 1], all[i + 2]])) found.push([rect.left + (i / 4 % copy.width) / scale, rect.top + Math.floor(i / 4 / copy.width) / scale]);
   return found;
-}, keep.toString());
+}, request);
+
+const pixelsAt = (page, places) => readCanvas(page, { places });
+
+// The colour on the canvas at a place on the page.
+const pixelAt = async (page, place) => (await pixelsAt(page, [place]))[0];
+
+const pixelsWhere = (page, keep) => readCanvas(page, { keep: keep.toString() });
 
 const near = (a, b, tolerance) => a.every((v, i) => Math.abs(v - b[i]) <= tolerance);
 
