@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "cli/object_file.h"
 #include "compare.h"
+#include "engine/object_file.h"
 #include "modeller/lwo2/lwo2.h"
 #include "reference_benchmarks.h"
 
@@ -54,7 +54,7 @@ void readWriteAgainstCopy(benchmark::State &state, ReferenceFiles &files)
         bool ok = false;
         double seconds = secondsOf([&] {
             ok = modeller::readLwo2File(scene, path, object, failure) &&
-                 cli::writeObjectFile(scene, object, written, notWritten);
+                 engine::writeObjectFile(scene, object, written, notWritten);
         });
         if (!ok) {
             state.SkipWithError((notWritten.empty() ? failure.message() : notWritten).c_str());

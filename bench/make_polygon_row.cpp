@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/object_file.h"
 #include "grid.h"
-#include "cli/object_file.h"
 
 int main(int argc, char **argv)
 {
@@ -19,7 +19,7 @@ int main(int argc, char **argv)
     modeller::Scene scene;
     const uint32_t object = bench::addPolygonRow(scene, int(polygons), int(corners));
     std::string error;
-    if (!cli::writeObjectFile(scene, object, argv[1], error)) {
+    if (!engine::writeObjectFile(scene, object, argv[1], error)) {
         std::fprintf(stderr, "make_polygon_row: %s\n", error.c_str());
         return 3;
     }

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/object_file.h"
 #include "grid.h"
-#include "cli/object_file.h"
 
 int main(int argc, char **argv)
 {
@@ -16,7 +16,7 @@ int main(int argc, char **argv)
     }
     auto host = bench::referenceGrid(static_cast<int>(side));
     std::string error;
-    if (!cli::writeObjectFile(host->scene, 0, argv[1], error)) {
+    if (!engine::writeObjectFile(host->scene, 0, argv[1], error)) {
         std::fprintf(stderr, "make_reference_grid: %s\n", error.c_str());
         return 3;
     }

@@ -7,9 +7,9 @@
 
 #include <array>
 
-#include "cli/object_file.h"
 #include "commands.h"
 #include "compare.h"
+#include "engine/object_file.h"
 #include "modeller/lwo2/lwo2.h"
 #include "reference_benchmarks.h"
 
@@ -65,7 +65,7 @@ double timeOnce(const Work &work, const std::string &path, const std::string &ou
     auto host = loadedHost(path, error);
     if (!host) return -1;
     if (work.kind == Kind::Write) {
-        double seconds = secondsOf([&] { ok = cli::writeObjectFile(host->scene, host->currentObject, output, error); });
+        double seconds = secondsOf([&] { ok = engine::writeObjectFile(host->scene, host->currentObject, output, error); });
         return ok ? seconds : -1;
     }
     if (work.pick && !runCommand(*host, *module, work.pick, work.pickAnswer, error)) return -1;

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "cli/object_file.h"
+#include "engine/object_file.h"
 #include "grid.h"
 #include "modeller/lwo2/lwo2.h"
 
@@ -33,7 +33,7 @@ std::string ReferenceFiles::file(int side, std::string &error)
     }
     std::string path = scratch("grid-" + std::to_string(side) + ".lwo");
     auto host = referenceGrid(side);
-    if (!cli::writeObjectFile(host->scene, 0, path, error)) return {};
+    if (!engine::writeObjectFile(host->scene, 0, path, error)) return {};
     files_.emplace_back(side, path);
     return path;
 }

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "cli/object_file.h"
+#include "engine/object_file.h"
 #include "grid.h"
 #include "viewer/view_page.h"
 
@@ -31,7 +31,7 @@ void viewPageNextToLwo2(benchmark::State &state)
         const Clock::time_point start = Clock::now();
         if (!viewer::writeViewPage(scene, object, {}, page, error)) state.SkipWithError(error.message().c_str());
         const Clock::time_point between = Clock::now();
-        if (!cli::writeObjectFile(scene, object, lwo2, notWritten)) state.SkipWithError(notWritten.c_str());
+        if (!engine::writeObjectFile(scene, object, lwo2, notWritten)) state.SkipWithError(notWritten.c_str());
         pageTime += between - start;
         lwo2Time += Clock::now() - between;
     }

@@ -9,10 +9,11 @@
 
 #include "batch_pages.h"
 #include "child_process.h"
-#include "display_text.h"
-#include "exit_status.h"
+#include "engine/display_text.h"
+#include "engine/exit_status.h"
+#include "engine/output_names.h"
+#include "engine/report.h"
 #include "json_document.h"
-#include "output_names.h"
 #include "progress.h"
 
 namespace cli {
@@ -44,7 +45,7 @@ struct BatchSummary {
     void add(int status, bool wrote)
     {
         ++files;
-        if (status == kExitOk)
+        if (status == engine::kExitOk)
             ++done;
         else
             ++failedByStatus[status];
@@ -100,7 +101,7 @@ struct BatchSummary {
 class WrittenMark {
 public:
     WrittenMark(bool json, const std::string &output)
-        : mark_(output.empty() ? std::string() : json ? ",\"written\":true," : "\nwrote " + displayText(output) + "\n"),
+        : mark_(output.empty() ? std::string() : json ? ",\"written\":true," : "\nwrote " + engine::displayText(output) + "\n"),
           seen_(json ? "" : "\n")  // the line may start a text report
     {
     }
@@ -160,7 +161,7 @@ int runBatch(const BatchPlan &plan, ProgramIo &io)
     unsigned jobs = plan.jobs ? plan.jobs : std::max(1u, std::thread::hardware_concurrency());
     std::deque<std::unique_ptr<ChildProcess>> running;
     std::vector<std::string> indexRows;
-    int worst = kExitOk;
+    int worst = engine::kExitOk;
     BatchSummary summary;
     size_t next = 0;
     Progress progress(io.errTerminal && !plan.quiet ? &io.err : nullptr, nullptr, io.progressDelay);
@@ -182,12 +183,12 @@ int runBatch(const BatchPlan &plan, ProgramIo &io)
         std::string failure;  // the report of a child that gave none
         if (status < 0) {
             // a signal is a fault of its own, which no warning of another file may hide
-            status = output.signal ? kExitChildSignalled : output.outOfMemory ? kExitOutOfMemory : kExitFile;
+            status = output.signal ? engine::kExitChildSignalled : output.outOfMemory ? engine::kExitOutOfMemory : engine::kExitFile;
             std::string error = output.signal        ? input + ": " + signalEnding(output.signal)
                                 : output.err.empty() ? "tessivane ended without an exit status on " + input
                                                      : output.err;
-            failure = jsonFileFailure(plan.subcommand, input, status, error);
-            output.err = "tessivane: " + displayText(error) + "\n";
+            failure = engine::failedFileJson(plan.subcommand, input, status, error);
+            output.err = "tessivane: " + engine::displayText(error) + "\n";
         }
         worst = std::max(worst, status);
         if (!plan.viewDir.empty()) {
@@ -200,17 +201,17 @@ int runBatch(const BatchPlan &plan, ProgramIo &io)
             if (done > 0) io.out << ",";
             if (!failure.empty() || !copyJsonReport(*child, io.out, written))
                 io.out << (failure.empty()
-                               ? jsonFileFailure(plan.subcommand, input, kExitFile, "no report for " + input)
+                               ? engine::failedFileJson(plan.subcommand, input, engine::kExitFile, "no report for " + input)
                                : failure);
         } else {
-            if (plan.subcommand == "run") io.out << "== " << displayText(input) << "\n";
+            if (plan.subcommand == "run") io.out << "== " << engine::displayText(input) << "\n";
             if (failure.empty())
                 child->readOut([&](std::string_view piece) {
                     io.out << piece;
                     written.see(piece);
                 });
             // the reason is on standard error too, where it would not be beside the file's report
-            if (status != kExitOk && !output.err.empty())
+            if (status != engine::kExitOk && !output.err.empty())
                 io.out << "failed with status " << status << ": " << firstError(output.err) << "\n";
         }
         child.reset();
@@ -223,7 +224,7 @@ int runBatch(const BatchPlan &plan, ProgramIo &io)
             std::string_view line = std::string_view(output.err).substr(start, end - start);
             if (line.starts_with(kProgram)) line.remove_prefix(kProgram.size());
             // the child shows the file's name escaped, as the line starts
-            std::string name = displayText(input);
+            std::string name = engine::displayText(input);
             io.err << kProgram << (line.starts_with(name) ? "" : name + ": ") << line;
             start = end;
         }
@@ -232,8 +233,8 @@ int runBatch(const BatchPlan &plan, ProgramIo &io)
     progress.finish();
     std::string indexError;
     if (!plan.viewDir.empty() && !writeBatchIndex(plan.viewDir, indexRows, indexError)) {
-        io.err << "tessivane: " << displayText(indexError) << "\n";
-        worst = std::max(worst, int(kExitFile));
+        io.err << "tessivane: " << engine::displayText(indexError) << "\n";
+        worst = std::max(worst, int(engine::kExitFile));
     }
     const bool run = plan.subcommand == "run";
     if (plan.json)

@@ -15,7 +15,7 @@ struct BatchPlan {
     std::string subcommand;  // "run" or "info"
     std::vector<std::string> inputs;
     std::vector<std::string> shared;   // the arguments every file takes
-    std::vector<std::string> outputs;  // run with --out-dir: each input's output, as outputInFolder names it
+    std::vector<std::string> outputs;  // run with --out-dir: each input's output, as engine::outputInFolder names it
     unsigned jobs = 0;                // 0: the number of cores
     bool json = false;
     std::string module;

@@ -6,8 +6,8 @@
 #include <set>
 
 #include "batch.h"
-#include "display_text.h"
-#include "output_names.h"
+#include "engine/display_text.h"
+#include "engine/output_names.h"
 #include "modeller/io/output_file.h"
 
 namespace cli {
@@ -18,7 +18,7 @@ namespace {
 std::string html(const std::string &text)
 {
     std::string escaped;
-    for (char c : displayText(text)) {
+    for (char c : engine::displayText(text)) {
         switch (c) {
         case '&': escaped += "&amp;"; break;
         case '<': escaped += "&lt;"; break;
@@ -35,7 +35,7 @@ std::string fileName(const std::string &path)
     return std::filesystem::path(path).filename().string();
 }
 
-std::string statusText(const RunReport &report, size_t failedSteps)
+std::string statusText(const engine::RunReport &report, size_t failedSteps)
 {
     if (report.status == 0) return "went through";
     std::string text = "exit status " + std::to_string(report.status);
@@ -75,12 +75,12 @@ const char *const kIndexEnd = R"(</table>
 
 std::string pageInFolder(const std::string &folder, const std::string &input)
 {
-    return fileInFolder(folder, input) + ".html";
+    return engine::fileInFolder(folder, input) + ".html";
 }
 
 bool checkPageNames(const std::string &folder, const std::vector<std::string> &inputs, std::string &error)
 {
-    std::set<std::string> pages = {fileInFolder(folder, "index.html")};
+    std::set<std::string> pages = {engine::fileInFolder(folder, "index.html")};
     for (const std::string &input : inputs) {
         const std::string page = pageInFolder(folder, input);
         if (pages.insert(page).second) continue;
@@ -95,17 +95,17 @@ std::string indexRowPath(const std::string &page)
     return page + ".row";
 }
 
-std::string indexRow(const RunReport &report, const std::string &page)
+std::string indexRow(const engine::RunReport &report, const std::string &page)
 {
     size_t failed = 0;
     std::string steps;
-    for (const StepReport &step : report.steps) {
+    for (const engine::StepReport &step : report.steps) {
         failed += !step.failure.empty();
         std::string outcome = step.failure.empty() ? "went through" : step.failure;
         if (!step.failure.empty() && report.keepGoing) outcome += " (kept going)";
         std::string changes;
         for (const modeller::EditChange &change : step.changes)
-            changes += (changes.empty() ? "" : "; ") + changeText(change);
+            changes += (changes.empty() ? "" : "; ") + engine::changeText(change);
         steps += std::string("<li class=\"") + (step.failure.empty() ? "ok" : "failed") + "\">" + html(step.step) +
                  ": " + html(outcome) + " (result " + std::to_string(step.result) + "); " +
                  (changes.empty() ? "changed nothing" : html(changes)) + "</li>";
@@ -147,7 +147,7 @@ bool writeBatchIndex(const std::string &folder, const std::vector<std::string> &
     for (const std::string &row : rows)
         page += row;
     page += kIndexEnd;
-    return writeTextFile(fileInFolder(folder, "index.html"), page, error);
+    return writeTextFile(engine::fileInFolder(folder, "index.html"), page, error);
 }
 
 }  // namespace cli

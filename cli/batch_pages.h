@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "report.h"
+#include "engine/report.h"
 
 namespace cli {
 
@@ -21,7 +21,7 @@ bool checkPageNames(const std::string &folder, const std::vector<std::string> &i
 std::string indexRowPath(const std::string &page);
 
 // The row of the index for a file's run; page is the page's path, empty when none was written.
-std::string indexRow(const RunReport &report, const std::string &page);
+std::string indexRow(const engine::RunReport &report, const std::string &page);
 
 // The row of a file whose child ended without one.
 std::string failedIndexRow(const std::string &input, int status, const std::string &error);

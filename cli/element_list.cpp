@@ -1,9 +1,9 @@
 #include "element_list.h"
 
 
-#include "display_text.h"
+#include "engine/display_text.h"
+#include "engine/type_code.h"
 #include "layer_index.h"
-#include "type_code.h"
 
 namespace cli {
 
@@ -17,14 +17,14 @@ std::string polygonListText(modeller::Scene &scene, uint32_t object)
             modeller::PolygonIndex polygon = layer.polygons[index];
             const modeller::PolygonData &data = scene.polygon(polygon);
             text += "  layer " + std::to_string(layer.number + 1) + " pol:" + std::to_string(index) + " " +
-                    typeCodeText(data.type) + ", " + std::to_string(data.cornerCount) +
+                    engine::typeCodeText(data.type) + ", " + std::to_string(data.cornerCount) +
                     (data.cornerCount == 1 ? " corner" : " corners") + " (pnt:";
             for (uint32_t corner = 0; corner < data.cornerCount; ++corner)
                 text += (corner ? " " : "") + std::to_string(points.indexOf(scene.cornerPoint(polygon, corner)));
             text += ")";
             for (const modeller::TagColumn &column : scene.tagColumns())
                 if (const char *value = scene.tagText(polygon, column.type))
-                    text += ", " + typeCodeText(column.type) + " \"" + displayText(value) + "\"";
+                    text += ", " + engine::typeCodeText(column.type) + " \"" + engine::displayText(value) + "\"";
             text += "\n";
         }
     return text;
@@ -38,7 +38,7 @@ std::string pointListText(const modeller::Scene &scene, uint32_t object)
         for (size_t index = 0; index < layer.points.size(); ++index) {
             const modeller::Vec3f &at = scene.point(layer.points[index]).position;
             text += "  layer " + std::to_string(layer.number + 1) + " pnt:" + std::to_string(index) + " (" +
-                    numberText(at.x) + ", " + numberText(at.y) + ", " + numberText(at.z) + ")\n";
+                    engine::numberText(at.x) + ", " + engine::numberText(at.y) + ", " + engine::numberText(at.z) + ")\n";
         }
     return text;
 }
@@ -58,7 +58,7 @@ void polygonListJson(modeller::JsonWriter &json, modeller::Scene &scene, uint32_
             json.value(int64_t(layer.number + 1));
             json.key("index");
             json.value(int64_t(index));
-            typeCodeJson(json, data.type);
+            engine::typeCodeJson(json, data.type);
             json.key("corners");
             json.value(int64_t(data.cornerCount));
             json.key("pointIndices");  // the corners' points, by their index within the layer
@@ -71,7 +71,7 @@ void polygonListJson(modeller::JsonWriter &json, modeller::Scene &scene, uint32_
             for (const modeller::TagColumn &column : scene.tagColumns())
                 if (const char *value = scene.tagText(polygon, column.type)) {
                     json.beginObject();
-                    typeCodeJson(json, column.type);
+                    engine::typeCodeJson(json, column.type);
                     json.text("text", value);
                     json.endObject();
                 }

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "command_table.h"
-#include "exit_status.h"
+#include "engine/command_table.h"
+#include "engine/exit_status.h"
+#include "engine/suggest.h"
 #include "subcommands.h"
-#include "suggest.h"
 
 namespace cli {
 
@@ -80,14 +80,14 @@ std::string topicHelp(const std::string &topic)
     if (topic == "view") return kViewHelp;
     if (topic == "help") return kHelpHelp;
     if (topic == "version") return kVersionHelp;
-    if (const CommandEntry *entry = findCommand(topic)) return entry->help;
+    if (const engine::CommandEntry *entry = engine::findCommand(topic)) return entry->help;
     return {};
 }
 
 std::vector<std::string> topics()
 {
     std::vector<std::string> names = {"list", "info", "run", "view", "help", "version"};
-    for (const CommandEntry &entry : commandTable())
+    for (const engine::CommandEntry &entry : engine::commandTable())
         names.push_back(entry.name);
     return names;
 }
@@ -97,14 +97,14 @@ int helpCommand(ProgramIo &io, const std::string &spelled, std::vector<std::stri
     Failing failing{io, spelled, wantsJson(args), {}};
     // --json only shapes its failure
     args.erase(std::remove(args.begin(), args.end(), "--json"), args.end());
-    if (args.size() > 1) return failing.fail(kExitUsage, "help takes one topic");
+    if (args.size() > 1) return failing.fail(engine::kExitUsage, "help takes one topic");
     std::string topic = args.empty() ? std::string() : args.front();
     std::string help = topic.empty() ? programHelp() : topicHelp(topic);
     if (help.empty())
-        return failing.fail(kExitUsage, "no help on " + topic + didYouMean(topic, topics()) +
+        return failing.fail(engine::kExitUsage, "no help on " + topic + engine::didYouMean(topic, topics()) +
                                             " (topics: the subcommands and the module's commands)");
     io.out << help;
-    return kExitOk;
+    return engine::kExitOk;
 }
 
 }  // namespace cli

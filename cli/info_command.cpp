@@ -3,15 +3,16 @@
 #include <new>
 
 #include "batch.h"
-#include "display_text.h"
 #include "element_list.h"
-#include "exit_status.h"
+#include "engine/display_text.h"
+#include "engine/exit_status.h"
+#include "engine/run_arguments.h"
+#include "engine/session.h"
+#include "engine/suggest.h"
 #include "json_document.h"
 #include "map_values.h"
 #include "object_info.h"
-#include "run_arguments.h"
 #include "subcommands.h"
-#include "suggest.h"
 
 namespace cli {
 
@@ -77,13 +78,13 @@ bool parseInfoArguments(const std::vector<std::string> &args, InfoPlan &plan, st
             }
             plan.shared.insert(plan.shared.end(), {arg, plan.values});
         } else if ((arg == "-j" || arg == "--jobs") && i + 1 < args.size()) {
-            if (!parseJobs(args[++i], plan.jobs)) {
+            if (!engine::parseJobs(args[++i], plan.jobs)) {
                 error = arg + " takes the number of files to read at once (0 for one per core), not " + args[i];
                 return false;
             }
         } else {
             error = "unknown option " + arg +
-                    didYouMean(arg, {"--polygons", "--points", "--values", "--json", "--jobs", "--module", "--help"});
+                    engine::didYouMean(arg, {"--polygons", "--points", "--values", "--json", "--jobs", "--module", "--help"});
             return false;
         }
     }
@@ -99,26 +100,26 @@ int reportObject(ProgramIo &io, const InfoPlan &plan, modeller::Host &host, cons
                  const std::string &error)
 {
     const std::string &input = plan.inputs.front();
-    if (status != kExitOk) io.err << "tessivane: " << displayText(error) << "\n";
+    if (status != engine::kExitOk) io.err << "tessivane: " << engine::displayText(error) << "\n";
     if (!plan.json) {
-        if (status != kExitOk) return status;
+        if (status != engine::kExitOk) return status;
         io.out << objectInfo(host.scene, host.currentObject);
         if (plan.polygons) io.out << polygonListText(host.scene, host.currentObject);
         if (plan.points) io.out << pointListText(host.scene, host.currentObject);
         if (map) io.out << mapValuesText(host.scene, host.currentObject, *map);
-        return kExitOk;
+        return engine::kExitOk;
     }
     modeller::JsonWriter file;
     file.beginObject();
     file.text("input", input);
     file.key("error");
-    if (status == kExitOk)
+    if (status == engine::kExitOk)
         file.null();
     else
         file.value(error);
     file.key("status");
     file.value(int64_t(status));
-    if (status == kExitOk) {
+    if (status == engine::kExitOk) {
         objectInfoJson(file, host.scene, host.currentObject);
         if (plan.polygons) polygonListJson(file, host.scene, host.currentObject);
         if (plan.points) pointListJson(file, host.scene, host.currentObject);
@@ -128,7 +129,7 @@ int reportObject(ProgramIo &io, const InfoPlan &plan, modeller::Host &host, cons
     if (plan.batchChild) {
         io.out << file.text() << "\n";
     } else {
-        io.out << jsonDocument("info", status, status == kExitOk ? std::string() : error,
+        io.out << jsonDocument("info", status, status == engine::kExitOk ? std::string() : error,
                                [&](modeller::JsonWriter &json) {
                                    json.key("files");
                                    json.beginArray();
@@ -146,10 +147,10 @@ int infoCommand(ProgramIo &io, const std::vector<std::string> &args, const std::
     InfoPlan plan;
     std::string error;
     Failing failing{io, "info", wantsJson(args), {}};
-    if (!parseInfoArguments(args, plan, error)) return failing.fail(kExitUsage, error);
+    if (!parseInfoArguments(args, plan, error)) return failing.fail(engine::kExitUsage, error);
     if (plan.inputs.size() > 1) {
         if (std::find(plan.inputs.begin(), plan.inputs.end(), "-") != plan.inputs.end())
-            return failing.fail(kExitUsage, "standard input (-) can be read for one file only");
+            return failing.fail(engine::kExitUsage, "standard input (-) can be read for one file only");
         return runBatch({"info", plan.inputs, plan.shared, {}, plan.jobs, plan.json, modulePath}, io);
     }
 
@@ -158,17 +159,17 @@ int infoCommand(ProgramIo &io, const std::vector<std::string> &args, const std::
     const char *doing = "reading ";
     try {
         modeller::Host host;
-        int status = loadObject(io, host, input, error) ? kExitOk : kExitFile;
+        int status = engine::openObject(host, input, io.inFile, error) ? engine::kExitOk : engine::kExitFile;
         doing = "telling about ";
         const modeller::VMap *map = nullptr;
-        if (status == kExitOk && !plan.values.empty()) {
+        if (status == engine::kExitOk && !plan.values.empty()) {
             map = findMap(host.scene.object(host.currentObject), plan.values, error);
-            if (!map) status = kExitFileLacks;
+            if (!map) status = engine::kExitFileLacks;
         }
         return reportObject(io, plan, host, map, status, error);
     } catch (const std::bad_alloc &) {
         // the host's memory ran out on this file: the report of it is the failure
-        return failing.fail(kExitOutOfMemory, outOfMemoryWhile(doing + input));
+        return failing.fail(engine::kExitOutOfMemory, engine::outOfMemoryWhile(doing + input));
     }
 }
 

@@ -66,27 +66,4 @@ std::string jsonFailure(const std::string &subcommand, int status, const std::st
     });
 }
 
-std::string jsonFileFailure(const std::string &subcommand, const std::string &input, int status,
-                            const std::string &error)
-{
-    modeller::JsonWriter json;
-    json.beginObject();
-    json.text("input", input);
-    if (subcommand == "run") {
-        json.key("output");
-        json.null();
-        json.key("steps");
-        json.beginArray();
-        json.endArray();
-        json.key("written");
-        json.value(false);
-    }
-    json.key("error");
-    json.value(error);
-    json.key("status");
-    json.value(int64_t(status));
-    json.endObject();
-    return json.text();
-}
-
 }  // namespace cli

@@ -26,8 +26,4 @@ std::string jsonStreamedTail(int status, const std::string &error,
 // A failure before any file was worked on: the document with no files (or commands).
 std::string jsonFailure(const std::string &subcommand, int status, const std::string &error);
 
-// The object of one file of info or run that failed before it was worked on, in one line.
-std::string jsonFileFailure(const std::string &subcommand, const std::string &input, int status,
-                            const std::string &error);
-
 }  // namespace cli

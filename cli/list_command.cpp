@@ -1,11 +1,12 @@
 // `tessivane list`: the module's commands, with a line on what each does.
 #include <algorithm>
 
-#include "command_table.h"
-#include "exit_status.h"
+#include "engine/command_table.h"
+#include "engine/exit_status.h"
+#include "engine/session.h"
+#include "engine/suggest.h"
 #include "json_document.h"
 #include "subcommands.h"
-#include "suggest.h"
 
 namespace cli {
 
@@ -22,19 +23,19 @@ int listCommand(ProgramIo &io, const std::vector<std::string> &args, const std::
     Failing failing{io, "list", wantsJson(args), {}};
     for (const std::string &arg : args)
         if (arg != "--json")
-            return failing.fail(kExitUsage, "list takes no arguments but --json, not " + arg +
-                                                didYouMean(arg, {"--json", "--module", "--help"}));
+            return failing.fail(engine::kExitUsage, "list takes no arguments but --json, not " + arg +
+                                                engine::didYouMean(arg, {"--json", "--module", "--help"}));
     std::string error;
-    auto module = loadModule(modulePath, error);
-    if (!module) return failing.fail(kExitFile, error);
+    auto module = engine::loadModule(modulePath, error);
+    if (!module) return failing.fail(engine::kExitFile, error);
     if (failing.json) {
-        io.out << jsonDocument("list", kExitOk, {}, [&](modeller::JsonWriter &json) {
+        io.out << jsonDocument("list", engine::kExitOk, {}, [&](modeller::JsonWriter &json) {
             json.key("module");
             json.value(module->path());
             json.key("commands");
             json.beginArray();
             for (const modeller::ServerInfo &server : module->servers()) {
-                const CommandEntry *entry = findCommand(server.name);
+                const engine::CommandEntry *entry = engine::findCommand(server.name);
                 json.beginObject();
                 json.key("name");
                 json.value(server.name);
@@ -53,7 +54,7 @@ int listCommand(ProgramIo &io, const std::vector<std::string> &args, const std::
             }
             json.endArray();
         });
-        return kExitOk;
+        return engine::kExitOk;
     }
     auto column = [](std::string text, size_t width) {
         text.resize(std::max(text.size(), width), ' ');
@@ -61,12 +62,12 @@ int listCommand(ProgramIo &io, const std::vector<std::string> &args, const std::
     };
     io.out << "command          class           group   enabled what it does\n";
     for (const modeller::ServerInfo &server : module->servers()) {
-        const CommandEntry *entry = findCommand(server.name);
+        const engine::CommandEntry *entry = engine::findCommand(server.name);
         io.out << column(server.name, 16) << " " << column(server.className, 15) << " " << column(server.group, 7)
                << " " << column(server.enableCondition.empty() ? "always" : server.enableCondition, 7) << " "
                << (entry ? entry->summary : "") << "\n";
     }
-    return kExitOk;
+    return engine::kExitOk;
 }
 
 }  // namespace cli

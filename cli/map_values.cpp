@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "display_text.h"
+#include "engine/display_text.h"
+#include "engine/type_code.h"
 #include "layer_index.h"
-#include "type_code.h"
 
 namespace cli {
 
@@ -14,7 +14,7 @@ std::string valueText(const float *value, int dimension)
 {
     std::string text = "(";
     for (int i = 0; i < dimension; ++i)
-        text += (i ? ", " : "") + numberText(value[i]);
+        text += (i ? ", " : "") + engine::numberText(value[i]);
     return text + ")";
 }
 
@@ -49,17 +49,17 @@ const modeller::VMap *findMap(const modeller::Object &object, const std::string 
                 name = colon == std::string::npos ? "" : typeAndName.substr(colon + 1);
     std::string maps;
     for (const modeller::VMap &map : object.vmaps) {
-        if (namesTypeCode(type, map.type) && namesText(name, map.name)) return &map;
-        maps += (maps.empty() ? "" : ", ") + typeCodeText(map.type) + ":" + displayText(map.name);
+        if (engine::namesTypeCode(type, map.type) && engine::namesText(name, map.name)) return &map;
+        maps += (maps.empty() ? "" : ", ") + engine::typeCodeText(map.type) + ":" + engine::displayText(map.name);
     }
-    error = "the object has no vertex map " + displayText(typeAndName) +
+    error = "the object has no vertex map " + engine::displayText(typeAndName) +
             " (its maps: " + (maps.empty() ? "none" : maps) + ")";
     return nullptr;
 }
 
 std::string mapValuesText(const modeller::Scene &scene, uint32_t object, const modeller::VMap &map)
 {
-    std::string text = "values of " + typeCodeText(map.type) + " \"" + displayText(map.name) + "\":\n";
+    std::string text = "values of " + engine::typeCodeText(map.type) + " \"" + engine::displayText(map.name) + "\":\n";
     forEachValue(scene, object, map, [&](int layer, int64_t polygon, uint32_t point, const float *value) {
         text += "  layer " + std::to_string(layer) + (polygon < 0 ? std::string() : " pol:" + std::to_string(polygon)) +
                 " pnt:" + std::to_string(point) + " " + valueText(value, map.dimension) + "\n";
@@ -71,7 +71,7 @@ void mapValuesJson(modeller::JsonWriter &json, const modeller::Scene &scene, uin
 {
     json.key("mapValues");
     json.beginObject();
-    typeCodeJson(json, map.type);
+    engine::typeCodeJson(json, map.type);
     json.text("name", map.name);
     json.key("dimension");
     json.value(int64_t(map.dimension));

@@ -6,9 +6,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "display_text.h"
+#include "engine/display_text.h"
+#include "engine/type_code.h"
 #include "modeller/lwo2/lwo2_surfaces.h"
-#include "type_code.h"
 
 namespace cli {
 
@@ -32,7 +32,7 @@ constexpr size_t kValuesShown = 8;
 
 std::string typeText(LWID type)
 {
-    return typeCodeText(type);
+    return engine::typeCodeText(type);
 }
 
 std::string number(float value)
@@ -164,7 +164,7 @@ std::string layerLine(const ObjectSummary::LayerTypes &layerTypes)
     const modeller::Layer &layer = *layerTypes.layer;
     const auto &types = layerTypes.types;
     std::string line = "  layer " + std::to_string(layer.number + 1);
-    if (!layer.name.empty()) line += " \"" + displayText(layer.name) + "\"";
+    if (!layer.name.empty()) line += " \"" + engine::displayText(layer.name) + "\"";
     line += ": " + plural(layer.points.size(), "point", "points") + ", " +
             plural(layer.polygons.size(), "polygon", "polygons");
     for (size_t i = 0; i < types.entries.size(); ++i)
@@ -182,8 +182,8 @@ std::string surfacesText(const modeller::ObjectSurfaces &found)
 {
     std::string text = "surfaces:";
     for (const modeller::SurfaceRecord &surface : found.surfaces) {
-        text += "\n  \"" + displayText(surface.name) + "\"";
-        if (!surface.source.empty()) text += " from \"" + displayText(surface.source) + "\"";
+        text += "\n  \"" + engine::displayText(surface.name) + "\"";
+        if (!surface.source.empty()) text += " from \"" + engine::displayText(surface.source) + "\"";
         if (surface.colour) {
             const auto &c = *surface.colour;
             text += ", colour (" + number(c[0]) + ", " + number(c[1]) + ", " + number(c[2]) + ")";
@@ -193,7 +193,7 @@ std::string surfacesText(const modeller::ObjectSurfaces &found)
         for (size_t i = 0; i < surface.clips.size(); ++i) {
             const modeller::ClipRecord *clip = clipOf(found, surface.clips[i]);
             text += (i ? ", " : ", images ") + ("clip " + std::to_string(surface.clips[i])) +
-                    (clip && !clip->fileName.empty() ? " \"" + displayText(clip->fileName) + "\"" : std::string());
+                    (clip && !clip->fileName.empty() ? " \"" + engine::displayText(clip->fileName) + "\"" : std::string());
         }
     }
     text += found.surfaces.empty() ? " none\n" : "\n";
@@ -201,7 +201,7 @@ std::string surfacesText(const modeller::ObjectSurfaces &found)
     for (const modeller::ClipRecord &clip : found.clips)
         text += "\n  clip " + std::to_string(clip.index) + ": " +
                 (clip.kind.empty() ? "of a kind not known" : clip.kind) +
-                (clip.fileName.empty() ? std::string() : " \"" + displayText(clip.fileName) + "\"");
+                (clip.fileName.empty() ? std::string() : " \"" + engine::displayText(clip.fileName) + "\"");
     text += found.clips.empty() ? " none\n" : "\n";
     return text;
 }
@@ -266,7 +266,7 @@ std::string objectInfo(modeller::Scene &scene, uint32_t object)
 {
     const modeller::Object &owner = scene.object(object);
     ObjectSummary summary = summarise(scene, object);
-    std::string text = displayText(objectName(owner)) + ": " + plural(owner.layers.size(), "layer", "layers") + ", " +
+    std::string text = engine::displayText(objectName(owner)) + ": " + plural(owner.layers.size(), "layer", "layers") + ", " +
                        plural(summary.points, "point", "points") + ", " +
                        plural(summary.polygons, "polygon", "polygons") + "\n";
     for (const ObjectSummary::LayerTypes &layer : summary.layers)
@@ -278,7 +278,7 @@ std::string objectInfo(modeller::Scene &scene, uint32_t object)
         const auto &values = tag.values.entries;
         text += "\n  " + typeText(tag.type) + ": " + plural(values.size(), "value", "values");
         for (size_t i = 0; i < values.size() && i < kValuesShown; ++i)
-            text += (i ? ", \"" : " (\"") + displayText(values[i].first) + "\" " + std::to_string(values[i].second);
+            text += (i ? ", \"" : " (\"") + engine::displayText(values[i].first) + "\" " + std::to_string(values[i].second);
         if (values.size() > kValuesShown) text += " and " + std::to_string(values.size() - kValuesShown) + " more";
         text += ")";
     }
@@ -287,7 +287,7 @@ std::string objectInfo(modeller::Scene &scene, uint32_t object)
     // vertex maps: type, name, dimension, and how many values per point and per polygon corner
     text += "vertex maps:";
     for (const modeller::VMap &map : owner.vmaps)
-        text += "\n  " + typeText(map.type) + " \"" + displayText(map.name) + "\": dimension " +
+        text += "\n  " + typeText(map.type) + " \"" + engine::displayText(map.name) + "\": dimension " +
                 std::to_string(map.dimension) + ", " + plural(map.pointValueCount(), "point value", "point values") +
                 ", " + plural(map.cornerValueCount(), "polygon value", "polygon values");
     text += owner.vmaps.empty() ? " none\n" : "\n";
@@ -334,7 +334,7 @@ void objectInfoJson(modeller::JsonWriter &json, modeller::Scene &scene, uint32_t
         json.beginArray();
         for (const auto &[type, count] : layer.types.entries) {
             json.beginObject();
-            typeCodeJson(json, type);
+            engine::typeCodeJson(json, type);
             json.key("count");
             json.value(int64_t(count));
             json.endObject();
@@ -349,7 +349,7 @@ void objectInfoJson(modeller::JsonWriter &json, modeller::Scene &scene, uint32_t
     for (const ObjectSummary::TagValues &tag : summary.tags) {
         const auto &values = tag.values.entries;
         json.beginObject();
-        typeCodeJson(json, tag.type);
+        engine::typeCodeJson(json, tag.type);
         json.key("distinct");
         json.value(int64_t(values.size()));
         json.key("values");
@@ -369,7 +369,7 @@ void objectInfoJson(modeller::JsonWriter &json, modeller::Scene &scene, uint32_t
     json.beginArray();
     for (const modeller::VMap &map : owner.vmaps) {
         json.beginObject();
-        typeCodeJson(json, map.type);
+        engine::typeCodeJson(json, map.type);
         json.text("name", map.name);
         json.key("dimension");
         json.value(int64_t(map.dimension));

@@ -6,15 +6,16 @@
 #include <cerrno>
 #include <new>
 
-#include "command_table.h"
-#include "display_text.h"
-#include "exit_status.h"
+#include "engine/command_table.h"
+#include "engine/display_text.h"
+#include "engine/exit_status.h"
+#include "engine/report.h"
+#include "engine/suggest.h"
+#include "engine/system_reason.h"
 #include "help_command.h"
 #include "json_document.h"
 #include "modeller/lwo2/lwo2.h"
 #include "subcommands.h"
-#include "suggest.h"
-#include "system_reason.h"
 
 namespace cli {
 
@@ -71,8 +72,8 @@ int reportWritten(ProgramIo &io, int status)
     if (!io.out.fail() || io.outHoldsObject) return status;
     // a reader that left (| head) took what it wanted: the program ends quietly, as standard tools do
     if (io.outFailure != EPIPE)
-        io.err << "tessivane: cannot write the report to standard output" << systemReason(io.outFailure) << "\n";
-    return status == kExitOk ? kExitReportUnwritten : status;
+        io.err << "tessivane: cannot write the report to standard output" << engine::systemReason(io.outFailure) << "\n";
+    return status == engine::kExitOk ? engine::kExitReportUnwritten : status;
 }
 
 int dispatch(const std::vector<std::string> &given, ProgramIo &io)
@@ -80,35 +81,35 @@ try {
     std::vector<std::string> args = splitOptionValues(given);
     std::string modulePath = io.defaultModule, error;
     Failing failing{io, "", wantsJson(args), {}};
-    if (!takeModule(args, modulePath, error)) return failing.fail(kExitUsage, error);
-    if (args.empty()) return failing.fail(kExitUsage, "no subcommand given");
+    if (!takeModule(args, modulePath, error)) return failing.fail(engine::kExitUsage, error);
+    if (args.empty()) return failing.fail(engine::kExitUsage, "no subcommand given");
 
     std::string command = args.front();
     std::vector<std::string> rest(args.begin() + 1, args.end());
     failing.subcommand = command;
     if (command == "-h" || command == "--help" || command == "help") return helpCommand(io, command, rest);
     if (command == "--version" || command == "version") {
-        if (wantsHelp(rest)) return io.out << topicHelp("version"), kExitOk;
+        if (wantsHelp(rest)) return io.out << topicHelp("version"), engine::kExitOk;
         return versionCommand(io, rest, modulePath);
     }
     if (command == "list" || command == "info" || command == "run" || command == "view") {
-        if (wantsHelp(rest)) return io.out << topicHelp(command), kExitOk;
+        if (wantsHelp(rest)) return io.out << topicHelp(command), engine::kExitOk;
         if (command == "list") return listCommand(io, rest, modulePath);
         if (command == "info") return infoCommand(io, rest, modulePath);
         if (command == "view") return viewCommand(io, rest);
         return runCommand(io, rest, modulePath);
     }
     // "tessivane Set_NORM --help"
-    if (const CommandEntry *entry = findCommand(command)) {
-        if (wantsHelp(rest)) return io.out << entry->help, kExitOk;
-        return failing.fail(kExitUsage, command + " is a command of the module: run it with \"tessivane run FILE " +
+    if (const engine::CommandEntry *entry = engine::findCommand(command)) {
+        if (wantsHelp(rest)) return io.out << entry->help, engine::kExitOk;
+        return failing.fail(engine::kExitUsage, command + " is a command of the module: run it with \"tessivane run FILE " +
                                             command + "\" (tessivane help " + command + ")");
     }
     failing.subcommand = "";
-    return failing.fail(kExitUsage, "unknown subcommand " + command + didYouMean(command, topics()));
+    return failing.fail(engine::kExitUsage, "unknown subcommand " + command + engine::didYouMean(command, topics()));
 } catch (const std::bad_alloc &) {
     // what no subcommand caught as a file's: its arguments, a batch's bookkeeping
-    return Failing{io, {}, wantsJson(given), {}}.fail(kExitOutOfMemory, "out of memory");
+    return Failing{io, {}, wantsJson(given), {}}.fail(engine::kExitOutOfMemory, "out of memory");
 }
 
 }  // namespace
@@ -122,74 +123,15 @@ bool wantsJson(const std::vector<std::string> &args)
     return false;
 }
 
-std::string outOfMemoryWhile(const std::string &phase)
-{
-    return "out of memory while " + (phase.starts_with("step ") ? "running " + phase : phase);
-}
-
 int Failing::fail(int status, const std::string &error)
 {
-    io.err << "tessivane: " << displayText(error) << "\n";
-    if (status == kExitUsage) io.err << "(tessivane --help tells how to use it)\n";
+    io.err << "tessivane: " << engine::displayText(error) << "\n";
+    if (status == engine::kExitUsage) io.err << "(tessivane --help tells how to use it)\n";
     if (json && !batchInput.empty())
-        io.out << jsonFileFailure(subcommand, batchInput, status, error) << "\n";
+        io.out << engine::failedFileJson(subcommand, batchInput, status, error) << "\n";
     else if (json)
         io.out << jsonFailure(subcommand, status, error);
     return status;
-}
-
-std::unique_ptr<modeller::ModuleLibrary> loadModule(const std::string &path, std::string &error)
-{
-    std::string reason;
-    auto module = modeller::ModuleLibrary::load(path, reason);
-    if (!module) error = "cannot load the module " + path + ": " + reason;
-    return module;
-}
-
-namespace {
-
-// A scene (.lws) names the objects it places; it is no object itself.
-bool isSceneFileName(const std::string &path)
-{
-    if (path.size() < 4) return false;
-    std::string extension = path.substr(path.size() - 4);
-    for (char &c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension == ".lws";
-}
-
-}  // namespace
-
-bool loadObject(ProgramIo &io, modeller::Host &host, const std::string &path, std::string &error)
-{
-    uint32_t object = 0;
-    modeller::Lwo2Error fault;
-    bool read = false;
-    if (path == "-" && io.inFile < 0) {
-        error = "-: there is no standard input to read";
-        return false;
-    }
-    if (path == "-") {
-        read = modeller::readLwo2OpenFile(host.scene, io.inFile, "-", object, fault);
-    } else {
-        read = modeller::readLwo2File(host.scene, path, object, fault);
-    }
-    if (!read) {
-        error = isSceneFileName(path) ? displayText(path) + " is a scene file (.lws), not an object: tessivane reads "
-                                                            "LWO2 object files (.lwo), such as those the scene names"
-                                      : fault.message();
-        return false;
-    }
-    startOnObject(host, object);
-    return true;
-}
-
-void startOnObject(modeller::Host &host, uint32_t object)
-{
-    host.currentObject = object;
-    modeller::Object &owner = host.scene.object(object);
-    owner.foreground.clear();
-    if (!owner.layers.empty()) owner.foreground.push_back(0);
 }
 
 void flushReport(ProgramIo &io)

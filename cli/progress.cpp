@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "display_text.h"
+#include "engine/display_text.h"
 
 namespace cli {
 
@@ -44,7 +44,7 @@ void Progress::phase(std::string text)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     endPhase();
-    current_ = "tessivane: " + displayText(text);
+    current_ = "tessivane: " + engine::displayText(text);
     given_ = std::move(text);
     phaseStart_ = std::chrono::steady_clock::now();
     if (line_ && phaseStart_ >= deadline_) due_ = true;

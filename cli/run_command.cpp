@@ -1,26 +1,24 @@
 // `tessivane run`: the steps on one object in-process, with its report as text or JSON, or on
 // several objects as a batch; its arguments are read by run_arguments.h.
 #include <algorithm>
-#include <cerrno>
-#include <new>
 
 #include "batch.h"
 #include "batch_pages.h"
 #include "child_process.h"
-#include "display_text.h"
-#include "exit_status.h"
+#include "engine/display_text.h"
+#include "engine/exit_status.h"
+#include "engine/file_run.h"
+#include "engine/object_page.h"
+#include "engine/output_names.h"
+#include "engine/report.h"
+#include "engine/run_arguments.h"
+#include "engine/session.h"
+#include "engine/step_runner.h"
 #include "json_document.h"
 #include "modeller/io/output_file.h"
-#include "modeller/lwo2/lwo2.h"
-#include "object_file.h"
-#include "output_names.h"
 #include "progress.h"
-#include "report.h"
-#include "run_arguments.h"
-#include "step_runner.h"
 #include "subcommands.h"
-#include "suggest.h"
-#include "system_reason.h"
+#include "terminal_panel.h"
 #include "view_command.h"
 
 namespace cli {
@@ -112,48 +110,106 @@ its page.
 --json prints the report as JSON. Exit statuses as in "tessivane --help".
 )";
 
-// Writes the object to the output opened for it, or to the program's standard output for "-".
-// outputError is the one the output was opened with, where its failures are described.
-bool writeObject(ProgramIo &io, const modeller::Host &host, modeller::OutputFile &output,
-                 const modeller::OutputError &outputError, const std::string &path, std::string &error)
+// What run is asked beyond the steps: a page of the run, the pages of a batch, and the row of a
+// batch's index a child leaves beside its page.
+struct RunPages {
+    std::string page, viewDir, indexRowFile;
+};
+
+// The arguments, and what they ask that cannot be done whatever the files hold. False with the
+// reason in error.
+bool readRunArguments(std::vector<std::string> args, engine::RunPlan &plan, RunPages &pages, std::string &error)
 {
-    if (path != "-") return writeObjectFile(host.scene, host.currentObject, output, outputError, error);
-    // made whole first, so that standard output never takes a part of an object
-    std::vector<uint8_t> bytes;
-    modeller::Lwo2Error fault;
-    if (!modeller::writeLwo2(host.scene, host.currentObject, bytes, fault)) {
-        fault.path = path;
-        error = fault.message();
+    if (!takeViewOption(args, pages.page, error) || !takeOptionValue(args, "--view-dir", pages.viewDir, error) ||
+        !takeOptionValue(args, "--index-row", pages.indexRowFile, error) ||
+        !engine::parseRunArguments(args, plan, error))
+        return false;
+    if (!pages.page.empty() && plan.inputs.size() > 1) {
+        error = "--view writes the page of one file's run; for several, --view-dir PAGES";
         return false;
     }
-    errno = 0;
-    io.out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    io.out.flush();
-    if (io.out) return true;
-    error = "cannot write the object to standard output" + systemReason(errno);
-    return false;
+    if (!pages.viewDir.empty() && plan.inputs.size() < 2) {
+        error = "--view-dir writes the pages of several files; for one, --view PAGE.html";
+        return false;
+    }
+    if (!pages.page.empty() && (!engine::pageNamesAnotherFile(pages.page, plan.inputs.front(), error) ||
+                                !engine::pageNamesAnotherFile(pages.page, plan.output, error)))
+        return false;
+    if (pages.page == "-" && plan.output == "-") {
+        error = "the page and the object cannot both go to standard output (-)";
+        return false;
+    }
+    return true;
 }
 
-// Several files must not be read from one standard input, nor written over each other; the
-// outputs of --out-dir, one per input, are named before anything runs.
-bool nameOutputs(const RunPlan &plan, std::vector<std::string> &outputs, std::string &error)
+// The report as the run was asked for it, on standard output, or on standard error when the
+// object or the page took standard output.
+void printReport(ProgramIo &io, const engine::RunPlan &plan, const engine::RunReport &report, const RunPages &pages,
+                 bool pageWritten)
 {
-    if (plan.inputs.size() > 1 && std::find(plan.inputs.begin(), plan.inputs.end(), "-") != plan.inputs.end()) {
-        error = "standard input (-) can be read for one file only";
-        return false;
+    io.outHoldsObject = report.output == "-" || pages.page == "-";
+    std::ostream &reportOut = io.outHoldsObject ? io.err : io.out;
+    if (!plan.json) {
+        reportOut << engine::reportText(report);
+        if (pageWritten) reportOut << "wrote page " << engine::displayText(pages.page) << "\n";
+    } else if (plan.batchChild) {
+        reportOut << engine::reportJson(report) << "\n";
+    } else {
+        reportOut << jsonDocument("run", report.status, report.error, [&](modeller::JsonWriter &json) {
+            json.key("files");
+            json.beginArray();
+            json.raw(engine::reportJson(report));
+            json.endArray();
+        });
     }
-    if (plan.outDir.empty()) return true;
-    for (const std::string &input : plan.inputs) {
-        if (input == "-") {
-            error = "--out-dir names its outputs after their inputs: standard input (-) has no name; use -o";
-            return false;
-        }
-        if (!outputInFolder({plan.outDir, plan.base, plan.suffix}, input, outputs.emplace_back(), error))
-            return false;
+}
+
+// The program's own errors and warnings go to standard error, after the report they end.
+void printEnding(ProgramIo &io, const engine::RunReport &report)
+{
+    if (!report.error.empty()) io.err << "tessivane: " << engine::displayText(report.error) << "\n";
+    size_t failed = std::count_if(report.steps.begin(), report.steps.end(),
+                                  [](const engine::StepReport &step) { return !step.failure.empty(); });
+    if (failed > 0 && report.error.empty())
+        io.err << "tessivane: warning: " << failed << (failed == 1 ? " step" : " steps") << " failed"
+               << (report.written
+                       ? "; " + engine::displayText(report.output) + " was written all the same (--keep-going)"
+                       : std::string())
+               << "\n";
+}
+
+// One file in this process, its output opened before: the steps, the page and the output, then
+// the report.
+int runOneFile(ProgramIo &io, const engine::RunPlan &plan, const RunPages &pages, const modeller::ModuleLibrary &module,
+               engine::ObjectOutput output, Failing &failing)
+{
+    output.standardOutput = &io.out;
+    engine::FileRun run{plan.inputs.front(), io.inFile, pages.page, &io.out, output};
+    Progress progress(io.errTerminal && !plan.quiet ? &io.err : nullptr, plan.verbose ? &io.err : nullptr,
+                      io.progressDelay);
+    engine::RunFace face = terminalFace(io.in, io.err, progress);
+    // standard input that holds the object cannot answer panels
+    if (!io.terminal || run.input == "-") face.ask = nullptr;
+    engine::RunReport report;
+    bool pageWritten = false;
+    bool read = engine::runFile(module, plan, run, face, report, pageWritten);
+    progress.finish();
+    // a batch's child leaves its row of the batch's index beside its page
+    auto leaveIndexRow = [&] {
+        std::string rowError;
+        if (!pages.indexRowFile.empty() &&
+            !writeTextFile(pages.indexRowFile, indexRow(report, pageWritten ? pages.page : ""), rowError))
+            io.err << "tessivane: " << engine::displayText(rowError) << "\n";
+    };
+    if (!read && !plan.json) {
+        leaveIndexRow();
+        return failing.fail(report.status, report.error);
     }
-    std::string shared = sharedOutput(outputs);
-    if (!shared.empty()) error = "two inputs would both be written to " + shared;
-    return shared.empty();
+    printReport(io, plan, report, pages, pageWritten);
+    flushReport(io);  // the report comes before the errors that end it
+    leaveIndexRow();
+    printEnding(io, report);
+    return report.status;
 }
 
 }  // namespace
@@ -165,136 +221,44 @@ std::string runHelp()
 
 int runCommand(ProgramIo &io, std::vector<std::string> args, const std::string &modulePath)
 {
-    RunPlan plan;
-    std::string error, page, viewDir, indexRowFile;
+    engine::RunPlan plan;
+    RunPages pages;
+    std::string error;
     Failing failing{io, "run", wantsJson(args), {}};
-    if (!takeViewOption(args, page, error) || !takeOptionValue(args, "--view-dir", viewDir, error) ||
-        !takeOptionValue(args, "--index-row", indexRowFile, error) || !parseRunArguments(args, plan, error))
-        return failing.fail(kExitUsage, error);
-    if (!page.empty() && plan.inputs.size() > 1)
-        return failing.fail(kExitUsage, "--view writes the page of one file's run; for several, --view-dir PAGES");
-    if (!viewDir.empty() && plan.inputs.size() < 2)
-        return failing.fail(kExitUsage, "--view-dir writes the pages of several files; for one, --view PAGE.html");
-    if (!page.empty() &&
-        (!pageNamesAnotherFile(page, plan.inputs.front(), error) || !pageNamesAnotherFile(page, plan.output, error)))
-        return failing.fail(kExitUsage, error);
-    if (page == "-" && plan.output == "-")
-        return failing.fail(kExitUsage, "the page and the object cannot both go to standard output (-)");
+    if (!readRunArguments(std::move(args), plan, pages, error)) return failing.fail(engine::kExitUsage, error);
     if (plan.batchChild) {
         failing.batchInput = plan.inputs.front();
         tellParentOfTemporaries();
     }
     std::vector<std::string> outputs;
-    if (!nameOutputs(plan, outputs, error) ||
-        (plan.inputs.size() > 1 && !viewDir.empty() && !checkPageNames(viewDir, plan.inputs, error)))
-        return failing.fail(kExitUsage, error);
-    if (!plan.batchChild && !makeOutputFolders(outputs, error)) return failing.fail(kExitFile, error);
+    if (!engine::nameOutputs(plan, outputs, error) ||
+        (plan.inputs.size() > 1 && !pages.viewDir.empty() && !checkPageNames(pages.viewDir, plan.inputs, error)))
+        return failing.fail(engine::kExitUsage, error);
+    if (!plan.batchChild && !engine::makeOutputFolders(outputs, error)) return failing.fail(engine::kExitFile, error);
 
     // the output is opened before any work, so that a run that could not write it is refused at
     // once; it is put in place only at the end, and removed if the run never gets there
-    const std::string outputPath = plan.inputs.size() > 1 ? std::string()
-                                   : plan.outDir.empty()  ? plan.output
-                                                          : outputs.front();
-    modeller::OutputFile output;
-    modeller::OutputError outputError;
-    if (!outputPath.empty() && outputPath != "-" && !output.open(outputPath, outputError))
-        return failing.fail(kExitFile, outputError.message());
+    modeller::OutputFile file;
+    modeller::OutputError fileError;
+    engine::ObjectOutput output;
+    output.path = plan.inputs.size() > 1 ? std::string() : plan.outDir.empty() ? plan.output : outputs.front();
+    output.file = &file;
+    output.fileError = &fileError;
+    if (!output.path.empty() && output.path != "-" && !file.open(output.path, fileError))
+        return failing.fail(engine::kExitFile, fileError.message());
 
-    auto module = loadModule(modulePath, error);
-    if (!module) return failing.fail(kExitFile, error);
-
+    auto module = engine::loadModule(modulePath, error);
+    if (!module) return failing.fail(engine::kExitFile, error);
     // every command must be the module's before anything runs
-    std::vector<std::string> names;
-    for (const modeller::ServerInfo &server : module->servers())
-        names.push_back(server.name);
-    for (const Step &step : plan.steps)
-        if (step.kind == Step::Kind::Command && !module->server(step.command))
-            return failing.fail(kExitUsage, "the module has no command " + step.command +
-                                                didYouMean(step.command, names) +
-                                                " (tessivane list shows its commands)");
+    if (!engine::checkCommands(*module, plan.steps, error)) return failing.fail(engine::kExitUsage, error);
 
     if (plan.inputs.size() > 1) {
         module.reset();
-        return runBatch(
-            {"run", plan.inputs, plan.shared, outputs, plan.jobs, plan.json, modulePath, plan.quiet, viewDir}, io);
+        return runBatch({"run", plan.inputs, plan.shared, outputs, plan.jobs, plan.json, modulePath, plan.quiet,
+                         pages.viewDir},
+                        io);
     }
-
-    RunReport report;
-    report.input = plan.inputs.front();
-    report.output = outputPath;
-    Progress progress(io.errTerminal && !plan.quiet ? &io.err : nullptr, plan.verbose ? &io.err : nullptr,
-                      io.progressDelay);
-    modeller::Host host;
-    host.journaling = false;
-    host.listChangedElements = !page.empty();
-    progress.phase("reading " + report.input);
-    bool pageWritten = false;
-    // a batch's child leaves its row of the batch's index beside its page
-    auto leaveIndexRow = [&] {
-        std::string rowError;
-        if (!indexRowFile.empty() && !writeTextFile(indexRowFile, indexRow(report, pageWritten ? page : ""), rowError))
-            io.err << "tessivane: " << displayText(rowError) << "\n";
-    };
-    try {
-        if (!loadObject(io, host, report.input, report.error)) {
-            report.status = kExitFile;
-            progress.finish();
-            if (!plan.json) {
-                leaveIndexRow();
-                return failing.fail(report.status, report.error);
-            }
-        } else {
-            // standard input that holds the object cannot answer panels
-            PanelTerminal terminal{&io.in, &io.err, io.terminal && report.input != "-", &progress};
-            report.status = runSteps(host, *module, plan, terminal, report);
-            if (report.error.empty() && !page.empty()) {
-                progress.phase("writing " + page);
-                pageWritten = writeObjectPage(host, &report, page, io.out, report.error);
-                if (!pageWritten) report.status = kExitFile;
-            }
-            if (report.error.empty() && !report.output.empty()) {
-                progress.phase("writing " + report.output);
-                report.written = writeObject(io, host, output, outputError, report.output, report.error);
-                if (!report.written) report.status = kExitFile;
-            }
-            progress.finish();
-        }
-    } catch (const std::bad_alloc &) {
-        // the file's work ends where the host's memory ran out; the output is not put in place
-        report.status = kExitOutOfMemory;
-        report.error = outOfMemoryWhile(progress.phaseText());
-        report.written = false;
-        progress.finish();
-    }
-    // with the object or the page on standard output, the report goes to standard error
-    io.outHoldsObject = report.output == "-" || page == "-";
-    std::ostream &reportOut = io.outHoldsObject ? io.err : io.out;
-    if (!plan.json) {
-        reportOut << reportText(report);
-        if (pageWritten) reportOut << "wrote page " << displayText(page) << "\n";
-    } else if (plan.batchChild) {
-        reportOut << reportJson(report) << "\n";
-    } else {
-        reportOut << jsonDocument("run", report.status, report.error, [&](modeller::JsonWriter &json) {
-            json.key("files");
-            json.beginArray();
-            json.raw(reportJson(report));
-            json.endArray();
-        });
-    }
-    flushReport(io);  // the report comes before the errors that end it
-    leaveIndexRow();
-
-    // the program's own errors and warnings go to standard error, after the report they end
-    if (!report.error.empty()) io.err << "tessivane: " << displayText(report.error) << "\n";
-    size_t failed = std::count_if(report.steps.begin(), report.steps.end(),
-                                  [](const StepReport &step) { return !step.failure.empty(); });
-    if (failed > 0 && report.error.empty())
-        io.err << "tessivane: warning: " << failed << (failed == 1 ? " step" : " steps") << " failed"
-               << (report.written ? "; " + displayText(report.output) + " was written all the same (--keep-going)"
-                                  : std::string())
-               << "\n";
-    return report.status;
+    return runOneFile(io, plan, pages, *module, output, failing);
 }
 
 }  // namespace cli

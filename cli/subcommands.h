@@ -45,21 +45,6 @@ struct Failing {
     int fail(int status, const std::string &error);
 };
 
-// What a failed allocation of the host's is told as: "out of memory while reading a.lwo", "out of
-// memory while running step 2 of 3: Set_NORM". phase as Progress is given it.
-std::string outOfMemoryWhile(const std::string &phase);
-
-// The module at path; null with the reason in error when it cannot be loaded.
-std::unique_ptr<modeller::ModuleLibrary> loadModule(const std::string &path, std::string &error);
-
-// Reads the object into the host and makes it current, with its first layer in the foreground.
-// "-" reads standard input.
-bool loadObject(ProgramIo &io, modeller::Host &host, const std::string &path, std::string &error);
-
-// Makes a newly read object the host's current one, with its first layer in the foreground, as
-// the modeller opens an object.
-void startOnObject(modeller::Host &host, uint32_t object);
-
 // Flushes the report, keeping the system's reason when this is the write that fails.
 void flushReport(ProgramIo &io);
 

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <string>
 
-#include "answers.h"
-#include "display_text.h"
+#include "engine/answers.h"
+#include "engine/display_text.h"
 
 namespace cli {
 
@@ -31,17 +31,17 @@ void showPanel(const PanelRecord &panel, const std::string &opener, std::ostream
 {
     const bool list = isList(panel);
     const int shown = defaultEntry(panel);
-    out << "\n" << opener << " opened panel \"" << displayText(panel.title) << "\"\n";
+    out << "\n" << opener << " opened panel \"" << engine::displayText(panel.title) << "\"\n";
     if (list) {
         out << "  list:\n";
     } else {
         std::string label = panel.labels.empty() ? std::string() : panel.labels.front();
-        out << "  field \"" << displayText(label) << "\": \"" << displayText(panel.initialText) << "\""
+        out << "  field \"" << engine::displayText(label) << "\": \"" << engine::displayText(panel.initialText) << "\""
             << (shown < 0 ? "  (default)" : "") << "\n";
         if (!panel.entries.empty()) out << "  presets:\n";
     }
     for (size_t i = 0; i < panel.entries.size(); ++i)
-        out << "    " << i + 1 << "  " << displayText(panel.entries[i])
+        out << "    " << i + 1 << "  " << engine::displayText(panel.entries[i])
             << (static_cast<int>(i) == shown ? "  (default)" : "") << "\n";
     if (list)
         out << "Enter takes the default, a number or a name takes that entry, cancel cancels.\n";
@@ -71,7 +71,7 @@ PanelAnswer askInTerminal(const PanelRecord &panel, const std::string &opener, s
         }
         if (!line.empty() && line.back() == '\r') line.pop_back();  // a console's line end
         if (line.empty()) return PanelAnswer::untouched();
-        if (isCancel(line)) return PanelAnswer::cancel();
+        if (engine::isCancel(line)) return PanelAnswer::cancel();
         if (isNumber(line)) {
             size_t number = 0;
             auto [end, fault] = std::from_chars(line.data(), line.data() + line.size(), number);
@@ -88,10 +88,23 @@ PanelAnswer askInTerminal(const PanelRecord &panel, const std::string &opener, s
         std::string text = line.starts_with('=') ? line.substr(1) : line;
         if (!list) return PanelAnswer::withText(text);
         if (std::any_of(panel.entries.begin(), panel.entries.end(),
-                        [&](const std::string &name) { return namesText(text, name); }))
+                        [&](const std::string &name) { return engine::namesText(text, name); }))
             return PanelAnswer::withText(text);
-        out << "no entry \"" << displayText(text) << "\" in the list\n";
+        out << "no entry \"" << engine::displayText(text) << "\" in the list\n";
     }
+}
+
+engine::RunFace terminalFace(std::istream &in, std::ostream &out, Progress &progress)
+{
+    engine::RunFace face;
+    face.phase = [&progress](const std::string &phase) { progress.phase(phase); };
+    face.ask = [&](const modeller::PanelRecord &panel, const std::string &opener) {
+        progress.suspend();
+        modeller::PanelAnswer answer = askInTerminal(panel, opener, in, out);
+        progress.resume();
+        return answer;
+    };
+    return face;
 }
 
 }  // namespace cli

@@ -7,7 +7,9 @@
 #include <ostream>
 #include <string>
 
+#include "engine/step_runner.h"
 #include "modeller/hosting/host.h"
+#include "progress.h"
 
 namespace cli {
 
@@ -15,5 +17,9 @@ namespace cli {
 // names the step, e.g. "Clear_NORM (step 2 of 3)".
 modeller::PanelAnswer askInTerminal(const modeller::PanelRecord &panel, const std::string &opener, std::istream &in,
                                     std::ostream &out);
+
+// A run's face on the terminal: each step on the progress line, and the panels without a scripted
+// answer asked on in and out, with the progress line taken off the terminal meanwhile.
+engine::RunFace terminalFace(std::istream &in, std::ostream &out, Progress &progress);
 
 }  // namespace cli

@@ -1,5 +1,6 @@
 // `tessivane version`: the program's version and the file version of the module it loads.
-#include "exit_status.h"
+#include "engine/exit_status.h"
+#include "engine/session.h"
 #include "json_document.h"
 #include "modeller/loader/module_version.h"
 #include "product_version.h"
@@ -20,14 +21,14 @@ int versionCommand(ProgramIo &io, const std::vector<std::string> &args, const st
 {
     const bool json = wantsJson(args);
     Failing failing{io, "version", json, {}};
-    if (args.size() > (json ? 1u : 0u)) return failing.fail(kExitUsage, "version takes no arguments but --json");
+    if (args.size() > (json ? 1u : 0u)) return failing.fail(engine::kExitUsage, "version takes no arguments but --json");
     if (!json) io.out << kVersion << "\n";
     std::string error;
-    auto module = loadModule(modulePath, error);
-    if (!module) return failing.fail(kExitFile, error);
+    auto module = engine::loadModule(modulePath, error);
+    if (!module) return failing.fail(engine::kExitFile, error);
     std::string version = modeller::moduleFileVersion(*module);
     if (json) {
-        io.out << jsonDocument("version", kExitOk, {}, [&](modeller::JsonWriter &document) {
+        io.out << jsonDocument("version", engine::kExitOk, {}, [&](modeller::JsonWriter &document) {
             document.key("program");
             document.value(kVersion);
             document.key("module");
@@ -38,11 +39,11 @@ int versionCommand(ProgramIo &io, const std::vector<std::string> &args, const st
             else
                 document.value(version);
         });
-        return kExitOk;
+        return engine::kExitOk;
     }
     io.out << "module " << module->path() << " "
            << (version.empty() ? "(the module carries no version)" : "file version " + version) << "\n";
-    return kExitOk;
+    return engine::kExitOk;
 }
 
 }  // namespace cli

@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <new>
 
-#include "exit_status.h"
+#include "engine/exit_status.h"
+#include "engine/object_page.h"
+#include "engine/session.h"
+#include "engine/system_reason.h"
 #include "modeller/files/file_identity.h"
 #include "subcommands.h"
-#include "system_reason.h"
 #include "viewer/view_page.h"
 
 namespace cli {
@@ -54,22 +56,6 @@ bool takeOptionValue(std::vector<std::string> &args, const std::string &option, 
     return true;
 }
 
-namespace {
-
-// A page streamed to standard output as it is made: a page can be far larger than its object.
-struct StreamSink : modeller::ByteSink {
-    std::ostream &out;
-    explicit StreamSink(std::ostream &to) : out(to) {}
-    bool write(const uint8_t *data, size_t size) override
-    {
-        out.write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
-        return bool(out);
-    }
-    bool flush() { return bool(out.flush()); }
-};
-
-}  // namespace
-
 bool parseViewArguments(const std::vector<std::string> &given, ViewPlan &plan, std::string &error)
 {
     std::vector<std::string> args = given;
@@ -87,7 +73,7 @@ bool parseViewArguments(const std::vector<std::string> &given, ViewPlan &plan, s
     }
     plan.input = args[0];
     if (plan.page.empty()) error = "view needs -o PAGE.html, the page to write";
-    return error.empty() && pageNamesAnotherFile(plan.page, plan.input, error);
+    return error.empty() && engine::pageNamesAnotherFile(plan.page, plan.input, error);
 }
 
 bool takeViewOption(std::vector<std::string> &args, std::string &page, std::string &error)
@@ -95,52 +81,24 @@ bool takeViewOption(std::vector<std::string> &args, std::string &page, std::stri
     return takeOptionValue(args, "--view", page, error);
 }
 
-bool pageNamesAnotherFile(const std::string &page, const std::string &object, std::string &error)
-{
-    if (page == "-" || object.empty() || object == "-" || !modeller::nameOneFile(page, object)) return true;
-    error = "the page " + page + " would replace the object file " + object;
-    return false;
-}
-
-bool writeObjectPage(const modeller::Host &host, const RunReport *report, const std::string &page,
-                     std::ostream &standardOutput, std::string &error)
-{
-    std::vector<viewer::PageStep> steps;
-    if (report)
-        for (const StepReport &step : report->steps)
-            steps.push_back({step.step, step.changes, step.result, step.messages, step.failure,
-                             !step.failure.empty() && report->keepGoing});
-    if (page == "-") {
-        StreamSink sink{standardOutput};
-        errno = 0;
-        if (viewer::writeViewPage(host.scene, host.currentObject, steps, sink) && sink.flush()) return true;
-        error = "cannot write the page to standard output" + systemReason(errno);
-        return false;
-    }
-    modeller::OutputError failure;
-    if (viewer::writeViewPage(host.scene, host.currentObject, steps, page, failure)) return true;
-    error = failure.message();
-    return false;
-}
-
 int viewCommand(ProgramIo &io, const std::vector<std::string> &args)
 {
     ViewPlan plan;
     std::string error;
     Failing failing{io, "view", wantsJson(args), {}};
-    if (!parseViewArguments(args, plan, error)) return failing.fail(kExitUsage, error);
+    if (!parseViewArguments(args, plan, error)) return failing.fail(engine::kExitUsage, error);
     io.outHoldsObject = plan.page == "-";
     std::string doing = "reading " + plan.input;
     try {
         modeller::Host host;
-        if (!loadObject(io, host, plan.input, error)) return failing.fail(kExitFile, error);
+        if (!engine::openObject(host, plan.input, io.inFile, error)) return failing.fail(engine::kExitFile, error);
         doing = "writing the page " + plan.page;
-        if (!writeObjectPage(host, nullptr, plan.page, io.out, error)) return failing.fail(kExitFile, error);
+        if (!engine::writeObjectPage(host, nullptr, plan.page, io.out, error)) return failing.fail(engine::kExitFile, error);
     } catch (const std::bad_alloc &) {
         // the page's temporary file went with the unwinding
-        return failing.fail(kExitOutOfMemory, outOfMemoryWhile(doing));
+        return failing.fail(engine::kExitOutOfMemory, engine::outOfMemoryWhile(doing));
     }
-    return kExitOk;
+    return engine::kExitOk;
 }
 
 }  // namespace cli

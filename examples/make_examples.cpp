@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/object_file.h"
+#include "engine/object_file.h"
 #include "modeller/scene/scene.h"
 
 namespace {
@@ -22,7 +22,7 @@ const LWID FACE = lwid("FACE"), BONE = lwid("BONE"), SURF = lwid("SURF"), PART =
 bool write(const Scene &scene, uint32_t object, const std::string &path)
 {
     std::string error;
-    if (cli::writeObjectFile(scene, object, path, error)) return true;
+    if (engine::writeObjectFile(scene, object, path, error)) return true;
     std::fprintf(stderr, "make_examples: %s\n", error.c_str());
     return false;
 }

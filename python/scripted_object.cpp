@@ -10,17 +10,16 @@
 #include <system_error>
 #include <thread>
 
-#include "cli/batch.h"
-#include "cli/exit_status.h"
-#include "cli/object_file.h"
-#include "cli/output_names.h"
-#include "cli/program.h"
-#include "cli/run_arguments.h"
-#include "cli/step_runner.h"
-#include "cli/subcommands.h"
-#include "cli/suggest.h"
-#include "cli/view_command.h"
-#include "cli/worked_on.h"
+#include "engine/command_table.h"
+#include "engine/display_text.h"
+#include "engine/exit_status.h"
+#include "engine/file_run.h"
+#include "engine/object_file.h"
+#include "engine/object_page.h"
+#include "engine/output_names.h"
+#include "engine/run_arguments.h"
+#include "engine/session.h"
+#include "engine/step_runner.h"
 #include "modeller/lwo2/lwo2.h"
 #include "modeller/lwo2/lwo2_input.h"
 
@@ -38,14 +37,14 @@ long sessionProcess = 0;
 
 [[noreturn]] void failFile(std::string message, int systemError, std::string path)
 {
-    throw ScriptFault{cli::kExitFile, std::move(message), systemError, std::move(path), {}};
+    throw ScriptFault{engine::kExitFile, std::move(message), systemError, std::move(path), {}};
 }
 
 // A point or polygon number a script gives, which the object must have.
 void refuseMissing(uint32_t number, size_t count, const char *what)
 {
     if (number >= count)
-        fail(cli::kExitUsage, std::string("the object has no ") + what + " " + std::to_string(number) + " (it has " +
+        fail(engine::kExitUsage, std::string("the object has no ") + what + " " + std::to_string(number) + " (it has " +
                                   std::to_string(count) + ")");
 }
 
@@ -55,7 +54,7 @@ void readInto(modeller::Host &host, std::span<const uint8_t> bytes, const std::s
     uint32_t object = 0;
     modeller::Lwo2Error fault;
     if (!modeller::readLwo2(host.scene, bytes, name, object, fault)) failFile(fault.message(), 0, name);
-    cli::startOnObject(host, object);
+    engine::startOnObject(host, object);
 }
 
 // The file read, kept as the state its first change undoes to. A large file is copied from its
@@ -94,11 +93,11 @@ ObjectBytes copyOfFile(const modeller::Lwo2Input &input, const std::string &path
     return {std::shared_ptr<const uint8_t>(copy, copy.get()), bytes.size()};
 }
 
-std::string stepJson(const cli::StepReport &step)
+std::string stepJson(const engine::StepReport &step)
 {
-    cli::RunReport alone;
+    engine::RunReport alone;
     alone.steps.push_back(step);
-    std::string json = cli::reportJson(alone);
+    std::string json = engine::reportJson(alone);
     // the file's object holds the step alone: {"input":...,"steps":[STEP],...}
     size_t start = json.find("\"steps\":[") + 9;
     int depth = 0;
@@ -117,7 +116,7 @@ std::string stepJson(const cli::StepReport &step)
     return {};
 }
 
-StepResult stepResult(const cli::StepReport &step)
+StepResult stepResult(const engine::StepReport &step)
 {
     StepResult result;
     result.step = step.step;
@@ -160,10 +159,10 @@ void Session::close()
 const modeller::ModuleLibrary &Session::module() const
 {
     if (owner_ != static_cast<long>(getpid()))
-        fail(cli::kExitUsage, "this session was opened by process " + std::to_string(owner_) +
+        fail(engine::kExitUsage, "this session was opened by process " + std::to_string(owner_) +
                                   ", which this one was forked from: the module's state is that process's; open a "
                                   "session in a fresh process (the forkserver or spawn start method)");
-    if (!module_) fail(cli::kExitUsage, "the session is closed");
+    if (!module_) fail(engine::kExitUsage, "the session is closed");
     return *module_;
 }
 
@@ -171,10 +170,10 @@ void Session::claimProcess()
 {
     const long self = static_cast<long>(getpid());
     if (sessionProcess == self)
-        fail(cli::kExitUsage, "a session is already open in this process: the module is loaded once per process, "
+        fail(engine::kExitUsage, "a session is already open in this process: the module is loaded once per process, "
                               "so use that session (or close it first)");
     if (sessionProcess != 0)
-        fail(cli::kExitUsage, "this process was forked from process " + std::to_string(sessionProcess) +
+        fail(engine::kExitUsage, "this process was forked from process " + std::to_string(sessionProcess) +
                                   ", which holds a session: the module's state would be shared; start the process "
                                   "with the forkserver or spawn start method");
     sessionProcess = self;
@@ -203,7 +202,7 @@ ScriptedObject::ScriptedObject(std::shared_ptr<Session> session, const std::stri
 
 void ScriptedObject::refuseDuringEdit() const
 {
-    if (openEdit) fail(cli::kExitUsage, "an edit of this object is open: finish it (leave its with block) first");
+    if (openEdit) fail(engine::kExitUsage, "an edit of this object is open: finish it (leave its with block) first");
 }
 
 ObjectBytes ScriptedObject::currentBytes() const
@@ -213,7 +212,7 @@ ObjectBytes ScriptedObject::currentBytes() const
     auto bytes = std::make_shared<std::vector<uint8_t>>();
     modeller::Lwo2Error fault;
     if (!modeller::writeLwo2(host_->scene, host_->currentObject, *bytes, fault))
-        fail(cli::kExitFile, "cannot keep the object's state to undo to: " + fault.what);
+        fail(engine::kExitFile, "cannot keep the object's state to undo to: " + fault.what);
     return {std::shared_ptr<const uint8_t>(bytes, bytes->data()), bytes->size()};
 }
 
@@ -248,35 +247,28 @@ std::vector<StepResult> ScriptedObject::run(const std::vector<std::string> &word
     const modeller::ModuleLibrary &module = session_->module();
     std::vector<std::string> args{"-"};
     args.insert(args.end(), words.begin(), words.end());
-    cli::RunPlan plan;
+    engine::RunPlan plan;
     std::string error;
-    if (!cli::parseRunArguments(args, plan, error)) fail(cli::kExitUsage, error);
+    if (!engine::parseRunArguments(args, plan, error)) fail(engine::kExitUsage, error);
     if (plan.inputs.size() > 1 || !plan.output.empty() || !plan.outDir.empty() || plan.json || plan.batchChild ||
         plan.jobs != 0)
-        fail(cli::kExitUsage, "steps take no files, outputs or report options: the object is the one the steps are "
+        fail(engine::kExitUsage, "steps take no files, outputs or report options: the object is the one the steps are "
                               "run on, and it is written with write()");
-    std::vector<std::string> names;
-    for (const modeller::ServerInfo &server : module.servers())
-        names.push_back(server.name);
-    for (const cli::Step &step : plan.steps)
-        if (step.kind == cli::Step::Kind::Command && !module.server(step.command))
-            fail(cli::kExitUsage, "the module has no command " + step.command + cli::didYouMean(step.command, names) +
-                                      " (tessivane list shows its commands)");
+    if (!engine::checkCommands(module, plan.steps, error)) fail(engine::kExitUsage, error);
     plan.keepGoing = keepGoing;
 
     // a run of selections and layers alone changes nothing to undo
     bool commands = std::any_of(plan.steps.begin(), plan.steps.end(),
-                                [](const cli::Step &step) { return step.kind == cli::Step::Kind::Command; });
+                                [](const engine::Step &step) { return step.kind == engine::Step::Kind::Command; });
     ObjectBytes before = commands ? currentBytes() : ObjectBytes{};
-    cli::RunReport part;
+    engine::RunReport part;
     int status = 0;
     {
         std::lock_guard<std::mutex> oneCommand(session_->commands);
-        cli::PanelTerminal noTerminal{};
-        status = cli::runSteps(*host_, module, plan, noTerminal, part);
+        status = engine::runSteps(*host_, module, plan, engine::RunFace{}, part);
     }
     bool changed = std::any_of(part.steps.begin(), part.steps.end(),
-                               [](const cli::StepReport &step) { return !step.changes.empty(); });
+                               [](const engine::StepReport &step) { return !step.changes.empty(); });
     // a fault of the script, or a failed step without keepGoing, leaves the object as it was
     if (!part.error.empty()) {
         if (changed) restore(before.bytes());
@@ -285,12 +277,12 @@ std::vector<StepResult> ScriptedObject::run(const std::vector<std::string> &word
         throw fault;
     }
     std::vector<StepResult> results;
-    for (cli::StepReport &step : part.steps) {
+    for (engine::StepReport &step : part.steps) {
         results.push_back(stepResult(step));
         report_.steps.push_back(std::move(step));
     }
     if (keepGoing) report_.keepGoing = true;
-    if (report_.status == cli::kExitOk) report_.status = status;
+    if (report_.status == engine::kExitOk) report_.status = status;
     if (changed) kept_.push_back({before, results.size()});
     return results;
 }
@@ -299,9 +291,9 @@ void ScriptedObject::keepEdit(std::vector<modeller::EditChange> changes,
                               ObjectBytes before)
 {
     if (changes.empty()) return;
-    cli::StepReport step;
+    engine::StepReport step;
     step.step = "edit";
-    step.workedOn = cli::workedOn(*host_, "edit");
+    step.workedOn = engine::workedOn(*host_, "edit");
     step.changes = std::move(changes);
     report_.steps.push_back(std::move(step));
     kept_.push_back({std::move(before), 1});
@@ -312,7 +304,7 @@ void ScriptedObject::write(const std::string &path)
     refuseDuringEdit();
     std::string message;
     errno = 0;
-    if (!cli::writeObjectFile(host_->scene, host_->currentObject, path, message)) failFile(message, errno, path);
+    if (!engine::writeObjectFile(host_->scene, host_->currentObject, path, message)) failFile(message, errno, path);
     report_.output = path;
     report_.written = true;
 }
@@ -322,19 +314,19 @@ void ScriptedObject::writePage(const std::string &page)
     refuseDuringEdit();
     std::string error;
     if (!host_->listChangedElements)
-        fail(cli::kExitUsage, "a page needs the object opened for one: open(path, page=True), so that its steps "
+        fail(engine::kExitUsage, "a page needs the object opened for one: open(path, page=True), so that its steps "
                               "list the elements they change");
-    if (page == "-") fail(cli::kExitUsage, "the page is written to a file: give its name");
-    if (!cli::pageNamesAnotherFile(page, report_.input, error)) fail(cli::kExitUsage, error);
+    if (page == "-") fail(engine::kExitUsage, "the page is written to a file: give its name");
+    if (!engine::pageNamesAnotherFile(page, report_.input, error)) fail(engine::kExitUsage, error);
     std::ostringstream unused;
     errno = 0;
-    if (!cli::writeObjectPage(*host_, &report_, page, unused, error)) failFile(error, errno, page);
+    if (!engine::writeObjectPage(*host_, &report_, page, unused, error)) failFile(error, errno, page);
 }
 
 void ScriptedObject::undo()
 {
     refuseDuringEdit();
-    if (kept_.empty()) fail(cli::kExitUsage, "nothing to undo: the object is as it was read");
+    if (kept_.empty()) fail(engine::kExitUsage, "nothing to undo: the object is as it was read");
     Kept last = kept_.back();
     restore(last.before.bytes());
     kept_.pop_back();
@@ -343,15 +335,15 @@ void ScriptedObject::undo()
 
 std::string ScriptedObject::reportJson() const
 {
-    return cli::reportJson(report_);
+    return engine::reportJson(report_);
 }
 
 const modeller::Layer &ScriptedObject::layer(int number)
 {
     int index = object().layerIndex(number - 1);
     if (index < 0)
-        fail(cli::kExitUsage,
-             "the object has no layer " + std::to_string(number) + " (its layers: " + cli::layerNumbers(object()) + ")");
+        fail(engine::kExitUsage,
+             "the object has no layer " + std::to_string(number) + " (its layers: " + engine::layerNumbers(object()) + ")");
     return object().layers[static_cast<size_t>(index)];
 }
 
@@ -371,13 +363,13 @@ void ScriptedObject::setForeground(const std::vector<int> &numbers)
     std::string list;
     for (int number : numbers)
         list += (list.empty() ? "" : ",") + std::to_string(number);
-    if (numbers.empty()) fail(cli::kExitUsage, "the foreground needs at least one layer");
+    if (numbers.empty()) fail(engine::kExitUsage, "the foreground needs at least one layer");
     run({"--layer", list}, false);
 }
 
 ScriptEdit::ScriptEdit(ScriptedObject &object) : object_(object)
 {
-    if (object.openEdit) fail(cli::kExitUsage, "an edit of this object is open already");
+    if (object.openEdit) fail(engine::kExitUsage, "an edit of this object is open already");
     object.session().module();
     before_ = object.currentBytes();
     // every layer of the object is in the edit; the foreground stays as it was
@@ -399,7 +391,7 @@ ScriptEdit::~ScriptEdit()
 void ScriptEdit::setPointValues(uint32_t type, const std::string &name, const std::vector<uint32_t> &points,
                                 const float *values, int dimension)
 {
-    if (!edit_) fail(cli::kExitUsage, "the edit is finished");
+    if (!edit_) fail(engine::kExitUsage, "the edit is finished");
     touched_ = true;
     const modeller::Scene &scene = object_.host()->scene;
     for (size_t i = 0; i < points.size(); ++i) {
@@ -407,7 +399,7 @@ void ScriptEdit::setPointValues(uint32_t type, const std::string &name, const st
         EDError error = edit_->writePointValue(scene.pointHandle(modeller::PointIndex{points[i]}), type, name.c_str(), dimension,
                                                values + i * static_cast<size_t>(dimension));
         if (error != EDERR_NONE)
-            fail(cli::kExitUsage, "map " + modeller::lwidText(type) + " \"" + name + "\" of dimension " +
+            fail(engine::kExitUsage, "map " + modeller::lwidText(type) + " \"" + name + "\" of dimension " +
                                       std::to_string(dimension) + " cannot take the value of point " +
                                       std::to_string(points[i]) + " (error " + std::to_string(error) + ")");
     }
@@ -416,14 +408,14 @@ void ScriptEdit::setPointValues(uint32_t type, const std::string &name, const st
 void ScriptEdit::setPolygonTags(uint32_t type, const std::vector<uint32_t> &polygons,
                                 const std::vector<std::string> &texts)
 {
-    if (!edit_) fail(cli::kExitUsage, "the edit is finished");
+    if (!edit_) fail(engine::kExitUsage, "the edit is finished");
     touched_ = true;
     const modeller::Scene &scene = object_.host()->scene;
     for (size_t i = 0; i < polygons.size(); ++i) {
         refuseMissing(polygons[i], scene.polygonCount(), "polygon");
         EDError error = edit_->setPolygonTag(scene.polygonHandle(modeller::PolygonIndex{polygons[i]}), type, texts[i].c_str());
         if (error != EDERR_NONE)
-            fail(cli::kExitUsage, "tag " + modeller::lwidText(type) + " of polygon " + std::to_string(polygons[i]) +
+            fail(engine::kExitUsage, "tag " + modeller::lwidText(type) + " of polygon " + std::to_string(polygons[i]) +
                                       " cannot be set (error " + std::to_string(error) + ")");
     }
 }
@@ -444,50 +436,66 @@ void ScriptEdit::finish(bool keep)
 uint32_t codeOf(const std::string &text)
 {
     if (text.size() != 4 || std::any_of(text.begin(), text.end(), [](char c) { return c < ' ' || c > '~'; }))
-        fail(cli::kExitUsage, "\"" + text + "\" is no type code: a code is four letters, as WGHT or SURF");
+        fail(engine::kExitUsage, "\"" + text + "\" is no type code: a code is four letters, as WGHT or SURF");
     return uint32_t(uint8_t(text[0])) << 24 | uint32_t(uint8_t(text[1])) << 16 | uint32_t(uint8_t(text[2])) << 8 |
            uint32_t(uint8_t(text[3]));
 }
 
-int runProgramInProcess(const std::vector<std::string> &args, const std::string &modulePath, std::string &out,
-                        std::string &err)
+namespace {
+
+// The file's object of a batch's report for a file that failed before it was worked on, with the
+// program's message on err.
+int failedFile(const std::string &input, int status, const std::string &error, std::string &report, std::string &err)
 {
-    std::ostringstream outText, errText;
-    std::istringstream noInput;
-    cli::ProgramIo io{outText, errText, noInput, false, modulePath};
-    Session::claimProcess();
-    int status = cli::runProgram(args, io);
-    Session::releaseProcess();
-    out = outText.str();
-    err = errText.str();
+    report = engine::failedFileJson("run", input, status, error) + "\n";
+    err = "tessivane: " + engine::displayText(error) + "\n";
     return status;
 }
+
+}  // namespace
 
 int runBatchFile(const std::string &path, const std::vector<std::string> &words, const std::string &outDir,
                  const std::string &modulePath, std::string &report, std::string &err)
 {
     if (std::find(words.begin(), words.end(), "--out-dir") != words.end())
-        fail(cli::kExitUsage, "the steps take no files or outputs: the file is given as path, the folder as out_dir");
+        fail(engine::kExitUsage, "the steps take no files or outputs: the file is given as path, the folder as out_dir");
     // the folder goes with the steps, so that --base and --suffix among them shape its names
     std::vector<std::string> args{path};
     args.insert(args.end(), words.begin(), words.end());
     if (!outDir.empty()) args.insert(args.end(), {"--out-dir", outDir});
-    cli::RunPlan plan;
+    engine::RunPlan plan;
     std::string error;
-    if (!cli::parseRunArguments(args, plan, error)) fail(cli::kExitUsage, error);
+    if (!engine::parseRunArguments(args, plan, error)) fail(engine::kExitUsage, error);
     if (plan.inputs.size() > 1 || !plan.output.empty())
-        fail(cli::kExitUsage, "the steps take no files or outputs: the file is given as path, the folder as out_dir");
-    if (std::find(plan.shared.begin(), plan.shared.end(), "--json") == plan.shared.end())
-        plan.shared.push_back("--json");
+        fail(engine::kExitUsage, "the steps take no files or outputs: the file is given as path, the folder as out_dir");
     // the output named and its folders made as the batch does before it starts its files
     std::vector<std::string> outputs;
-    if (!outDir.empty()) {
-        if (!cli::outputInFolder({outDir, plan.base, plan.suffix}, path, outputs.emplace_back(), error))
-            fail(cli::kExitUsage, error);
-        if (!cli::makeOutputFolders(outputs, error)) fail(cli::kExitFile, error);
-    }
-    cli::BatchPlan batch{"run", {path}, plan.shared, outputs, 1, true, modulePath, true};
-    return runProgramInProcess(cli::batchChildArguments(batch, 0), modulePath, report, err);
+    if (!engine::nameOutputs(plan, outputs, error)) fail(engine::kExitUsage, error);
+    if (!engine::makeOutputFolders(outputs, error)) fail(engine::kExitFile, error);
+
+    // then the file as the batch's child runs it: one module of its own, and no one to ask
+    Session::claimProcess();
+    struct Release {
+        ~Release() { Session::releaseProcess(); }
+    } release;
+    plan.batchChild = true;
+    const std::string input = path.size() > 1 && path[0] == '-' ? "./" + path : path;
+    modeller::OutputFile file;
+    modeller::OutputError fileError;
+    engine::ObjectOutput output{outputs.empty() ? std::string() : outputs.front(), &file, &fileError, nullptr};
+    if (!output.path.empty() && !file.open(output.path, fileError))
+        return failedFile(input, engine::kExitFile, fileError.message(), report, err);
+    auto module = engine::loadModule(modulePath, error);
+    if (!module) return failedFile(input, engine::kExitFile, error, report, err);
+    if (!engine::checkCommands(*module, plan.steps, error))
+        return failedFile(input, engine::kExitUsage, error, report, err);
+    engine::FileRun run{input, -1, {}, nullptr, output};
+    engine::RunReport ran;
+    bool pageWritten = false;
+    engine::runFile(*module, plan, run, engine::RunFace{}, ran, pageWritten);
+    report = engine::reportJson(ran) + "\n";
+    if (!ran.error.empty()) err = "tessivane: " + engine::displayText(ran.error) + "\n";
+    return ran.status;
 }
 
 }  // namespace scripting

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/report.h"
+#include "engine/report.h"
 #include "modeller/edit/mesh_edit.h"
 #include "modeller/hosting/host.h"
 #include "modeller/loader/module_loader.h"
@@ -134,7 +134,7 @@ private:
         size_t steps;  // report steps it added
     };
     std::vector<Kept> kept_;
-    cli::RunReport report_;
+    engine::RunReport report_;
     std::mutex busy_;
 };
 
@@ -162,10 +162,6 @@ private:
 
 // Four letters as a code ("WGHT"); throws ScriptFault (status 2) for anything else.
 uint32_t codeOf(const std::string &text);
-
-// `tessivane ARGS` in this process, as the program runs it, with its output and error text.
-int runProgramInProcess(const std::vector<std::string> &args, const std::string &modulePath, std::string &out,
-                        std::string &err);
 
 // One file of a batch, as `tessivane run FILES... WORDS --out-dir DIR --json` runs each: the same
 // arguments in this process, with the module loaded for this file alone. The report is the

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "cli/exit_status.h"
-#include "cli/selection.h"
+#include "engine/exit_status.h"
+#include "engine/selection.h"
 #include "scripted_object.h"
 
 namespace py = pybind11;
@@ -25,7 +25,7 @@ const char *const kNoPickle = " cannot be pickled: it holds a loaded module and 
 
 [[noreturn]] void usage(const std::string &message)
 {
-    throw scripting::ScriptFault{cli::kExitUsage, message, 0, {}, {}};
+    throw scripting::ScriptFault{engine::kExitUsage, message, 0, {}, {}};
 }
 
 // Methods that keep the GIL do not wait for an object that another thread is running a step on.
@@ -200,17 +200,17 @@ void raiseFault(const scripting::ScriptFault &fault)
 {
     py::module_ errors = py::module_::import("tessivane.errors");
     py::object error;
-    if (fault.status == cli::kExitFile) {
+    if (fault.status == engine::kExitFile) {
         py::object number = fault.systemError ? py::object(py::int_(fault.systemError)) : py::object(py::none());
         py::object path = fault.path.empty() ? py::object(py::none()) : py::object(py::str(fault.path));
         error = errors.attr("FileError")(number, fault.message, path);
-    } else if (fault.status == cli::kExitUsage) {
+    } else if (fault.status == engine::kExitUsage) {
         error = errors.attr("UsageError")(fault.message);
     } else {
         py::object step = fault.stepJson.empty() ? py::object(py::none()) : jsonValue(fault.stepJson);
-        const char *kind = fault.status == cli::kExitNoAnswer         ? "NoAnswerError"
-                           : fault.status == cli::kExitNothingSelected ? "NothingSelected"
-                           : fault.status == cli::kExitFileLacks       ? "FileLacks"
+        const char *kind = fault.status == engine::kExitNoAnswer         ? "NoAnswerError"
+                           : fault.status == engine::kExitNothingSelected ? "NothingSelected"
+                           : fault.status == engine::kExitFileLacks       ? "FileLacks"
                                                                        : "StepFailed";
         error = errors.attr(kind)(fault.message, step, fault.status);
     }

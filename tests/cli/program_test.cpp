@@ -10,8 +10,8 @@
 #include <random>
 #include <sstream>
 
-#include "cli/exit_status.h"
 #include "cli/program.h"
+#include "engine/exit_status.h"
 #include "modeller/lwo2/lwo2.h"
 #include "support/lwo2_bytes.h"
 #include "support/program_run.h"
@@ -39,44 +39,44 @@ TEST_F(ProgramTest, HelpVersionAndUsageErrors)
     };
     const std::string rig = kExamples + "/rig.lwo";
     const Case cases[] = {
-        {{"--help"}, cli::kExitOk, "usage: tessivane [--module PATH] SUBCOMMAND"},
-        {{"help"}, cli::kExitOk, "usage: tessivane [--module PATH] SUBCOMMAND"},
-        {{"help", "run"}, cli::kExitOk, "usage: tessivane run FILE..."},
-        {{"help", "Set_NORM"}, cli::kExitOk, "panel \"Set NORM\": a field \"vmap\""},
-        {{"Copy_PTag", "--help"}, cli::kExitOk, "argument: MASK, a number from 1 to 7"},
-        {{"help", "Set_NROM"}, cli::kExitUsage, "no help on Set_NROM: did you mean Set_NORM?"},
-        {{"Set_NORM"}, cli::kExitUsage, "Set_NORM is a command of the module"},
-        {{"lsit"}, cli::kExitUsage, "unknown subcommand lsit: did you mean list?"},
-        {{"version"}, cli::kExitOk, "file version 0.1.5.0"},
+        {{"--help"}, engine::kExitOk, "usage: tessivane [--module PATH] SUBCOMMAND"},
+        {{"help"}, engine::kExitOk, "usage: tessivane [--module PATH] SUBCOMMAND"},
+        {{"help", "run"}, engine::kExitOk, "usage: tessivane run FILE..."},
+        {{"help", "Set_NORM"}, engine::kExitOk, "panel \"Set NORM\": a field \"vmap\""},
+        {{"Copy_PTag", "--help"}, engine::kExitOk, "argument: MASK, a number from 1 to 7"},
+        {{"help", "Set_NROM"}, engine::kExitUsage, "no help on Set_NROM: did you mean Set_NORM?"},
+        {{"Set_NORM"}, engine::kExitUsage, "Set_NORM is a command of the module"},
+        {{"lsit"}, engine::kExitUsage, "unknown subcommand lsit: did you mean list?"},
+        {{"version"}, engine::kExitOk, "file version 0.1.5.0"},
         {{"run", rig, "Clear_SketchCool"},
-         cli::kExitUsage,
+         engine::kExitUsage,
          "no command Clear_SketchCool: did you mean Clear_SketchCol?"},
-        {{"run", rig, "Copy_PTag=foo"}, cli::kExitUsage, "Copy_PTag takes a number from 1 to 7"},
-        {{"run", rig, "Set_PTagBoneUp=-Z"}, cli::kExitUsage, "Set_PTagBoneUp takes the axis X, Y or Z"},
+        {{"run", rig, "Copy_PTag=foo"}, engine::kExitUsage, "Copy_PTag takes a number from 1 to 7"},
+        {{"run", rig, "Set_PTagBoneUp=-Z"}, engine::kExitUsage, "Set_PTagBoneUp takes the axis X, Y or Z"},
         {{"run", rig, "--select=pol:all", "--mode=points", "Clear_SketchCol"},
-         cli::kExitOk,
+         engine::kExitOk,
          "Clear_SketchCol: result 0"},
-        {{"info", "--pollygons", rig}, cli::kExitUsage, "did you mean --polygons?"},
-        {{"list", "--help"}, cli::kExitOk, "usage: tessivane list"},
-        {{"info", "--help"}, cli::kExitOk, "usage: tessivane info FILE"},
-        {{"run", "--help"}, cli::kExitOk, "(default: " + std::to_string(modeller::Host::kDefaultBuild) + ")"},
-        {{"--version"}, cli::kExitOk, "tessivane 1.0.0"},
-        {{}, cli::kExitUsage, "no subcommand given"},
-        {{"paint"}, cli::kExitUsage, "unknown subcommand paint"},
-        {{"run"}, cli::kExitUsage, "run needs an object file"},
-        {{"run", rig, "--bogus"}, cli::kExitUsage, "unknown option --bogus"},
-        {{"run", rig, "--select"}, cli::kExitUsage, "--select needs a value"},
-        {{"run", rig, "--select", "pol:3-1"}, cli::kExitUsage, "\"pol:3-1\" is no selection"},
+        {{"info", "--pollygons", rig}, engine::kExitUsage, "did you mean --polygons?"},
+        {{"list", "--help"}, engine::kExitOk, "usage: tessivane list"},
+        {{"info", "--help"}, engine::kExitOk, "usage: tessivane info FILE"},
+        {{"run", "--help"}, engine::kExitOk, "(default: " + std::to_string(modeller::Host::kDefaultBuild) + ")"},
+        {{"--version"}, engine::kExitOk, "tessivane 1.0.0"},
+        {{}, engine::kExitUsage, "no subcommand given"},
+        {{"paint"}, engine::kExitUsage, "unknown subcommand paint"},
+        {{"run"}, engine::kExitUsage, "run needs an object file"},
+        {{"run", rig, "--bogus"}, engine::kExitUsage, "unknown option --bogus"},
+        {{"run", rig, "--select"}, engine::kExitUsage, "--select needs a value"},
+        {{"run", rig, "--select", "pol:3-1"}, engine::kExitUsage, "\"pol:3-1\" is no selection"},
         {{"run", rig, "--select", "pol:99", "Clear_SketchCol"},
-         cli::kExitFileLacks,  // what the file lacks is no usage error
+         engine::kExitFileLacks,  // what the file lacks is no usage error
          "polygon index 99 is past the last one: the foreground layers hold 3 polygons"},
-        {{"run", rig, "--mode", "edges"}, cli::kExitUsage, "--mode is points, polygons or other"},
-        {{"run", rig, "--build", "5000"}, cli::kExitUsage, "--build takes a host build from 0 to 4095"},
-        {{"run", rig, "Clear_Everything"}, cli::kExitUsage, "the module has no command Clear_Everything"},
-        {{"info"}, cli::kExitUsage, "info needs an object file"},
-        {{"info", kExamples + "/missing.lwo"}, cli::kExitFile, "missing.lwo"},
-        {{"info", kExamples + "/make_examples.cpp"}, cli::kExitFile, "make_examples.cpp"},
-        {{"run", kExamples + "/missing.lwo", "Clear_SketchCol"}, cli::kExitFile, "missing.lwo"},
+        {{"run", rig, "--mode", "edges"}, engine::kExitUsage, "--mode is points, polygons or other"},
+        {{"run", rig, "--build", "5000"}, engine::kExitUsage, "--build takes a host build from 0 to 4095"},
+        {{"run", rig, "Clear_Everything"}, engine::kExitUsage, "the module has no command Clear_Everything"},
+        {{"info"}, engine::kExitUsage, "info needs an object file"},
+        {{"info", kExamples + "/missing.lwo"}, engine::kExitFile, "missing.lwo"},
+        {{"info", kExamples + "/make_examples.cpp"}, engine::kExitFile, "make_examples.cpp"},
+        {{"run", kExamples + "/missing.lwo", "Clear_SketchCol"}, engine::kExitFile, "missing.lwo"},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(testing::PrintToString(test.args));
@@ -95,14 +95,14 @@ TEST_F(ProgramTest, EveryHelpFitsEightyColumns)
         helps.push_back({server.name, "--help"});
     for (const std::vector<std::string> &args : helps) {
         SCOPED_TRACE(testing::PrintToString(args));
-        ASSERT_EQ(program(args), cli::kExitOk) << errors;
+        ASSERT_EQ(program(args), engine::kExitOk) << errors;
         EXPECT_GT(output.size(), 150u);
         std::istringstream lines(output);
         for (std::string line; std::getline(lines, line);)
             EXPECT_LE(line.size(), 80u) << line;
     }
     // a command's help names every message the module can give it
-    ASSERT_EQ(program({"help", "Set_PTagBoneUp"}), cli::kExitOk);
+    ASSERT_EQ(program({"help", "Set_PTagBoneUp"}), engine::kExitOk);
     for (const char *message : {"need skelegon", "Pol&Pnt Mismatch. pol(N):pnt(M)", "Set to BNUP.",
                                 "Set 1UpVec to BNUP.", "Set +X to BNUP.", "\"err\""})
         EXPECT_NE(output.find(message), std::string::npos) << message;
@@ -114,13 +114,13 @@ TEST_F(ProgramTest, ModuleBesideTheProgramIsTheDefaultAndAMissingOneIsAFileError
     std::istringstream in;
     cli::ProgramIo io{out, err, in, false, "/nonexistent/Tessivane.p"};
     io.programPath = TESSIVANE_PROGRAM;
-    EXPECT_EQ(cli::runProgram({"list"}, io), cli::kExitFile);
+    EXPECT_EQ(cli::runProgram({"list"}, io), engine::kExitFile);
     EXPECT_NE(err.str().find("cannot load the module /nonexistent/Tessivane.p"), std::string::npos) << err.str();
 }
 
 TEST_F(ProgramTest, ListShowsEveryCommandWithClassGroupAndCondition)
 {
-    ASSERT_EQ(program({"list"}), cli::kExitOk) << errors;
+    ASSERT_EQ(program({"list"}), engine::kExitOk) << errors;
     std::istringstream lines(output);
     std::string line;
     std::getline(lines, line);  // the heading
@@ -158,7 +158,7 @@ TEST_F(ProgramTest, InfoTellsLayersTagsAndMapsOfTheSamples)
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.file);
-        ASSERT_EQ(program({"info", kExamples + "/" + test.file}), cli::kExitOk) << errors;
+        ASSERT_EQ(program({"info", kExamples + "/" + test.file}), engine::kExitOk) << errors;
         for (const std::string &line : test.lines)
             EXPECT_NE(output.find(line + "\n"), std::string::npos) << line;
     }
@@ -170,7 +170,7 @@ TEST_F(ProgramTest, RunWritesTheResultOnlyWhenAskedTo)
     const std::string before = fileBytes(rig);
 
     // without -o the report tells what would change and nothing is written
-    ASSERT_EQ(program({"run", rig, "--select", "pol:type=BONE", "Set_PTagBoneUp=Z"}), cli::kExitOk) << errors;
+    ASSERT_EQ(program({"run", rig, "--select", "pol:type=BONE", "Set_PTagBoneUp=Z"}), engine::kExitOk) << errors;
     EXPECT_NE(output.find("Set_PTagBoneUp=Z: result 0\n"), std::string::npos) << output;
     EXPECT_NE(output.find("  info: \"Set +Z to BNUP.\"\n"), std::string::npos) << output;
     EXPECT_NE(output.find("  changed tag BNUP: 3 set\n"), std::string::npos) << output;
@@ -179,7 +179,7 @@ TEST_F(ProgramTest, RunWritesTheResultOnlyWhenAskedTo)
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 
     // with -o the result reads back with the tags set, and the input is as it was
-    ASSERT_EQ(program({"run", rig, "--select", "pol:type=BONE", "Set_PTagBoneUp=Z", "-o", out}), cli::kExitOk)
+    ASSERT_EQ(program({"run", rig, "--select", "pol:type=BONE", "Set_PTagBoneUp=Z", "-o", out}), engine::kExitOk)
         << errors;
     EXPECT_NE(output.find("wrote " + out + "\n"), std::string::npos) << output;
     EXPECT_EQ(fileBytes(rig), before);
@@ -250,9 +250,9 @@ TEST_F(ProgramTest, OptionsOfAMapSplitInTwoStayWhereTheyStood)
         std::vector<std::string> args = {"run", input.string()};
         args.insert(args.end(), test.steps.begin(), test.steps.end());
         args.insert(args.end(), {"-o", once.string()});
-        ASSERT_EQ(program(args), cli::kExitOk) << errors;
+        ASSERT_EQ(program(args), engine::kExitOk) << errors;
         EXPECT_EQ(chunkIds(fileBytes(once)), test.ids);
-        ASSERT_EQ(program({"run", once.string(), "-o", twice.string()}), cli::kExitOk) << errors;
+        ASSERT_EQ(program({"run", once.string(), "-o", twice.string()}), engine::kExitOk) << errors;
         EXPECT_TRUE(fileBytes(once) == fileBytes(twice));
     }
 }
@@ -265,10 +265,10 @@ TEST_F(ProgramTest, FailingStepLeavesTheInputIntactEvenWhenItIsTheOutput)
     };
     const Case cases[] = {
         // the first Clear_NORM changes the mesh, the second has no answer
-        {{"--select", "pol:all", "--answer", "Normals", "Clear_NORM", "Clear_NORM"}, cli::kExitNoAnswer},
-        {{"--select", "pol:all", "Clear_SketchCol", "--answer", "#7", "Clear_NORM"}, cli::kExitFileLacks},
-        {{"--select", "pol:all", "--answer", "Normals", "Clear_NORM", "--layer", "2"}, cli::kExitFileLacks},
-        {{"--select", "pol:surf=Nope", "Clear_SketchCol"}, cli::kExitNothingSelected},
+        {{"--select", "pol:all", "--answer", "Normals", "Clear_NORM", "Clear_NORM"}, engine::kExitNoAnswer},
+        {{"--select", "pol:all", "Clear_SketchCol", "--answer", "#7", "Clear_NORM"}, engine::kExitFileLacks},
+        {{"--select", "pol:all", "--answer", "Normals", "Clear_NORM", "--layer", "2"}, engine::kExitFileLacks},
+        {{"--select", "pol:surf=Nope", "Clear_SketchCol"}, engine::kExitNothingSelected},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(testing::PrintToString(test.steps));
@@ -297,21 +297,21 @@ TEST_F(ProgramTest, RunTimeErrorsGoToStandardErrorAndTheReportToStandardOutput)
     };
     const Case cases[] = {
         {{"--select", "pol:0-99", "Clear_SketchCol"},
-         cli::kExitFileLacks,
+         engine::kExitFileLacks,
          "--select pol:0-99: polygon index 99 is past the last one: the foreground layers hold 4 polygons"},
         {{"--layer", "7", "Clear_SketchCol"},
-         cli::kExitFileLacks,
+         engine::kExitFileLacks,
          "--layer 7: the object has no layer 7 (its layers: 1)"},
         {{"--select", "pol:all", "--answer", "#3", "Clear_NORM"},
-         cli::kExitFileLacks,
+         engine::kExitFileLacks,
          "answer entry #3 is past the 1 entry of panel \"Erase NORM\""},
-        {{"--select", "pol:all", "Set_NORM"}, cli::kExitNoAnswer, "panel \"Set NORM\" of Set_NORM needs an answer"},
+        {{"--select", "pol:all", "Set_NORM"}, engine::kExitNoAnswer, "panel \"Set NORM\" of Set_NORM needs an answer"},
         {{"--select", "pol:all", "--answer", "vert_normal", "Clear_NORM"},
-         cli::kExitCommandWarned,
+         engine::kExitCommandWarned,
          "Clear_NORM warned \"Not found\" / \"vert_normal\""},
         // rig.lwo has no colour maps: the picker shows no panel, and its answer is not the next command's
         {{"--answer", "MyColours", "CpyVC_RGBMap", "--select", "pol:all", "--answer", "#1", "Sel_BoneWGHT"},
-         cli::kExitUsage,
+         engine::kExitUsage,
          "--answer MyColours given for CpyVC_RGBMap went unused: it showed no panel",
          "rig.lwo"},
     };
@@ -355,7 +355,7 @@ TEST_F(ProgramTest, KeepGoingWritesDespiteFailedStepsAndTheStatusStillTells)
     std::string tile = sample("tile.lwo"), out = (folder / "kept.lwo").string();
     EXPECT_EQ(program({"run", tile, "--select", "pol:0", "Copy_PTag=7", "--select", "pol:all", "Clear_SketchCol",
                        "FixMirrorEdgeWgt", "--keep-going", "-o", out}),
-              cli::kExitCommandWarned);
+              engine::kExitCommandWarned);
     EXPECT_NE(output.find("Copy_PTag=7: failed, warned \"need 2 or more\" (result 0)\n"), std::string::npos) << output;
     EXPECT_NE(output.find("  changed map WGHT \"Edge Weight\": 16 set\n"), std::string::npos) << output;
     EXPECT_NE(output.find("wrote " + out + "\n"), std::string::npos) << output;
@@ -387,7 +387,7 @@ TEST_F(ProgramTest, OutputIsCheckedBeforeAnyWork)
         // the input does not exist: had it been read first, that would have been the error
         EXPECT_EQ(
             program({"run", tile + ".missing", "--select", "pol:all", "FixMirrorEdgeWgt", "-o", test.output.string()}),
-            cli::kExitFile);
+            engine::kExitFile);
         EXPECT_EQ(output, "");
         EXPECT_EQ(errors.substr(0, 13 + test.output.string().size()), "tessivane: " + test.output.string() + ": ")
             << errors;
@@ -415,12 +415,12 @@ TEST_F(ProgramTest, ReportThatCannotBeWrittenIsAnErrorOfItsOwn)
         int status;
     };
     const Case cases[] = {
-        {{"info", tile}, cli::kExitReportUnwritten},
-        {{"list"}, cli::kExitReportUnwritten},
-        {{"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "-o", out}, cli::kExitReportUnwritten},
-        {{"run", tile, "--select", "pol:all", "--json", "FixMirrorEdgeWgt"}, cli::kExitReportUnwritten},
+        {{"info", tile}, engine::kExitReportUnwritten},
+        {{"list"}, engine::kExitReportUnwritten},
+        {{"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "-o", out}, engine::kExitReportUnwritten},
+        {{"run", tile, "--select", "pol:all", "--json", "FixMirrorEdgeWgt"}, engine::kExitReportUnwritten},
         // a run that failed keeps its own status
-        {{"run", tile, "--select", "pol:0", "Copy_PTag=7"}, cli::kExitCommandWarned},
+        {{"run", tile, "--select", "pol:0", "Copy_PTag=7"}, engine::kExitCommandWarned},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(testing::PrintToString(test.args));
@@ -444,13 +444,13 @@ TEST_F(ProgramTest, InfoAndRunOnTheFilesOfOtherWriters)
         if (entry.path().extension() != ".lwo") continue;
         SCOPED_TRACE(entry.path().string());
         std::string path = entry.path().string();
-        EXPECT_EQ(program({"info", path}), cli::kExitOk) << errors;
+        EXPECT_EQ(program({"info", path}), engine::kExitOk) << errors;
         EXPECT_NE(output.find(" layer"), std::string::npos) << output;
         // without an edge weight map or a colour map chosen some commands warn, and the run goes on
         int status = program({"run", path, "--select", "pol:all", "--select", "pnt:all", "Clear_SketchCol",
                               "Copy_PTag=7", "--answer", "cancel", "Clear_NORM", "FixMirrorEdgeWgt", "--mode", "points",
                               "Copy_VertCol", "-o", out, "--keep-going"});
-        ASSERT_TRUE(status == cli::kExitOk || status == cli::kExitCommandWarned) << output << errors;
+        ASSERT_TRUE(status == engine::kExitOk || status == engine::kExitCommandWarned) << output << errors;
         EXPECT_NE(output.find("wrote " + out), std::string::npos) << output;
         modeller::Scene scene;
         uint32_t object = 0;
@@ -487,7 +487,7 @@ std::string renamedTile(const fs::path &folder)
 TEST_F(ProgramTest, NamesInCodePage932AreShownDecodedAndTypedInEitherEncoding)
 {
     std::string tile = renamedTile(folder), out = (folder / "out.lwo").string();
-    ASSERT_EQ(program({"info", tile}), cli::kExitOk) << errors;
+    ASSERT_EQ(program({"info", tile}), engine::kExitOk) << errors;
     for (const char *line : {"  SURF: 2 values (\"石xyz\" 2, \"Moss\" 2)\n",
                              "  NORM \"法線abc\": dimension 3, 0 point values, 16 polygon values\n",
                              "  RGB \"\\e[2Jx\": dimension 3, 9 point values, 0 polygon values\n"})
@@ -496,7 +496,7 @@ TEST_F(ProgramTest, NamesInCodePage932AreShownDecodedAndTypedInEitherEncoding)
 
     // a selector and an answer typed in UTF-8 name the texts; the file keeps their bytes
     ASSERT_EQ(program({"run", tile, "--select", "pol:surf=石xyz", "--answer", "法線abc", "Clear_NORM", "-o", out}),
-              cli::kExitOk)
+              engine::kExitOk)
         << errors;
     EXPECT_NE(output.find("  info: \"Eliminated\" / \"法線abc\"\n"), std::string::npos) << output;
     EXPECT_NE(output.find("  changed map NORM \"法線abc\": 8 removed\n"), std::string::npos) << output;
@@ -507,7 +507,7 @@ TEST_F(ProgramTest, NamesInCodePage932AreShownDecodedAndTypedInEitherEncoding)
     EXPECT_EQ(written.find("法線"), std::string::npos);
 
     // a new name is written in the code page of the names beside it
-    ASSERT_EQ(program({"run", tile, "--select", "pol:all", "--answer", "新法線", "Set_NORM", "-o", out}), cli::kExitOk)
+    ASSERT_EQ(program({"run", tile, "--select", "pol:all", "--answer", "新法線", "Set_NORM", "-o", out}), engine::kExitOk)
         << errors;
     EXPECT_NE(output.find("  changed map NORM \"新法線\": created, 16 set\n"), std::string::npos) << output;
     EXPECT_NE(fileBytes(out).find(std::string("\x90\x56\x96\x40\x90\xFC\0", 7)), std::string::npos);
@@ -515,7 +515,7 @@ TEST_F(ProgramTest, NamesInCodePage932AreShownDecodedAndTypedInEitherEncoding)
     // and typed in code page 932 beside names in UTF-8, it is written in UTF-8
     ASSERT_EQ(program({"run", sample("tile.lwo"), "--select", "pol:all", "--answer", "\x90\x56\x96\x40\x90\xFC",
                        "Set_NORM", "-o", out}),
-              cli::kExitOk)
+              engine::kExitOk)
         << errors;
     EXPECT_NE(output.find("  changed map NORM \"新法線\": created, 16 set\n"), std::string::npos) << output;
     EXPECT_NE(fileBytes(out).find("新法線"), std::string::npos);
@@ -528,7 +528,7 @@ TEST_F(ProgramTest, PanelsAtTheTerminalShowNamesEscapedAndTakeThemInUtf8)
     std::ostringstream out, err;
     cli::ProgramIo io{out, err, typed, true, support::modulePath()};
     io.programPath = TESSIVANE_PROGRAM;
-    ASSERT_EQ(cli::runProgram({"run", tile, "CpyVC_RGBMap", "--select", "pol:all", "Clear_NORM"}, io), cli::kExitOk)
+    ASSERT_EQ(cli::runProgram({"run", tile, "CpyVC_RGBMap", "--select", "pol:all", "Clear_NORM"}, io), engine::kExitOk)
         << err.str();
     EXPECT_NE(err.str().find("    1  \\e[2Jx"), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("  field \"vmap\": \"法線abc\""), std::string::npos) << err.str();
@@ -538,7 +538,7 @@ TEST_F(ProgramTest, PanelsAtTheTerminalShowNamesEscapedAndTakeThemInUtf8)
 
 TEST_F(ProgramTest, InfoListsPolygonsAndPointsToSelect)
 {
-    ASSERT_EQ(program({"info", kExamples + "/rig.lwo", "--polygons", "--points"}), cli::kExitOk) << errors;
+    ASSERT_EQ(program({"info", kExamples + "/rig.lwo", "--polygons", "--points"}), engine::kExitOk) << errors;
     for (const char *line :
          {"polygons:\n", "  layer 1 pol:2 BONE, 2 corners (pnt:2 3), BNWT \"Hand\", PART \"Hand\", SURF \"Bone\"\n",
           "  layer 2 pol:0 FACE, 4 corners (pnt:0 1 5 4), PART \"Upper\", SURF \"Skin\", COLR \"DkBlu\"\n",
@@ -547,7 +547,7 @@ TEST_F(ProgramTest, InfoListsPolygonsAndPointsToSelect)
         EXPECT_NE(output.find(line), std::string::npos) << line << output;
     // the index shown is the one pol:N takes with that layer in the foreground
     ASSERT_EQ(program({"run", kExamples + "/rig.lwo", "--layer", "2", "--select", "pol:0,4", "Clear_SketchCol"}),
-              cli::kExitOk);
+              engine::kExitOk);
     EXPECT_NE(output.find("changed tag COLR: 2 removed"), std::string::npos) << output;
 }
 
@@ -563,7 +563,7 @@ TEST_F(ProgramTest, StandardInputAndOutputStandForFiles)
     io.inFile = ::open((kExamples + "/tile.lwo").c_str(), O_RDONLY);
 #endif
     ASSERT_GE(io.inFile, 0);
-    ASSERT_EQ(cli::runProgram({"run", "-", "--select", "pol:all", "FixMirrorEdgeWgt", "-o", "-"}, io), cli::kExitOk)
+    ASSERT_EQ(cli::runProgram({"run", "-", "--select", "pol:all", "FixMirrorEdgeWgt", "-o", "-"}, io), engine::kExitOk)
         << err.str();
     // the object goes to standard output, the report to standard error
     EXPECT_NE(err.str().find("FixMirrorEdgeWgt: result 0"), std::string::npos) << err.str();
@@ -590,21 +590,21 @@ TEST_F(ProgramTest, ArgumentsInMessagesAreShownEscaped)
     const std::string tile = sample("tile.lwo"), at = folder.string() + "/";
     const std::string rlo = "\xE2\x80\xAE";  // U+202E, the right-to-left override
     const Case cases[] = {
-        {{"run", at + "nothere\x1B[2J.lwo"}, cli::kExitFile, at + "nothere\\e[2J.lwo: cannot open the file"},
-        {{"info", at + "nothere" + rlo + "gnp.lwo"}, cli::kExitFile, at + "nothere\\u{202E}gnp.lwo: cannot open"},
-        {{"view", at + "nothere\x1B.lwo", "-o", at + "page.html"}, cli::kExitFile, "nothere\\e.lwo"},
-        {{"run", tile, "--sel\x1B[2J"}, cli::kExitUsage, "unknown option --sel\\e[2J"},
-        {{"run", tile, "Clear_\x07"}, cli::kExitUsage, "no command Clear_\\x07"},
-        {{"run", tile, "FixMirrorEdgeWgt", "-o", at + "no\x1B/x.lwo"}, cli::kExitFile, "no\\e/x.lwo"},
+        {{"run", at + "nothere\x1B[2J.lwo"}, engine::kExitFile, at + "nothere\\e[2J.lwo: cannot open the file"},
+        {{"info", at + "nothere" + rlo + "gnp.lwo"}, engine::kExitFile, at + "nothere\\u{202E}gnp.lwo: cannot open"},
+        {{"view", at + "nothere\x1B.lwo", "-o", at + "page.html"}, engine::kExitFile, "nothere\\e.lwo"},
+        {{"run", tile, "--sel\x1B[2J"}, engine::kExitUsage, "unknown option --sel\\e[2J"},
+        {{"run", tile, "Clear_\x07"}, engine::kExitUsage, "no command Clear_\\x07"},
+        {{"run", tile, "FixMirrorEdgeWgt", "-o", at + "no\x1B/x.lwo"}, engine::kExitFile, "no\\e/x.lwo"},
 #ifndef _WIN32  // names of files written: Windows holds no control characters in them
         {{"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "-o", at + "out\x1B.lwo"},
-         cli::kExitOk,
+         engine::kExitOk,
          "wrote " + at + "out\\e.lwo\n"},
         {{"run", tile, at + "b" + rlo + ".lwo", "--select", "pol:all", "FixMirrorEdgeWgt"},
-         cli::kExitFile,
+         engine::kExitFile,
          "== " + at + "b\\u{202E}.lwo\n"},
         {{"run", tile, "--select", "pol:0", "Copy_PTag=7", "--keep-going", "-o", at + "kept" + rlo + ".lwo"},
-         cli::kExitCommandWarned,
+         engine::kExitCommandWarned,
          at + "kept\\u{202E}.lwo was written all the same"},
 #endif
     };
@@ -626,14 +626,14 @@ TEST_F(ProgramTest, DoubleDashMakesEveryLaterArgumentAFile)
     fs::copy_file(kExamples + "/tile.lwo", folder / "--select");
     const fs::path before = fs::current_path();
     fs::current_path(folder);
-    EXPECT_EQ(program({"info", "--", "--select"}), cli::kExitOk) << errors;
+    EXPECT_EQ(program({"info", "--", "--select"}), engine::kExitOk) << errors;
     EXPECT_EQ(output.find("--select: 1 layer"), 0u) << output;
-    EXPECT_EQ(program({"run", "tile.lwo", "--select", "pol:all", "FixMirrorEdgeWgt", "--", "--select"}), cli::kExitOk)
+    EXPECT_EQ(program({"run", "tile.lwo", "--select", "pol:all", "FixMirrorEdgeWgt", "--", "--select"}), engine::kExitOk)
         << errors;
     size_t second = output.find("== --select");
     ASSERT_NE(second, std::string::npos) << output;
     EXPECT_NE(output.find("changed map WGHT \"Edge Weight\": 16 set", second), std::string::npos) << output;
-    EXPECT_EQ(program({"view", "-o", "page.html", "--", "--select"}), cli::kExitOk) << errors;
+    EXPECT_EQ(program({"view", "-o", "page.html", "--", "--select"}), engine::kExitOk) << errors;
     EXPECT_TRUE(fs::exists(folder / "page.html"));
     fs::current_path(before);
 }
@@ -653,7 +653,7 @@ TEST_F(ProgramTest, ManyFilesRunEachInItsOwnProcess)
         EXPECT_EQ(
             program({"run", tile, broken, rig, "--answer", "Paint", "CpyVC_RGBMap", "--mode", "points", "--select",
                      "pnt:all", "Copy_VertCol", "--out-dir", out, "--base", folder.string(), "-j", jobs}),
-            cli::kExitFile);
+            engine::kExitFile);
         size_t first = output.find("== " + tile), second = output.find("== " + broken),
                third = output.find("== " + rig);
         ASSERT_LT(first, second) << output;
@@ -667,7 +667,7 @@ TEST_F(ProgramTest, ManyFilesRunEachInItsOwnProcess)
     }
 
     // info of many files, in order
-    ASSERT_EQ(program({"info", tile, rig}), cli::kExitOk) << errors;
+    ASSERT_EQ(program({"info", tile, rig}), engine::kExitOk) << errors;
     EXPECT_LT(output.find(tile + ": 1 layer"), output.find(rig + ": 2 layers")) << output;
 
     // what would write files over each other, or read one standard input twice, is refused
@@ -677,7 +677,7 @@ TEST_F(ProgramTest, ManyFilesRunEachInItsOwnProcess)
                                                 {"run", tile, rig, "--view", (folder / "page.html").string()}};
     for (const std::vector<std::string> &args : refused) {
         SCOPED_TRACE(testing::PrintToString(args));
-        EXPECT_EQ(program(args), cli::kExitUsage);
+        EXPECT_EQ(program(args), engine::kExitUsage);
     }
 }
 
@@ -694,7 +694,7 @@ TEST_F(ProgramTest, OutputsThatDifferOnlyInCaseAreRefusedBeforeAnyIsWritten)
     std::string out = (folder / "out").string();
     EXPECT_EQ(program({"run", (folder / "A" / "Rig.lwo").string(), (folder / "a" / "rig.lwo").string(), "--select",
                        "pol:all", "Clear_SketchCol", "--out-dir", out, "--base", folder.string()}),
-              cli::kExitUsage);
+              engine::kExitUsage);
     EXPECT_NE(errors.find("two inputs would both be written to " + (folder / "out" / "A" / "Rig.lwo").string() + " and " +
                           (folder / "out" / "a" / "rig.lwo").string()),
               std::string::npos)

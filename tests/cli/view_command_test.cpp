@@ -7,8 +7,8 @@
 #include <random>
 #include <sstream>
 
-#include "cli/exit_status.h"
 #include "cli/program.h"
+#include "engine/exit_status.h"
 #include "support/program_run.h"
 #include "support/sparse_file.h"
 #include "support/test_files.h"
@@ -61,7 +61,7 @@ TEST_F(ViewCommandTest, ArgumentsItDoesNotTakeAreUsageErrors)
     const std::string before = fileBytes(copy);
     for (const std::vector<std::string> &args : cases) {
         SCOPED_TRACE(testing::PrintToString(args));
-        EXPECT_EQ(program(args), cli::kExitUsage);
+        EXPECT_EQ(program(args), engine::kExitUsage);
         EXPECT_NE(errors.find("tessivane: "), std::string::npos) << errors;
         EXPECT_EQ(filesInFolder(), 1u);
         EXPECT_EQ(fileBytes(copy), before);
@@ -70,7 +70,7 @@ TEST_F(ViewCommandTest, ArgumentsItDoesNotTakeAreUsageErrors)
 
 TEST_F(ViewCommandTest, WritesOnePageOfTheObject)
 {
-    ASSERT_EQ(program({"view", tile, "-o", page}), cli::kExitOk) << errors;
+    ASSERT_EQ(program({"view", tile, "-o", page}), engine::kExitOk) << errors;
     const std::string text = fileBytes(page);
     EXPECT_EQ(text.rfind("<!DOCTYPE html>", 0), 0u);
     EXPECT_NE(text.find("\"counts\":{\"layers\":1,\"points\":9,\"polygons\":4,\"corners\":16}"), std::string::npos);
@@ -84,12 +84,12 @@ TEST_F(ViewCommandTest, PageOfMinusGoesToStandardOutput)
 {
     const fs::path before = fs::current_path();
     fs::current_path(folder);
-    ASSERT_EQ(program({"view", tile, "-o", "-"}), cli::kExitOk) << errors;
+    ASSERT_EQ(program({"view", tile, "-o", "-"}), engine::kExitOk) << errors;
     EXPECT_EQ(output.rfind("<!DOCTYPE html>", 0), 0u);
     EXPECT_NE(output.find("\"counts\":{\"layers\":1,\"points\":9,\"polygons\":4,\"corners\":16}"), std::string::npos);
     EXPECT_EQ(errors, "");
 
-    ASSERT_EQ(program({"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "--view", "-"}), cli::kExitOk) << errors;
+    ASSERT_EQ(program({"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "--view", "-"}), engine::kExitOk) << errors;
     EXPECT_EQ(output.rfind("<!DOCTYPE html>", 0), 0u);
     EXPECT_NE(output.find("\"steps\":[{\"step\":\"FixMirrorEdgeWgt\""), std::string::npos);
     EXPECT_EQ(output.find("wrote page"), std::string::npos);
@@ -120,8 +120,8 @@ TEST_F(ViewCommandTest, APageCostsInProportionToItsFile)
         std::vector<std::string> tinyArgs = args;
         std::replace(tinyArgs.begin(), tinyArgs.end(), sparse, tiny);
         std::replace(tinyArgs.begin(), tinyArgs.end(), page, tinyPage);
-        ASSERT_EQ(program(tinyArgs), cli::kExitOk) << errors;
-        ASSERT_EQ(program(args), cli::kExitOk) << errors;
+        ASSERT_EQ(program(tinyArgs), engine::kExitOk) << errors;
+        ASSERT_EQ(program(args), engine::kExitOk) << errors;
         // the page's own text and three.js, then a small multiple of the file for its arrays and names
         const uintmax_t grown = fs::file_size(page) - fs::file_size(tinyPage);
         EXPECT_LT(grown, 16 * fs::file_size(sparse)) << grown << " bytes more for a file of " << fs::file_size(sparse);
@@ -130,10 +130,10 @@ TEST_F(ViewCommandTest, APageCostsInProportionToItsFile)
 
 TEST_F(ViewCommandTest, WhatCannotBeReadOrWrittenIsAFileErrorThatLeavesNoPage)
 {
-    EXPECT_EQ(program({"view", (folder / "missing.lwo").string(), "-o", page}), cli::kExitFile);
+    EXPECT_EQ(program({"view", (folder / "missing.lwo").string(), "-o", page}), engine::kExitFile);
     EXPECT_NE(errors.find("missing.lwo"), std::string::npos) << errors;
     const std::string unwritable = (folder / "no-such-folder" / "page.html").string();
-    EXPECT_EQ(program({"view", tile, "-o", unwritable}), cli::kExitFile);
+    EXPECT_EQ(program({"view", tile, "-o", unwritable}), engine::kExitFile);
     EXPECT_NE(errors.find(unwritable), std::string::npos) << errors;
     EXPECT_EQ(filesInFolder(), 1u);
 }
@@ -147,7 +147,7 @@ TEST_F(ViewCommandTest, ABatchIndexesItsPages)
     fs::copy_file(tile, marked);
     fs::create_directories(pages);
     ASSERT_EQ(program({"run", tile, marked, "--select", "pol:all", "FixMirrorEdgeWgt", "--view-dir", pages}),
-              cli::kExitOk)
+              engine::kExitOk)
         << errors;
     EXPECT_TRUE(fs::exists(folder / "pages" / "R&D.lwo.html"));
     EXPECT_TRUE(fs::exists(folder / "pages" / "tile.lwo.html"));
@@ -162,14 +162,14 @@ TEST_F(ViewCommandTest, ABatchIndexesItsPages)
 
     const std::string missing = (folder / "no-such-folder").string();
     EXPECT_EQ(program({"run", tile, marked, "--select", "pol:all", "FixMirrorEdgeWgt", "--view-dir", missing}),
-              cli::kExitFile);
+              engine::kExitFile);
     EXPECT_NE(errors.find(missing + "/index.html"), std::string::npos) << errors;
     EXPECT_FALSE(fs::exists(missing));
 }
 
 TEST_F(ViewCommandTest, RunWritesItsPageOnlyWhenEveryStepWentThrough)
 {
-    ASSERT_EQ(program({"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "--view", page}), cli::kExitOk)
+    ASSERT_EQ(program({"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "--view", page}), engine::kExitOk)
         << errors;
     EXPECT_NE(output.find("changed map WGHT \"Edge Weight\": 16 set\n"), std::string::npos) << output;
     EXPECT_NE(output.find("wrote page " + page + "\n"), std::string::npos) << output;
@@ -180,13 +180,13 @@ TEST_F(ViewCommandTest, RunWritesItsPageOnlyWhenEveryStepWentThrough)
     fs::remove(page);
 
     // a panel without an answer stops the run: no page; beside JSON the report stays the only output
-    EXPECT_EQ(program({"run", tile, "--select", "pol:all", "Set_NORM", "--json", "--view", page}), cli::kExitNoAnswer);
+    EXPECT_EQ(program({"run", tile, "--select", "pol:all", "Set_NORM", "--json", "--view", page}), engine::kExitNoAnswer);
     EXPECT_EQ(output.front(), '{');
     EXPECT_EQ(output.find("wrote page"), std::string::npos) << output;
     EXPECT_EQ(filesInFolder(), 1u);
 
     const std::string unwritable = (folder / "no-such-folder" / "page.html").string();
-    EXPECT_EQ(program({"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "--view", unwritable}), cli::kExitFile);
+    EXPECT_EQ(program({"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "--view", unwritable}), engine::kExitFile);
     EXPECT_NE(errors.find(unwritable), std::string::npos) << errors;
     EXPECT_EQ(output.find("wrote page"), std::string::npos) << output;
     EXPECT_NE(output.find("nothing written"), std::string::npos) << output;

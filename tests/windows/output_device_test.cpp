@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "cli/exit_status.h"
 #include "cli/program.h"
+#include "engine/exit_status.h"
 #include "support/module_test.h"
 
 namespace {
@@ -20,7 +20,7 @@ TEST(OutputDevice, RunWritesToNul)
         cli::ProgramIo io{out, err, in, false, support::modulePath()};
         std::string tile = std::string(TESSIVANE_EXAMPLES_DIR) + "/tile.lwo";
         EXPECT_EQ(cli::runProgram({"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "-o", device}, io),
-                  cli::kExitOk)
+                  engine::kExitOk)
             << out.str() << err.str();
         EXPECT_NE(out.str().find(std::string("wrote ") + device + "\n"), std::string::npos) << out.str();
     }

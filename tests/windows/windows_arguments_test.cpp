@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "cli/display_text.h"
 #include "cli/windows_arguments.h"
+#include "engine/display_text.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ TEST(WindowsArguments, Utf8WhateverTheSystemCodePageHolds)
         {L"\u30ad\u30e3\u30e9\u301c\u6539", "\xE3\x82\xAD\xE3\x83\xA3\xE3\x83\xA9\xE3\x80\x9C\xE6\x94\xB9"},  // U+301C
     };
     for (const Case &test : cases) {
-        SCOPED_TRACE(cli::hexBytes(test.argument));
+        SCOPED_TRACE(engine::hexBytes(test.argument));
         std::vector<std::string> args = cli::argumentsOf(L"tessivane.exe info \"" + test.given + L"\" -j 2");
         ASSERT_EQ(args.size(), 4u);
         EXPECT_EQ(args[0], "info");
@@ -32,9 +32,9 @@ TEST(WindowsArguments, Utf8WhateverTheSystemCodePageHolds)
     }
     // a name typed so names the code page 932 text of a file, and the UTF-8 text of another
     std::string typed = cli::argumentsOf(L"tessivane.exe \u6cd5\u7dda").front();
-    EXPECT_TRUE(cli::namesText(typed, "\x96\x40\x90\xFC"));
-    EXPECT_TRUE(cli::namesText(typed, "\xE6\xB3\x95\xE7\xB7\x9A"));
-    EXPECT_FALSE(cli::namesText(typed, "\x96\x40"));
+    EXPECT_TRUE(engine::namesText(typed, "\x96\x40\x90\xFC"));
+    EXPECT_TRUE(engine::namesText(typed, "\xE6\xB3\x95\xE7\xB7\x9A"));
+    EXPECT_FALSE(engine::namesText(typed, "\x96\x40"));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cli/child_process.h"
-#include "cli/exit_status.h"
+#include "engine/exit_status.h"
 #include "modeller/files/file_system.h"
 #include "modeller/io/output_file.h"
 #include "support/program_run.h"
@@ -78,10 +78,10 @@ TEST_F(WindowsFilesTest, PathsOutsideTheSystemCodePageAreReadAndWritten)
         copyOf("rig.lwo", input);
         fs::path out = input.parent_path() / (input.stem().wstring() + L"-up.lwo");
         ASSERT_EQ(program({"run", text(input), "--select", "pol:type=BONE", "Set_PTagBoneUp=Z", "-o", text(out)}),
-                  cli::kExitOk)
+                  engine::kExitOk)
             << errors;
         EXPECT_NE(output.find("wrote " + text(out) + "\n"), std::string::npos) << output;
-        ASSERT_EQ(program({"info", text(out)}), cli::kExitOk) << errors;
+        ASSERT_EQ(program({"info", text(out)}), engine::kExitOk) << errors;
         EXPECT_EQ(output.rfind(text(out) + ": 2 layers", 0), 0u) << output;
         fs::remove(out);
         EXPECT_THAT(namesIn(input.parent_path()), testing::Not(testing::Contains(testing::StartsWith(".tsv-"))));
@@ -100,7 +100,7 @@ TEST_F(WindowsFilesTest, TheBuiltProgramTakesUtf16ArgumentsAndWritesUtf8)
     fs::path input = copyOf("rig.lwo", folder / L"\ud55c\uae00" / L"\u30b0\u30ea\u30c3\u30c9.lwo");  // 한글/グリッド.lwo
     cli::ChildProcess child(text(install / "tessivane.exe"), {"info", text(input)});
     cli::ChildOutput result = child.wait();
-    EXPECT_EQ(result.status, cli::kExitOk) << result.err;
+    EXPECT_EQ(result.status, engine::kExitOk) << result.err;
     std::string out = outputOf(child);
     EXPECT_EQ(out.rfind(text(input) + ": 2 layers, 20 points, 15 polygons\n", 0), 0u) << out;
     EXPECT_EQ(out.find('\r'), std::string::npos);
@@ -108,7 +108,7 @@ TEST_F(WindowsFilesTest, TheBuiltProgramTakesUtf16ArgumentsAndWritesUtf8)
     // a failure's message on standard error ends its lines with LF too
     cli::ChildProcess failing(text(install / "tessivane.exe"), {"info", text(folder / L"\u306a\u3044.lwo")});
     result = failing.wait();
-    EXPECT_EQ(result.status, cli::kExitFile);
+    EXPECT_EQ(result.status, engine::kExitFile);
     EXPECT_EQ(result.err.rfind("tessivane: " + text(folder / L"\u306a\u3044.lwo") + ": cannot open the file: ", 0), 0u)
         << result.err;
     EXPECT_EQ(result.err.find('\r'), std::string::npos);
@@ -116,7 +116,7 @@ TEST_F(WindowsFilesTest, TheBuiltProgramTakesUtf16ArgumentsAndWritesUtf8)
     // the module's path as the program found it, in UTF-8 and with one separator
     cli::ChildProcess version(text(install / "tessivane.exe"), {"version"});
     result = version.wait();
-    EXPECT_EQ(result.status, cli::kExitOk) << result.err;
+    EXPECT_EQ(result.status, engine::kExitOk) << result.err;
     out = outputOf(version);
     EXPECT_NE(out.find("module " + text(install / "Tessivane.p") + " file version 0.1.5.0\n"), std::string::npos) << out;
 }
@@ -134,7 +134,7 @@ TEST_F(WindowsFilesTest, BatchOutputsKeepNamesWhoseCodePageBytesHoldABackslash)
     fs::create_directories(folder / "out");
     args.insert(args.end(),
                 {"--select", "pol:all", "Clear_SketchCol", "--out-dir", text(folder / "out"), "--base", text(folder / "in")});
-    ASSERT_EQ(program(args), cli::kExitOk) << errors << output;
+    ASSERT_EQ(program(args), engine::kExitOk) << errors << output;
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(namesIn(folder / "out"), expected);
 }
@@ -195,7 +195,7 @@ TEST_F(WindowsFilesTest, AReplaceThatCannotBeDoneSaysWhy)
     {
         HANDLE held = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
-        EXPECT_EQ(program({"run", tile, "--select", "pol:all", "Clear_SketchCol", "-o", text(target)}), cli::kExitFile);
+        EXPECT_EQ(program({"run", tile, "--select", "pol:all", "Clear_SketchCol", "-o", text(target)}), engine::kExitFile);
         CloseHandle(held);
     }
     EXPECT_EQ(errors, "tessivane: " + text(target) + ": cannot replace it: " + sharing + "\n");
@@ -248,7 +248,7 @@ TEST_F(WindowsFilesTest, AConsoleThatIsNotThereIsRefusedBeforeTheWork)
     GetExitCodeProcess(process.hProcess, &status);
     for (HANDLE handle : {process.hProcess, process.hThread, out, err})
         CloseHandle(handle);
-    EXPECT_EQ(status, static_cast<DWORD>(cli::kExitFile));
+    EXPECT_EQ(status, static_cast<DWORD>(engine::kExitFile));
     std::string told = support::fileBytes(errPath);
     EXPECT_EQ(told.rfind("tessivane: CON: cannot write to it: ", 0), 0u) << told;
     EXPECT_GT(told.size(), std::string("tessivane: CON: cannot write to it: \n").size()) << "no reason given";
@@ -262,7 +262,7 @@ TEST_F(WindowsFilesTest, AReadOnlyTargetIsRefused)
     fs::path target = folder / "kept.lwo";
     std::ofstream(target) << "previous";
     ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(program({"run", tile, "--select", "pol:all", "Clear_SketchCol", "-o", text(target)}), cli::kExitFile);
+    EXPECT_EQ(program({"run", tile, "--select", "pol:all", "Clear_SketchCol", "-o", text(target)}), engine::kExitFile);
     EXPECT_EQ(errors, "tessivane: " + text(target) + ": cannot replace it: the file is read-only\n");
     EXPECT_EQ(support::fileBytes(target), "previous");
     EXPECT_NE(GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
@@ -283,10 +283,10 @@ TEST_F(WindowsFilesTest, LongPathsAreReadAndWritten)
     ASSERT_TRUE(CopyFileW((fs::path(kExamples) / "tile.lwo").c_str(), (prefixed + L"\\tile.lwo").c_str(), TRUE));
     std::string input = text(deep / "tile.lwo"), out = text(deep / "out.lwo");
     for (int run = 0; run < 2; ++run) {  // made, then replaced
-        ASSERT_EQ(program({"run", input, "--select", "pol:all", "Clear_SketchCol", "-o", out}), cli::kExitOk) << errors;
+        ASSERT_EQ(program({"run", input, "--select", "pol:all", "Clear_SketchCol", "-o", out}), engine::kExitOk) << errors;
         EXPECT_NE(output.find("wrote " + out + "\n"), std::string::npos) << output;
     }
-    ASSERT_EQ(program({"info", out}), cli::kExitOk) << errors;
+    ASSERT_EQ(program({"info", out}), engine::kExitOk) << errors;
     EXPECT_EQ(namesIn(prefixed), (std::vector<std::string>{"out.lwo", "tile.lwo"}));
     // taken down by hand, as the test's own clean-up takes no \\?\ paths
     for (const wchar_t *name : {L"\\out.lwo", L"\\tile.lwo"})

@@ -28,10 +28,10 @@
 #include <vector>
 
 #include "bench/grid.h"
-#include "cli/exit_status.h"
-#include "cli/object_file.h"
-#include "modeller/lwo2/lwo2.h"
+#include "engine/exit_status.h"
+#include "engine/object_file.h"
 #include "modeller/io/output_file.h"
+#include "modeller/lwo2/lwo2.h"
 #include "support/test_files.h"
 
 namespace {
@@ -214,7 +214,7 @@ protected:
         auto host = bench::gridHost(500, true);
         std::string grid = (work / "grid.lwo").string();
         std::string error;
-        EXPECT_TRUE(cli::writeObjectFile(host->scene, 0, grid, error)) << error;
+        EXPECT_TRUE(engine::writeObjectFile(host->scene, 0, grid, error)) << error;
         bytes = fileBytes(grid);
         EXPECT_GT(bytes.size(), 6u << 20);
         return grid;
@@ -249,8 +249,8 @@ TEST_F(OutputFileTest, DevicesAreWrittenToAndStay)
         const char *shown;
     };
     const Case cases[] = {
-        {"null", makedev(1, 3), cli::kExitOk, "wrote "},
-        {"full", makedev(1, 7), cli::kExitFile, "cannot write it: No space left on device"},
+        {"null", makedev(1, 3), engine::kExitOk, "wrote "},
+        {"full", makedev(1, 7), engine::kExitFile, "cannot write it: No space left on device"},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
@@ -280,11 +280,11 @@ TEST_F(OutputFileTest, PipeIsWrittenToItsReaderAndAReaderGoneIsAWriteError)
         const char *shown;
     };
     const Case cases[] = {
-        {"FIFO", Reach::Fifo, false, cli::kExitOk, "wrote "},
-        {"symlink to the FIFO", Reach::LinkToFifo, false, cli::kExitOk, "wrote "},
-        {"pipe as /dev/fd/3", Reach::InheritedPipe, false, cli::kExitOk, "wrote /dev/fd/3\n"},
-        {"FIFO whose reader leaves", Reach::Fifo, true, cli::kExitFile, "cannot write it: Broken pipe"},
-        {"pipe whose reader leaves", Reach::InheritedPipe, true, cli::kExitFile, "cannot write it: Broken pipe"},
+        {"FIFO", Reach::Fifo, false, engine::kExitOk, "wrote "},
+        {"symlink to the FIFO", Reach::LinkToFifo, false, engine::kExitOk, "wrote "},
+        {"pipe as /dev/fd/3", Reach::InheritedPipe, false, engine::kExitOk, "wrote /dev/fd/3\n"},
+        {"FIFO whose reader leaves", Reach::Fifo, true, engine::kExitFile, "cannot write it: Broken pipe"},
+        {"pipe whose reader leaves", Reach::InheritedPipe, true, engine::kExitFile, "cannot write it: Broken pipe"},
     };
     std::string expected = expectedBytes();
     ASSERT_LT(expected.size(), 4096u);  // the tile fits the pipe's buffer, so the reader can wait for the end
@@ -501,7 +501,7 @@ TEST_F(OutputFileTest, FailureSaysTheSystemsReasonAndLeavesEverythingAsItWas)
         std::set<std::string> tree = workTree();
 
         int status = run(input, out, Launch{test.asNobody, false});
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == cli::kExitFile) << status << "\n" << report;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == engine::kExitFile) << status << "\n" << report;
         EXPECT_NE(report.find("tessivane: " + out + ": " + test.reason + "\n"), std::string::npos) << report;
         EXPECT_EQ(workTree(), tree);
         EXPECT_TRUE(sameBytes(fileBytes(input), inputBytes));
@@ -540,7 +540,7 @@ TEST_F(OutputFileTest, SignalDuringTheWriteLeavesTheOutputAsItWasAndEndsTheProgr
                                       << fileBytes(root / "report.txt");
         EXPECT_NE(written, grid);
         if (test.ignoredAtStart)
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == cli::kExitOk) << status;
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == engine::kExitOk) << status;
         else
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == test.signal) << status;
         EXPECT_EQ(workTree(), tree);
@@ -563,10 +563,10 @@ TEST_F(OutputFileTest, LargeOutputComesOutWholeOrFailsWithTheSystemsReason)
         const char *reason;  // the failure shown, if any
     };
     const Case cases[] = {
-        {"new file", Out::NewFile, cli::kExitOk, nullptr},
-        {"file over the size limit", Out::FileOverLimit, cli::kExitFile, "cannot write it: File too large"},
-        {"pipe read to its end", Out::Pipe, cli::kExitOk, nullptr},
-        {"pipe whose reader leaves midway", Out::PipeReaderLeaves, cli::kExitFile, "cannot write it: Broken pipe"},
+        {"new file", Out::NewFile, engine::kExitOk, nullptr},
+        {"file over the size limit", Out::FileOverLimit, engine::kExitFile, "cannot write it: File too large"},
+        {"pipe read to its end", Out::Pipe, engine::kExitOk, nullptr},
+        {"pipe whose reader leaves midway", Out::PipeReaderLeaves, engine::kExitFile, "cannot write it: Broken pipe"},
     };
     constexpr size_t kReadBeforeLeaving = 3u << 20;  // past the first pieces, far from the end
     std::string expected;

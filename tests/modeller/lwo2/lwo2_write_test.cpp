@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/object_file.h"
+#include "engine/object_file.h"
 #include "modeller/lwo2/lwo2.h"
 #include "modeller/lwo2/lwo2_chunks.h"
 #include "modeller/lwo2/lwo2_layout.h"
@@ -655,7 +655,7 @@ TEST(Lwo2Write, WrittenFilesImportElsewhereWithTheSameCounts)
             std::string original = std::string(kSamples) + "/" + name;
             ASSERT_TRUE(readLwo2File(scene, original, object, error)) << error.message();
             std::string copy = (folder / name).string(), notWritten;
-            ASSERT_TRUE(cli::writeObjectFile(scene, object, copy, notWritten)) << notWritten;
+            ASSERT_TRUE(engine::writeObjectFile(scene, object, copy, notWritten)) << notWritten;
             pairs.emplace_back(original, copy);
         }
 
@@ -674,7 +674,7 @@ TEST(Lwo2Write, WrittenFilesImportElsewhereWithTheSameCounts)
     }
     faces.setTagText(PolygonIndex{0}, SURF, "Default");
     std::string ours = (folder / "faces.lwo").string(), notWritten;
-    ASSERT_TRUE(cli::writeObjectFile(faces, object, ours, notWritten)) << notWritten;
+    ASSERT_TRUE(engine::writeObjectFile(faces, object, ours, notWritten)) << notWritten;
 
     for (auto &[original, copy] : pairs) {
         SCOPED_TRACE(copy);
@@ -823,13 +823,13 @@ TEST_F(Lwo2WriteFile, OverwritesItsOwnInputCompletely)
 {
     RichScene rich;
     std::string path = (folder / "object.lwo").string(), notWritten;
-    ASSERT_TRUE(cli::writeObjectFile(rich.scene, rich.object, path, notWritten)) << notWritten;
+    ASSERT_TRUE(engine::writeObjectFile(rich.scene, rich.object, path, notWritten)) << notWritten;
     Scene scene;
     uint32_t object;
     Lwo2Error error;
     ASSERT_TRUE(readLwo2File(scene, path, object, error)) << error.message();
     scene.setTagText(scene.object(object).layers[0].polygons[0], COLR, "Red");
-    ASSERT_TRUE(cli::writeObjectFile(scene, object, path, notWritten)) << notWritten;
+    ASSERT_TRUE(engine::writeObjectFile(scene, object, path, notWritten)) << notWritten;
 
     EXPECT_EQ(folderFiles(), std::vector<std::string>{"object.lwo"});
     Scene again;
@@ -847,7 +847,7 @@ TEST_F(Lwo2WriteFile, FailureLeavesTheTargetAsItWas)
     scene.addLayer(object, 0x10000);
     // what LWO2 cannot hold is the writer's to tell, named by the file
     std::string error;
-    EXPECT_FALSE(cli::writeObjectFile(scene, object, path, error));
+    EXPECT_FALSE(engine::writeObjectFile(scene, object, path, error));
     EXPECT_EQ(error, path + ": layer number 65536 does not fit LWO2");
     EXPECT_EQ(folderFiles(), std::vector<std::string>{"kept.lwo"});
     std::vector<uint8_t> contents = fileBytes(path);
@@ -856,7 +856,7 @@ TEST_F(Lwo2WriteFile, FailureLeavesTheTargetAsItWas)
     std::string missing = (folder / "no" / "such.lwo").string();
     scene.object(object).layers[0].number = 0;
     // a file that cannot be made is the output's to tell, with the system's reason
-    EXPECT_FALSE(cli::writeObjectFile(scene, object, missing, error));
+    EXPECT_FALSE(engine::writeObjectFile(scene, object, missing, error));
     EXPECT_EQ(error.rfind(missing + ": cannot create a file in its folder: ", 0), 0u) << error;
 }
 

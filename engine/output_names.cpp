@@ -1,0 +1,117 @@
+#include "output_names.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+
+#include "display_text.h"
+#include "modeller/files/file_identity.h"
+#include "modeller/files/file_system.h"
+#include "modeller/io/file_text.h"
+
+namespace engine {
+
+namespace {
+
+std::string fileName(const std::string &path)
+{
+    size_t start = path.size();
+    while (start > 0 && !modeller::isPathSeparator(path[start - 1]))
+        --start;
+    return path.substr(start);
+}
+
+uint32_t lowerCase(uint32_t code)
+{
+    bool upper = (code >= 'A' && code <= 'Z') || (code >= 0xC0 && code <= 0xDE && code != 0xD7) ||
+                 (code >= 0x391 && code <= 0x3AB && code != 0x3A2) || (code >= 0x410 && code <= 0x42F) ||
+                 (code >= 0xFF21 && code <= 0xFF3A);
+    if (upper) return code + 0x20;
+    if (code >= 0x400 && code <= 0x40F) return code + 0x50;  // Cyrillic Ѐ to Џ
+    // Latin Extended-A: upper and lower case in pairs, upper first (İ and ı, and the odd run
+    // from Ĺ to Ň and Ź to Ž, aside)
+    if (code >= 0x100 && code <= 0x137 && code != 0x130 && code % 2 == 0) return code + 1;
+    if (((code >= 0x139 && code <= 0x148) || (code >= 0x179 && code <= 0x17E)) && code % 2 == 1) return code + 1;
+    if (code >= 0x14A && code <= 0x177 && code % 2 == 0) return code + 1;
+    return code;
+}
+
+// Paths as UTF-8 text both ways: a narrow path on Windows would be taken in the system's code page.
+std::filesystem::path pathOf(const std::string &text)
+{
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string textOf(const std::filesystem::path &path)
+{
+    std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+}  // namespace
+
+bool outputInFolder(const OutputNaming &naming, const std::string &input, std::string &output, std::string &error)
+{
+    namespace fs = std::filesystem;
+    std::error_code fault;
+    const fs::path base = fs::absolute(pathOf(naming.base.empty() ? "." : naming.base), fault).lexically_normal();
+    const fs::path from = fs::absolute(pathOf(input), fault).lexically_normal();
+    if (fault) {
+        error = "cannot tell where " + displayText(input) + " lies" + ": " + fault.message();
+        return false;
+    }
+    fs::path relative = from.lexically_relative(base);
+    if (relative.empty() || *relative.begin() == ".." || !relative.has_filename()) {
+        error = displayText(input) + " lies outside " +
+                (naming.base.empty() ? std::string("the current folder") : "--base " + displayText(naming.base)) +
+                ", whose folders --out-dir keeps: give --base a folder that holds every input";
+        return false;
+    }
+    const fs::path name = relative.filename();
+    relative.replace_filename(pathOf(textOf(name.stem()) + naming.suffix + textOf(name.extension())));
+    output = textOf(pathOf(naming.folder) / relative);
+    return true;
+}
+
+bool makeOutputFolders(const std::vector<std::string> &outputs, std::string &error)
+{
+    namespace fs = std::filesystem;
+    for (const std::string &output : outputs) {
+        std::error_code fault;
+        fs::path folder = pathOf(output).parent_path();
+        if (folder.empty() || fs::is_directory(folder, fault)) continue;
+        fs::create_directories(folder, fault);
+        if (fault) {
+            error = "cannot make the folder " + displayText(textOf(folder)) + ": " + fault.message();
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string fileInFolder(const std::string &folder, const std::string &input)
+{
+    bool separated = !folder.empty() && modeller::isPathSeparator(folder.back());
+    return folder + (separated ? "" : "/") + fileName(input);
+}
+
+std::string caseFolded(std::string_view name)
+{
+    std::string text = decodeText(name).utf8, folded;
+    for (size_t at = 0, length = 0; at < text.size(); at += length)
+        modeller::appendUtf8(folded, lowerCase(modeller::codePointAt(text, at, length)));
+    return folded;
+}
+
+std::string sharedOutput(const std::vector<std::string> &outputs)
+{
+    std::map<std::string, std::string> taken;  // the folded path, and the output that took it
+    for (const std::string &output : outputs) {
+        // by the file each output resolves to, whether or not it exists yet
+        auto [at, fresh] = taken.emplace(caseFolded(modeller::resolvedFileName(output)), output);
+        if (!fresh) return at->second == output ? displayText(output) : displayText(at->second) + " and " + displayText(output);
+    }
+    return {};
+}
+
+}  // namespace engine

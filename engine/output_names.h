@@ -1,0 +1,39 @@
+// Where a batch writes each input: its folders kept under the output folder and its name with a
+// suffix, taken as text; and the refusal of two inputs whose outputs would be one file, on a file
+// system that ignores case too.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// Where --out-dir writes each input: the folder, and what shapes the names in it.
+struct OutputNaming {
+    std::string folder;
+    std::string base;    // the input's folders are kept from here; empty: the current folder
+    std::string suffix;  // added to the file's name, before its extension
+};
+
+// The output path of an input: its folders relative to the base kept under the output folder, and
+// its name with the suffix. False with the reason when the input lies outside the base.
+bool outputInFolder(const OutputNaming &naming, const std::string &input, std::string &output, std::string &error);
+
+// Makes the folders the outputs go to, the output folder included; false with the system's reason.
+bool makeOutputFolders(const std::vector<std::string> &outputs, std::string &error);
+
+// A file named after an input in a folder of its own: the folder, then the input's own name, which
+// ends at its last separator (/, and \ on Windows, where the arguments are UTF-8 text).
+std::string fileInFolder(const std::string &folder, const std::string &input);
+
+// A name as the file systems that ignore case compare it: its text (UTF-8, or decoded from code
+// page 932) with the letters of the Latin, Greek and Cyrillic alphabets and the full-width Latin
+// ones in lower case.
+std::string caseFolded(std::string_view name);
+
+// The first file two of the outputs would be, by the file each resolves to and compared as
+// caseFolded does, so that no system loses one of them; empty when each has its own.
+std::string sharedOutput(const std::vector<std::string> &outputs);
+
+}  // namespace engine
