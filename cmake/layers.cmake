@@ -1,54 +1,122 @@
 # The project's folders are its layers. A layer's files may include only from the layers it stands
-# on, and every header must compile on its own; both are checked as part of the build.
+# on, and every header must compile on its own; both are checked as part of the default build.
+# The checks are made once every layer is declared, at the end of the top folder: a layer's files
+# are those of its folder and subfolders, less the subfolders that are layers of their own, which
+# may be declared after it.
 
-# tessivane_layer(TARGET FOLDER [RECURSE] [USES folder...]): FOLDER's files, the sources of TARGET,
-# may include from FOLDER and from USES, and from the folders of every layer named in USES. TARGET
-# is built only once the check passes.
+# tessivane_layer(TARGET FOLDER [RECURSE] [USES folder...]): FOLDER's files, the sources of TARGET
+# (none for a layer of headers alone), may include from FOLDER and from USES, and from the folders
+# of every layer named in USES. Each of USES is a layer declared before. TARGET is built only once
+# the checks of its layer and of those below it pass. Every layer takes its subfolders; RECURSE,
+# which once asked for them, is still accepted.
 function(tessivane_layer target folder)
   cmake_parse_arguments(LAYER "RECURSE" "" "USES" ${ARGN})
+  get_property(layers GLOBAL PROPERTY TESSIVANE_LAYERS)
   set(uses "")
   foreach(used ${LAYER_USES})
+    if(NOT used IN_LIST layers)
+      message(FATAL_ERROR "The layer ${folder} uses ${used}, which is not a layer declared before it")
+    endif()
     get_property(below GLOBAL PROPERTY TESSIVANE_LAYER_USES_${used})
     list(APPEND uses ${used} ${below})
   endforeach()
   list(REMOVE_DUPLICATES uses)
   set_property(GLOBAL PROPERTY TESSIVANE_LAYER_USES_${folder} ${uses})
-
-  if(LAYER_RECURSE)
-    file(GLOB_RECURSE files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.h ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
-    file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.h)
-  else()
-    file(GLOB files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.h ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
-    file(GLOB headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.h)
+  set_property(GLOBAL PROPERTY TESSIVANE_LAYER_TARGET_${folder} ${target})
+  set_property(GLOBAL APPEND PROPERTY TESSIVANE_LAYERS ${folder})
+  if(NOT layers)
+    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL tessivane_check_layers)
   endif()
-  string(MAKE_C_IDENTIFIER ${folder} name)
-  string(REPLACE ";" "," uses_argument "${uses}")
-  set(stamp ${PROJECT_BINARY_DIR}/layers/${name}.checked)
-  add_custom_command(OUTPUT ${stamp}
-    COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -DFOLDER=${folder} -DRECURSE=${LAYER_RECURSE}
-      -DUSES=${uses_argument} -DSTAMP=${stamp} -P ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake
-    DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake
-    COMMENT "Checking the includes of ${folder}" VERBATIM)
-  add_custom_target(${name}_includes DEPENDS ${stamp})
-  if(TARGET ${target})
-    add_dependencies(${target} ${name}_includes)
-  endif()
+endfunction()
 
-  # a source per header that includes only it
-  foreach(header ${headers})
-    file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${header})
-    set(source ${PROJECT_BINARY_DIR}/header_checks/${path}.cpp)
-    if(NOT EXISTS ${source})
-      file(WRITE ${source} "#include \"${path}\"\n")
-    endif()
-    set_property(GLOBAL APPEND PROPERTY TESSIVANE_HEADER_CHECK_SOURCES ${source})
+# The checks of every layer declared, with the targets header_checks (every header on its own)
+# and include_checks (every layer's includes).
+function(tessivane_check_layers)
+  get_property(layers GLOBAL PROPERTY TESSIVANE_LAYERS)
+  add_custom_target(include_checks ALL)
+  add_custom_target(header_checks ALL)
+  foreach(folder ${layers})
+    tessivane_layer_files(files ${folder} "${layers}")
+    tessivane_check_includes(${folder} "${files}" "${layers}")
+    tessivane_check_layer_headers(${folder} "${files}")
   endforeach()
 endfunction()
 
-# Every header of the layers above, compiled on its own.
-function(tessivane_check_headers)
-  get_property(sources GLOBAL PROPERTY TESSIVANE_HEADER_CHECK_SOURCES)
-  add_library(header_checks OBJECT ${sources})
-  # the generated headers too (the version the module and the program carry)
-  target_include_directories(header_checks PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+# The files of a layer, from the project root: its folder's and its subfolders', less those of the
+# layers inside it and of the page's installed packages.
+function(tessivane_layer_files variable folder layers)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
+    ${PROJECT_SOURCE_DIR}/${folder}/*.h ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+  list(FILTER files EXCLUDE REGEX "(^|/)node_modules/")
+  foreach(inner ${layers})
+    cmake_path(IS_PREFIX folder ${inner} inside)
+    if(inside AND NOT inner STREQUAL folder)
+      set(kept "")
+      foreach(file ${files})
+        cmake_path(IS_PREFIX inner ${file} taken)
+        if(NOT taken)
+          list(APPEND kept ${file})
+        endif()
+      endforeach()
+      set(files ${kept})
+    endif()
+  endforeach()
+  set(${variable} ${files} PARENT_SCOPE)
+endfunction()
+
+# The target FOLDER_includes runs cmake/check_includes.cmake on the layer's files; the layer's
+# target and those of the layers above it wait for it.
+function(tessivane_check_includes folder files layers)
+  string(MAKE_C_IDENTIFIER ${folder} name)
+  get_property(uses GLOBAL PROPERTY TESSIVANE_LAYER_USES_${folder})
+  # what the check is given, rewritten only when it changes, so that a configure alone checks nothing again
+  set(listing ${PROJECT_BINARY_DIR}/layers/${name}.cmake)
+  file(CONFIGURE OUTPUT ${listing} CONTENT
+    "set(FOLDER \"${folder}\")\nset(FILES \"${files}\")\nset(ALLOWED \"${folder};${uses}\")\nset(LAYERS \"${layers}\")\n" @ONLY)
+  set(stamp ${PROJECT_BINARY_DIR}/layers/${name}.checked)
+  list(TRANSFORM files PREPEND ${PROJECT_SOURCE_DIR}/)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -DLISTING=${listing} -DSTAMP=${stamp}
+      -P ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake
+    DEPENDS ${files} ${listing} ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake
+    COMMENT "Checking the includes of ${folder}" VERBATIM)
+  add_custom_target(${name}_includes ALL DEPENDS ${stamp})
+  add_dependencies(include_checks ${name}_includes)
+
+  foreach(layer ${layers})
+    get_property(target GLOBAL PROPERTY TESSIVANE_LAYER_TARGET_${layer})
+    get_property(below GLOBAL PROPERTY TESSIVANE_LAYER_USES_${layer})
+    if(TARGET ${target} AND (layer STREQUAL folder OR folder IN_LIST below))
+      add_dependencies(${target} ${name}_includes)
+    endif()
+  endforeach()
+endfunction()
+
+# The target FOLDER_headers compiles a source per header of the layer that includes only it, with
+# the include paths, definitions and options of the layer's target (the project root and the
+# generated headers for a layer of headers alone).
+function(tessivane_check_layer_headers folder files)
+  list(FILTER files INCLUDE REGEX "\\.h$")
+  if(NOT files)
+    return()
+  endif()
+  set(sources "")
+  foreach(header ${files})
+    set(source ${PROJECT_BINARY_DIR}/header_checks/${header}.cpp)
+    if(NOT EXISTS ${source})
+      file(WRITE ${source} "#include \"${header}\"\n")
+    endif()
+    list(APPEND sources ${source})
+  endforeach()
+  string(MAKE_C_IDENTIFIER ${folder} name)
+  add_library(${name}_headers OBJECT ${sources})
+  add_dependencies(header_checks ${name}_headers)
+  get_property(target GLOBAL PROPERTY TESSIVANE_LAYER_TARGET_${folder})
+  if(TARGET ${target})
+    target_include_directories(${name}_headers PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${name}_headers PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+    target_compile_options(${name}_headers PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS>)
+  else()
+    target_include_directories(${name}_headers PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  endif()
 endfunction()
