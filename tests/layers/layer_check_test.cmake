@@ -113,14 +113,14 @@ endif()
 
 set(failures "")
 expect_refused("A header of the project in angle brackets"
-  FILE modeller/scene/scene.cpp TEXT "#include <cli/report.h>\n"
-  BUILD modeller_scene SAYS "modeller/scene/scene.cpp includes <cli/report.h>")
+  FILE modeller/scene/scene.cpp TEXT "#include <cli/program.h>\n"
+  BUILD modeller_scene SAYS "modeller/scene/scene.cpp includes <cli/program.h>")
 expect_refused("The host's interface including the modeller, refused by a layer standing on it"
   FILE host/types.h TEXT "#include \"modeller/scene/element_index.h\"\n"
   BUILD modeller_scene SAYS "host/types.h includes \"modeller/scene/element_index.h\"")
 expect_refused("A file in a subfolder of a layer"
-  FILE modeller/scene/detail/shortcut.h TEXT "#pragma once\n#include \"cli/report.h\"\n"
-  BUILD modeller_scene SAYS "modeller/scene/detail/shortcut.h includes \"cli/report.h\"")
+  FILE modeller/scene/detail/shortcut.h TEXT "#pragma once\n#include \"cli/program.h\"\n"
+  BUILD modeller_scene SAYS "modeller/scene/detail/shortcut.h includes \"cli/program.h\"")
 expect_refused("A header of the Python package that does not compile on its own"
   FILE python/scripted_object.h AFTER "#pragma once\n" TEXT "inline void lonely(std::string) {}\n"
   BUILD python_headers SAYS "python/scripted_object.h:[0-9]+:[0-9]+: error")
