@@ -1,4 +1,4 @@
-// Texts from object files as the program shows them: decoded as modeller/file_text.h says, and on
+// Texts from object files as the program shows them: decoded as modeller/io/file_text.h says, and on
 // a terminal with control characters escaped so that a name cannot move the cursor, set the title
 // or fake a line of the report.
 #pragma once
