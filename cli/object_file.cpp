@@ -1,17 +1,17 @@
 #include "object_file.h"
 
-#include "modeller/lwo2/lwo2.h"
+#include "modeller/formats/object_formats.h"
 
 namespace cli {
 
 bool writeObjectFile(const modeller::Scene &scene, uint32_t object, modeller::OutputFile &file,
                      const modeller::OutputError &fileError, std::string &message)
 {
-    modeller::Lwo2Error writing;
-    if (modeller::writeLwo2(scene, object, file, writing) && file.commit()) return true;
+    modeller::ObjectFileError writing;
+    if (modeller::writeObject(scene, object, file, writing) && file.commit()) return true;
     // a write the file did not take, or a commit that failed, is told by the file with the
-    // system's reason; what LWO2 cannot hold is the writer's to tell
-    if (writing.status == modeller::Lwo2Status::Unwritable) {
+    // system's reason; what the format cannot hold is the writer's to tell
+    if (writing.status == modeller::ObjectFileStatus::Unwritable) {
         writing.path = fileError.path;
         message = writing.message();
     } else {

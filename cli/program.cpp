@@ -11,7 +11,7 @@
 #include "exit_status.h"
 #include "help_command.h"
 #include "json_document.h"
-#include "modeller/lwo2/lwo2.h"
+#include "modeller/formats/object_formats.h"
 #include "subcommands.h"
 #include "suggest.h"
 #include "system_reason.h"
@@ -163,16 +163,16 @@ bool isSceneFileName(const std::string &path)
 bool loadObject(ProgramIo &io, modeller::Host &host, const std::string &path, std::string &error)
 {
     uint32_t object = 0;
-    modeller::Lwo2Error fault;
+    modeller::ObjectFileError fault;
     bool read = false;
     if (path == "-" && io.inFile < 0) {
         error = "-: there is no standard input to read";
         return false;
     }
     if (path == "-") {
-        read = modeller::readLwo2OpenFile(host.scene, io.inFile, "-", object, fault);
+        read = modeller::readObjectOpenFile(host.scene, io.inFile, "-", object, fault);
     } else {
-        read = modeller::readLwo2File(host.scene, path, object, fault);
+        read = modeller::readObjectFile(host.scene, path, object, fault);
     }
     if (!read) {
         error = isSceneFileName(path) ? displayText(path) + " is a scene file (.lws), not an object: tessivane reads "

@@ -11,7 +11,7 @@
 #include "exit_status.h"
 #include "json_document.h"
 #include "modeller/io/output_file.h"
-#include "modeller/lwo2/lwo2.h"
+#include "modeller/formats/object_formats.h"
 #include "object_file.h"
 #include "output_names.h"
 #include "progress.h"
@@ -120,8 +120,8 @@ bool writeObject(ProgramIo &io, const modeller::Host &host, modeller::OutputFile
     if (path != "-") return writeObjectFile(host.scene, host.currentObject, output, outputError, error);
     // made whole first, so that standard output never takes a part of an object
     std::vector<uint8_t> bytes;
-    modeller::Lwo2Error fault;
-    if (!modeller::writeLwo2(host.scene, host.currentObject, bytes, fault)) {
+    modeller::ObjectFileError fault;
+    if (!modeller::writeObject(host.scene, host.currentObject, bytes, fault)) {
         fault.path = path;
         error = fault.message();
         return false;

@@ -1,11 +1,12 @@
 # The project's folders are its layers. A layer's files may include only from the layers it stands
 # on, and every header must compile on its own; both are checked as part of the build.
 
-# tessivane_layer(TARGET FOLDER [RECURSE] [USES folder...]): FOLDER's files, the sources of TARGET,
-# may include from FOLDER and from USES, and from the folders of every layer named in USES. TARGET
-# is built only once the check passes.
+# tessivane_layer(TARGET FOLDER [RECURSE] [USES folder...] [BEHIND folder...]): FOLDER's files, the
+# sources of TARGET, may include from FOLDER and from USES and BEHIND, and from the folders of every
+# layer named in them. A layer that uses FOLDER may include from its USES too, but not from what
+# stands BEHIND it: the layers a seam hides. TARGET is built only once the check passes.
 function(tessivane_layer target folder)
-  cmake_parse_arguments(LAYER "RECURSE" "" "USES" ${ARGN})
+  cmake_parse_arguments(LAYER "RECURSE" "" "USES;BEHIND" ${ARGN})
   set(uses "")
   foreach(used ${LAYER_USES})
     get_property(below GLOBAL PROPERTY TESSIVANE_LAYER_USES_${used})
@@ -13,6 +14,11 @@ function(tessivane_layer target folder)
   endforeach()
   list(REMOVE_DUPLICATES uses)
   set_property(GLOBAL PROPERTY TESSIVANE_LAYER_USES_${folder} ${uses})
+  foreach(hidden ${LAYER_BEHIND})
+    get_property(below GLOBAL PROPERTY TESSIVANE_LAYER_USES_${hidden})
+    list(APPEND uses ${hidden} ${below})
+  endforeach()
+  list(REMOVE_DUPLICATES uses)
 
   if(LAYER_RECURSE)
     file(GLOB_RECURSE files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.h ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)

@@ -168,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     modeller::Host host(flags & 1 ? modeller::HandleOrder::Scrambled : modeller::HandleOrder::Storage);
     host.journaling = (flags & 2) != 0;
     uint32_t object;
-    modeller::Lwo2Error error;
+    modeller::ObjectFileError error;
     if (!modeller::readLwo2(host.scene, {data + kChoiceBytes, size - kChoiceBytes}, "fuzz.lwo", object, error))
         return 0;
     fuzz::requireSound(host.scene, object, "reading");

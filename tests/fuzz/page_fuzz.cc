@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     modeller::Scene scene;
     uint32_t object;
-    modeller::Lwo2Error error;
+    modeller::ObjectFileError error;
     if (!modeller::readLwo2(scene, {data, size}, "fuzz.lwo", object, error)) return 0;
     PageText page;
     if (!viewer::writeViewPage(scene, object, {}, page)) fault("the sink took everything, yet the page failed");
