@@ -8,7 +8,7 @@ bool writeObjectFile(const modeller::Scene &scene, uint32_t object, modeller::Ou
                      const modeller::OutputError &fileError, std::string &message)
 {
     modeller::ObjectFileError writing;
-    if (modeller::writeObject(scene, object, file, writing) && file.commit()) return true;
+    if (modeller::writeObject(scene, object, file, writing, fileError.path) && file.commit()) return true;
     // a write the file did not take, or a commit that failed, is told by the file with the
     // system's reason; what the format cannot hold is the writer's to tell
     if (writing.status == modeller::ObjectFileStatus::Unwritable) {

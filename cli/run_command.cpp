@@ -10,8 +10,8 @@
 #include "display_text.h"
 #include "exit_status.h"
 #include "json_document.h"
-#include "modeller/io/output_file.h"
 #include "modeller/formats/object_formats.h"
+#include "modeller/io/output_file.h"
 #include "object_file.h"
 #include "output_names.h"
 #include "progress.h"
@@ -121,7 +121,7 @@ bool writeObject(ProgramIo &io, const modeller::Host &host, modeller::OutputFile
     // made whole first, so that standard output never takes a part of an object
     std::vector<uint8_t> bytes;
     modeller::ObjectFileError fault;
-    if (!modeller::writeObject(host.scene, host.currentObject, bytes, fault)) {
+    if (!modeller::writeObject(host.scene, host.currentObject, bytes, fault, path)) {
         fault.path = path;
         error = fault.message();
         return false;

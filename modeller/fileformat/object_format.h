@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "modeller/fileformat/object_file_error.h"
 #include "modeller/fileformat/object_surfaces.h"
@@ -21,7 +22,8 @@ class ObjectInput;
 constexpr size_t kStartBytes = 12;
 
 struct ObjectFormat {
-    const char *name;  // as its kept data (KeptByFormat::format) names it
+    const char *name;       // as its kept data (KeptByFormat::format) names it
+    const char *extension;  // of the files it writes, ".lwo": an output so named is written in it
 
     // Whether a file that starts with these bytes is one of the format's (`start`: the file's first
     // kStartBytes, fewer when it is shorter).
@@ -53,5 +55,11 @@ const ObjectFormat &formatToRead(std::span<const ObjectFormat> formats, std::spa
 // The format an object is written in and its surfaces are read by: the one whose data it keeps,
 // the first of `formats` for an object built in code.
 const ObjectFormat &formatOf(std::span<const ObjectFormat> formats, const Object &object);
+
+// The format an object is written in to an output of this name: its own (formatOf) when the name
+// has its extension, else the first whose extension the name has (in any case), else its own, as
+// for a name of no format's extension or none (standard output, bytes in memory).
+const ObjectFormat &formatToWrite(std::span<const ObjectFormat> formats, const Object &object,
+                                  std::string_view outputName);
 
 }  // namespace modeller

@@ -8,7 +8,8 @@ namespace {
 
 // One row per format: a second is one more row here and its own folder beside modeller/lwo2.
 const ObjectFormat kFormats[] = {
-    {kLwo2Name, recognisesLwo2, checkFormHeader, formLength, kBytesPastForm, readLwo2, writeLwo2, readLwo2Surfaces},
+    {kLwo2Name, ".lwo", recognisesLwo2, checkFormHeader, formLength, kBytesPastForm, readLwo2, writeLwo2,
+     readLwo2Surfaces},
 };
 
 bool readInput(Scene &scene, ObjectInput &input, const std::string &name, uint32_t &object, ObjectFileError &error)
@@ -61,18 +62,21 @@ bool readObject(Scene &scene, std::span<const uint8_t> bytes, const std::string 
     return format.read(scene, bytes, name, object, error, nullptr);
 }
 
-bool writeObject(const Scene &scene, uint32_t object, ByteSink &sink, ObjectFileError &error)
+bool writeObject(const Scene &scene, uint32_t object, ByteSink &sink, ObjectFileError &error,
+                 std::string_view outputName)
 {
     // an object the scene does not hold is the first format's to refuse
-    const ObjectFormat &format = object < scene.objectCount() ? formatOf(kFormats, scene.object(object)) : kFormats[0];
+    const ObjectFormat &format =
+        object < scene.objectCount() ? formatToWrite(kFormats, scene.object(object), outputName) : kFormats[0];
     return format.write(scene, object, sink, error);
 }
 
-bool writeObject(const Scene &scene, uint32_t object, std::vector<uint8_t> &bytes, ObjectFileError &error)
+bool writeObject(const Scene &scene, uint32_t object, std::vector<uint8_t> &bytes, ObjectFileError &error,
+                 std::string_view outputName)
 {
     bytes.clear();
     VectorSink sink(bytes);
-    if (writeObject(scene, object, sink, error)) return true;
+    if (writeObject(scene, object, sink, error, outputName)) return true;
     bytes.clear();
     return false;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "modeller/fileformat/object_file_error.h"
@@ -31,12 +32,15 @@ bool readObject(Scene &scene, std::span<const uint8_t> bytes, const std::string 
 // Opens a file's bytes without reading them into a scene, for a caller that keeps them.
 bool openObjectFile(ObjectInput &input, const std::string &path, ObjectFileError &error);
 
-// Writes an object in its format (formatOf). Every size is worked out before its bytes go to the
-// sink; on failure the sink may hold a part of the file. What the format cannot hold fails with
-// ObjectFileStatus::Unwritable.
-bool writeObject(const Scene &scene, uint32_t object, ByteSink &sink, ObjectFileError &error);
+// Writes an object to an output of the given name, in the format formatToWrite chooses by it: the
+// one that read the object, or the one whose extension the name has. Every size is worked out
+// before its bytes go to the sink; on failure the sink may hold a part of the file. What the format
+// cannot hold fails with ObjectFileStatus::Unwritable.
+bool writeObject(const Scene &scene, uint32_t object, ByteSink &sink, ObjectFileError &error,
+                 std::string_view outputName = {});
 // The same into memory: the bytes of the whole file, or none on failure.
-bool writeObject(const Scene &scene, uint32_t object, std::vector<uint8_t> &bytes, ObjectFileError &error);
+bool writeObject(const Scene &scene, uint32_t object, std::vector<uint8_t> &bytes, ObjectFileError &error,
+                 std::string_view outputName = {});
 
 // The surfaces and images of an object, as its format reads them from what it kept of the file.
 ObjectSurfaces objectSurfaces(const Object &object);

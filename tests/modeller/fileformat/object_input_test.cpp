@@ -148,8 +148,8 @@ std::vector<uint8_t> testFile(uint8_t declared, size_t length)
 // recognises are the first format's to refuse.
 TEST_F(ObjectInputFile, TheFormatTheFirstBytesTellChecksAndBoundsTheRead)
 {
-    const ObjectFormat own{"TEST",  recognisesTest, checkTestStart, testLength, "more than TEST declares",
-                           nullptr, nullptr,        nullptr};
+    const ObjectFormat own{"TEST",  ".test", recognisesTest, checkTestStart, testLength, "more than TEST declares",
+                           nullptr, nullptr, nullptr};
     const ObjectFormat formats[] = {own, objectFormats()[0]};
     const std::vector<uint8_t> text = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'o', 'b', 'j', 'e', 'c', 't'};
     struct Case {
