@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "compare.h"
-#include "modeller/lwo2/lwo2.h"
+#include "modeller/formats/object_formats.h"
 #include "reference_benchmarks.h"
 
 namespace bench {
@@ -33,9 +33,9 @@ void readAgainstAssimp(benchmark::State &state, ReferenceFiles &files)
     for (auto _ : state) {
         modeller::Scene scene;
         uint32_t object = 0;
-        modeller::Lwo2Error read;
+        modeller::ObjectFileError read;
         bool ok = false;
-        double seconds = secondsOf([&] { ok = modeller::readLwo2File(scene, path, object, read); });
+        double seconds = secondsOf([&] { ok = modeller::readObjectFile(scene, path, object, read); });
         if (!ok) {
             state.SkipWithError(read.message().c_str());
             break;

@@ -42,7 +42,7 @@ void readChunks(benchmark::State &state, const std::vector<uint8_t> &file)
     for (auto _ : state) {
         modeller::Scene scene;
         uint32_t object;
-        modeller::Lwo2Error error;
+        modeller::ObjectFileError error;
         if (!modeller::readLwo2(scene, file, "chunks.lwo", object, error))
             state.SkipWithError("the file does not read");
     }

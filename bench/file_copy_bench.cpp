@@ -7,7 +7,7 @@
 
 #include "compare.h"
 #include "engine/object_file.h"
-#include "modeller/lwo2/lwo2.h"
+#include "modeller/formats/object_formats.h"
 #include "reference_benchmarks.h"
 
 namespace bench {
@@ -49,11 +49,11 @@ void readWriteAgainstCopy(benchmark::State &state, ReferenceFiles &files)
         std::remove(copied.c_str());
         modeller::Scene scene;
         uint32_t object = 0;
-        modeller::Lwo2Error failure;
+        modeller::ObjectFileError failure;
         std::string notWritten;
         bool ok = false;
         double seconds = secondsOf([&] {
-            ok = modeller::readLwo2File(scene, path, object, failure) &&
+            ok = modeller::readObjectFile(scene, path, object, failure) &&
                  engine::writeObjectFile(scene, object, written, notWritten);
         });
         if (!ok) {

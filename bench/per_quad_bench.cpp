@@ -10,7 +10,7 @@
 #include "commands.h"
 #include "compare.h"
 #include "engine/object_file.h"
-#include "modeller/lwo2/lwo2.h"
+#include "modeller/formats/object_formats.h"
 #include "reference_benchmarks.h"
 
 namespace bench {
@@ -52,12 +52,12 @@ const Work kWorks[] = {
 double timeOnce(const Work &work, const std::string &path, const std::string &output,
                 const modeller::ModuleLibrary *module, std::string &error)
 {
-    modeller::Lwo2Error failure;
+    modeller::ObjectFileError failure;
     bool ok = false;
     if (work.kind == Kind::Read) {
         modeller::Scene scene;
         uint32_t object = 0;
-        double seconds = secondsOf([&] { ok = modeller::readLwo2File(scene, path, object, failure); });
+        double seconds = secondsOf([&] { ok = modeller::readObjectFile(scene, path, object, failure); });
         if (ok) return seconds;
         error = failure.message();
         return -1;

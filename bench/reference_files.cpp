@@ -6,7 +6,7 @@
 
 #include "engine/object_file.h"
 #include "grid.h"
-#include "modeller/lwo2/lwo2.h"
+#include "modeller/formats/object_formats.h"
 
 namespace bench {
 
@@ -43,8 +43,8 @@ std::unique_ptr<modeller::Host> loadedHost(const std::string &path, std::string 
     auto host = std::make_unique<modeller::Host>();
     host->journaling = false;
     uint32_t object = 0;
-    modeller::Lwo2Error read;
-    if (!modeller::readLwo2File(host->scene, path, object, read)) {
+    modeller::ObjectFileError read;
+    if (!modeller::readObjectFile(host->scene, path, object, read)) {
         error = read.message();
         return nullptr;
     }

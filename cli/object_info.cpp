@@ -8,7 +8,7 @@
 
 #include "engine/display_text.h"
 #include "engine/type_code.h"
-#include "modeller/lwo2/lwo2_surfaces.h"
+#include "modeller/formats/object_formats.h"
 
 namespace cli {
 
@@ -291,7 +291,7 @@ std::string objectInfo(modeller::Scene &scene, uint32_t object)
                 std::to_string(map.dimension) + ", " + plural(map.pointValueCount(), "point value", "point values") +
                 ", " + plural(map.cornerValueCount(), "polygon value", "polygon values");
     text += owner.vmaps.empty() ? " none\n" : "\n";
-    return text + surfacesText(modeller::readSurfaces(owner));
+    return text + surfacesText(modeller::objectSurfaces(owner));
 }
 
 void objectInfoJson(modeller::JsonWriter &json, modeller::Scene &scene, uint32_t object)
@@ -380,7 +380,7 @@ void objectInfoJson(modeller::JsonWriter &json, modeller::Scene &scene, uint32_t
         json.endObject();
     }
     json.endArray();
-    surfacesJson(json, modeller::readSurfaces(owner));
+    surfacesJson(json, modeller::objectSurfaces(owner));
 }
 
 }  // namespace cli

@@ -14,7 +14,7 @@
 #include "engine/system_reason.h"
 #include "help_command.h"
 #include "json_document.h"
-#include "modeller/lwo2/lwo2.h"
+#include "modeller/formats/object_formats.h"
 #include "subcommands.h"
 
 namespace cli {

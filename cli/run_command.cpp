@@ -15,6 +15,7 @@
 #include "engine/session.h"
 #include "engine/step_runner.h"
 #include "json_document.h"
+#include "modeller/formats/object_formats.h"
 #include "modeller/io/output_file.h"
 #include "progress.h"
 #include "subcommands.h"

@@ -4,24 +4,35 @@
 # are those of its folder and subfolders, less the subfolders that are layers of their own, which
 # may be declared after it.
 
-# tessivane_layer(TARGET FOLDER [RECURSE] [USES folder...]): FOLDER's files, the sources of TARGET
-# (none for a layer of headers alone), may include from FOLDER and from USES, and from the folders
-# of every layer named in USES. Each of USES is a layer declared before. TARGET is built only once
-# the checks of its layer and of those below it pass. Every layer takes its subfolders; RECURSE,
-# which once asked for them, is still accepted.
+# tessivane_layer(TARGET FOLDER [RECURSE] [USES folder...] [BEHIND folder...]): FOLDER's files, the
+# sources of TARGET (none for a layer of headers alone), may include from FOLDER, from USES and
+# BEHIND, and from the folders of every layer named in them. A layer that uses FOLDER may include
+# from its USES too, but not from what stands BEHIND it: the layers a seam hides. Each of USES and
+# BEHIND is a layer declared before. TARGET is built only once the checks of its layer and of those
+# below it pass. Every layer takes its subfolders; RECURSE, which once asked for them, is still
+# accepted.
 function(tessivane_layer target folder)
-  cmake_parse_arguments(LAYER "RECURSE" "" "USES" ${ARGN})
+  cmake_parse_arguments(LAYER "RECURSE" "" "USES;BEHIND" ${ARGN})
   get_property(layers GLOBAL PROPERTY TESSIVANE_LAYERS)
   set(uses "")
-  foreach(used ${LAYER_USES})
+  set(hidden "")
+  foreach(used ${LAYER_USES} ${LAYER_BEHIND})
     if(NOT used IN_LIST layers)
       message(FATAL_ERROR "The layer ${folder} uses ${used}, which is not a layer declared before it")
     endif()
     get_property(below GLOBAL PROPERTY TESSIVANE_LAYER_USES_${used})
-    list(APPEND uses ${used} ${below})
+    if(used IN_LIST LAYER_BEHIND)
+      list(APPEND hidden ${used} ${below})
+    else()
+      list(APPEND uses ${used} ${below})
+    endif()
   endforeach()
   list(REMOVE_DUPLICATES uses)
+  # what the layers above it may include from, and what it may include from itself
   set_property(GLOBAL PROPERTY TESSIVANE_LAYER_USES_${folder} ${uses})
+  set(allowed ${uses} ${hidden})
+  list(REMOVE_DUPLICATES allowed)
+  set_property(GLOBAL PROPERTY TESSIVANE_LAYER_ALLOWED_${folder} ${allowed})
   set_property(GLOBAL PROPERTY TESSIVANE_LAYER_TARGET_${folder} ${target})
   set_property(GLOBAL APPEND PROPERTY TESSIVANE_LAYERS ${folder})
   if(NOT layers)
@@ -68,7 +79,7 @@ endfunction()
 # target and those of the layers above it wait for it.
 function(tessivane_check_includes folder files layers)
   string(MAKE_C_IDENTIFIER ${folder} name)
-  get_property(uses GLOBAL PROPERTY TESSIVANE_LAYER_USES_${folder})
+  get_property(uses GLOBAL PROPERTY TESSIVANE_LAYER_ALLOWED_${folder})
   # what the check is given, rewritten only when it changes, so that a configure alone checks nothing again
   set(listing ${PROJECT_BINARY_DIR}/layers/${name}.cmake)
   file(CONFIGURE OUTPUT ${listing} CONTENT

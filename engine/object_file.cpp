@@ -2,8 +2,9 @@
 
 #include <cerrno>
 
+#include "modeller/formats/object_formats.h"
+
 #include "file_run.h"
-#include "modeller/lwo2/lwo2.h"
 #include "system_reason.h"
 
 namespace engine {
@@ -11,11 +12,11 @@ namespace engine {
 bool writeObjectFile(const modeller::Scene &scene, uint32_t object, modeller::OutputFile &file,
                      const modeller::OutputError &fileError, std::string &message)
 {
-    modeller::Lwo2Error writing;
-    if (modeller::writeLwo2(scene, object, file, writing) && file.commit()) return true;
+    modeller::ObjectFileError writing;
+    if (modeller::writeObject(scene, object, file, writing, fileError.path) && file.commit()) return true;
     // a write the file did not take, or a commit that failed, is told by the file with the
-    // system's reason; what LWO2 cannot hold is the writer's to tell
-    if (writing.status == modeller::Lwo2Status::Unwritable) {
+    // system's reason; what the format cannot hold is the writer's to tell
+    if (writing.status == modeller::ObjectFileStatus::Unwritable) {
         writing.path = fileError.path;
         message = writing.message();
     } else {
@@ -37,9 +38,10 @@ bool writeObject(const modeller::Host &host, const ObjectOutput &output, std::st
 {
     if (output.path != "-")
         return writeObjectFile(host.scene, host.currentObject, *output.file, *output.fileError, message);
+    // made whole first, so that standard output never takes a part of an object
     std::vector<uint8_t> bytes;
-    modeller::Lwo2Error fault;
-    if (!modeller::writeLwo2(host.scene, host.currentObject, bytes, fault)) {
+    modeller::ObjectFileError fault;
+    if (!modeller::writeObject(host.scene, host.currentObject, bytes, fault, output.path)) {
         fault.path = output.path;
         message = fault.message();
         return false;

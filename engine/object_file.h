@@ -1,6 +1,7 @@
-// An object written to a file: the LWO2 writer's bytes into an OutputFile, which takes the place
-// of the file only once they are all written. Either side's failure becomes the one message the
-// program prints, naming the file: the output's with the system's reason, or what LWO2 cannot hold.
+// An object written to a file: the bytes of the writer the format seam chooses go into an OutputFile,
+// which takes the place of the file only once they are all written. Either side's failure becomes
+// the one message the program prints, naming the file: the output's with the system's reason, or
+// what the format cannot hold.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "display_text.h"
-#include "modeller/lwo2/lwo2.h"
+#include "modeller/formats/object_formats.h"
 #include "suggest.h"
 
 namespace engine {
@@ -38,16 +38,16 @@ bool isSceneFileName(const std::string &path)
 bool openObject(modeller::Host &host, const std::string &path, int standardInput, std::string &error)
 {
     uint32_t object = 0;
-    modeller::Lwo2Error fault;
+    modeller::ObjectFileError fault;
     bool read = false;
     if (path == "-" && standardInput < 0) {
         error = "-: there is no standard input to read";
         return false;
     }
     if (path == "-") {
-        read = modeller::readLwo2OpenFile(host.scene, standardInput, "-", object, fault);
+        read = modeller::readObjectOpenFile(host.scene, standardInput, "-", object, fault);
     } else {
-        read = modeller::readLwo2File(host.scene, path, object, fault);
+        read = modeller::readObjectFile(host.scene, path, object, fault);
     }
     if (!read) {
         error = isSceneFileName(path) ? displayText(path) + " is a scene file (.lws), not an object: tessivane reads "

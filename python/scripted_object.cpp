@@ -20,8 +20,7 @@
 #include "engine/run_arguments.h"
 #include "engine/session.h"
 #include "engine/step_runner.h"
-#include "modeller/lwo2/lwo2.h"
-#include "modeller/lwo2/lwo2_input.h"
+#include "modeller/formats/object_formats.h"
 
 namespace scripting {
 
@@ -52,15 +51,15 @@ void refuseMissing(uint32_t number, size_t count, const char *what)
 void readInto(modeller::Host &host, std::span<const uint8_t> bytes, const std::string &name)
 {
     uint32_t object = 0;
-    modeller::Lwo2Error fault;
-    if (!modeller::readLwo2(host.scene, bytes, name, object, fault)) failFile(fault.message(), 0, name);
+    modeller::ObjectFileError fault;
+    if (!modeller::readObject(host.scene, bytes, name, object, fault)) failFile(fault.message(), 0, name);
     engine::startOnObject(host, object);
 }
 
 // The file read, kept as the state its first change undoes to. A large file is copied from its
 // mapping in pieces on several threads: on one, the copy (most of it the faults of its new pages)
 // costs a third as much as reading the whole object.
-ObjectBytes copyOfFile(const modeller::Lwo2Input &input, const std::string &path)
+ObjectBytes copyOfFile(const modeller::ObjectInput &input, const std::string &path)
 {
     const std::span<const uint8_t> bytes = input.bytes();
     std::shared_ptr<uint8_t[]> copy = std::make_shared_for_overwrite<uint8_t[]>(bytes.size());
@@ -85,11 +84,9 @@ ObjectBytes copyOfFile(const modeller::Lwo2Input &input, const std::string &path
     copyPieces();
     for (std::thread &thread : started)
         thread.join();
-    if (input.shrank())
-        failFile(modeller::Lwo2Error{modeller::Lwo2Status::IoError, path, 0,
-                                     "cannot read the file: it shrank while being read"}
-                     .message(),
-                 0, path);
+    modeller::ObjectFileError fault;
+    fault.path = path;
+    if (!input.stayedWhole(fault)) failFile(fault.message(), 0, path);
     return {std::shared_ptr<const uint8_t>(copy, copy.get()), bytes.size()};
 }
 
@@ -190,11 +187,10 @@ ScriptedObject::ScriptedObject(std::shared_ptr<Session> session, const std::stri
     session_->module();
     host_->journaling = false;
     host_->listChangedElements = forPage;
-    modeller::Lwo2Error fault;
-    fault.path = path;
-    modeller::Lwo2Input input;
+    modeller::ObjectFileError fault;
+    modeller::ObjectInput input;
     errno = 0;
-    if (!input.open(path, fault)) failFile(fault.message(), errno, path);
+    if (!modeller::openObjectFile(input, path, fault)) failFile(fault.message(), errno, path);
     input_ = copyOfFile(input, path);
     readInto(*host_, input_.bytes(), path);
     report_.input = path;
@@ -210,8 +206,8 @@ ObjectBytes ScriptedObject::currentBytes() const
     // with no change kept, the object is the file read
     if (kept_.empty()) return input_;
     auto bytes = std::make_shared<std::vector<uint8_t>>();
-    modeller::Lwo2Error fault;
-    if (!modeller::writeLwo2(host_->scene, host_->currentObject, *bytes, fault))
+    modeller::ObjectFileError fault;
+    if (!modeller::writeObject(host_->scene, host_->currentObject, *bytes, fault))
         fail(engine::kExitFile, "cannot keep the object's state to undo to: " + fault.what);
     return {std::shared_ptr<const uint8_t>(bytes, bytes->data()), bytes->size()};
 }

@@ -1,5 +1,5 @@
 // The byte level of LWO2 files, shared by the reader and the writer: a bounded big-endian cursor
-// over one chunk, the encoding of an index, and the error a failed check ends with.
+// over one chunk and the encoding of an index.
 #pragma once
 
 #include <bit>
@@ -44,15 +44,6 @@ constexpr uint32_t standardDimension(LWID type)
     case lwid("RGBA"): return 4;
     default: return 0;
     }
-}
-
-// Ends a check that failed: the error says what and where. False, for the check to return.
-inline bool fail(Lwo2Error &error, Lwo2Status status, uint64_t offset, std::string what)
-{
-    error.status = status;
-    error.offset = offset;
-    error.what = std::move(what);
-    return false;
 }
 
 // A map is one type and name throughout a file.

@@ -1,16 +1,13 @@
 #include "modeller/lwo2/lwo2_layout.h"
 
+#include "modeller/lwo2/lwo2.h"
+
 namespace modeller {
 
 namespace {
 
 const Lwo2Layout kNoLayout;
 const Lwo2LayerLayout kNoLayerLayout;
-
-void release(Lwo2Layout *layout)
-{
-    delete layout;
-}
 
 }  // namespace
 
@@ -25,15 +22,23 @@ Lwo2LayerLayout &Lwo2Layout::layer(uint32_t index)
     return layers[index];
 }
 
+const char *Lwo2Layout::format() const
+{
+    return kLwo2Name;
+}
+
 const Lwo2Layout &layoutOf(const Object &object)
 {
-    return object.lwo2Layout ? *object.lwo2Layout : kNoLayout;
+    const auto *layout = dynamic_cast<const Lwo2Layout *>(object.keptByFormat.get());
+    return layout ? *layout : kNoLayout;
 }
 
 Lwo2Layout &layoutOf(Object &object)
 {
-    if (!object.lwo2Layout) object.lwo2Layout = {new Lwo2Layout, {release}};
-    return *object.lwo2Layout;
+    auto *layout = dynamic_cast<Lwo2Layout *>(object.keptByFormat.get());
+    if (layout) return *layout;
+    object.keptByFormat = std::make_unique<Lwo2Layout>();
+    return static_cast<Lwo2Layout &>(*object.keptByFormat);
 }
 
 }  // namespace modeller

@@ -2,6 +2,7 @@
 // gives the file back: the bytes at the end of each LAYR, the maps each layer listed with their
 // options, the chunks kept byte for byte, and the order of the tag types. The reader fills it and
 // the writer follows it; an object built in code has none and is written in the writer's own order.
+// The object keeps it as the data of its format (KeptByFormat).
 #pragma once
 
 #include <cstdint>
@@ -44,7 +45,7 @@ struct KeptChunk {
     uint32_t layersBefore = 0;  // how many layers the file had opened before it
 };
 
-struct Lwo2Layout {
+struct Lwo2Layout : KeptByFormat {
     std::vector<Lwo2LayerLayout> layers;  // by layer index; a layer added since the read has none
     std::vector<KeptChunk> keptChunks;    // what the file held beyond the mesh, in file order
     std::vector<LWID> tagOrder;           // polygon tag types in the order the file first used them
@@ -53,11 +54,14 @@ struct Lwo2Layout {
     const Lwo2LayerLayout &layer(uint32_t index) const;
     // The same to fill, made for a layer that has none.
     Lwo2LayerLayout &layer(uint32_t index);
+
+    const char *format() const override;
 };
 
-// The object's layout: an empty one for an object that has none.
+// The object's layout: an empty one for an object that has none (built in code, or read from a
+// file of another format).
 const Lwo2Layout &layoutOf(const Object &object);
-// The same to fill, made for an object that has none.
+// The same to fill, made for an object that has none, in place of another format's data.
 Lwo2Layout &layoutOf(Object &object);
 
 }  // namespace modeller

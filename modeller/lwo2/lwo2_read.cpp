@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "modeller/fileformat/object_input.h"
 #include "modeller/lwo2/chunk_order.h"
 #include "modeller/lwo2/lwo2.h"
 #include "modeller/lwo2/lwo2_chunks.h"
-#include "modeller/lwo2/lwo2_input.h"
 #include "modeller/lwo2/lwo2_layout.h"
 #include "modeller/lwo2/lwo2_read_map.h"
 #include "modeller/scene/large_arrays.h"
@@ -43,7 +43,7 @@ struct OpenLayer : EntryBases {
 struct Reader {
     Scene &scene;
     std::span<const uint8_t> bytes;
-    Lwo2Error &error;
+    ObjectFileError &error;
     ReadProgress progress;  // through the input, when it is a file
     uint32_t object = 0;
     Lwo2Layout *layout = nullptr;  // the object's
@@ -60,7 +60,7 @@ struct Reader {
 
     bool corrupt(uint64_t offset, std::string what)
     {
-        return fail(error, Lwo2Status::Corrupt, offset, std::move(what));
+        return fail(error, ObjectFileStatus::Corrupt, offset, std::move(what));
     }
 
     // A part's first point is the least the file gave it; an empty part starts where the next one
@@ -404,16 +404,8 @@ void resolveParents(std::deque<Layer> &layers)
 
 }  // namespace
 
-std::string Lwo2Error::message() const
-{
-    if (status == Lwo2Status::IoError || status == Lwo2Status::Unwritable) return path + ": " + what;
-    return path + ": offset " + std::to_string(offset) + ": " + what;
-}
-
-namespace {
-
-bool readBytes(Scene &scene, std::span<const uint8_t> bytes, Lwo2Input *input, const std::string &name,
-               uint32_t &object, Lwo2Error &error)
+bool readLwo2(Scene &scene, std::span<const uint8_t> bytes, const std::string &name, uint32_t &object,
+              ObjectFileError &error, ObjectInput *input)
 {
     error = {};
     error.path = name;
@@ -423,10 +415,7 @@ bool readBytes(Scene &scene, std::span<const uint8_t> bytes, Lwo2Input *input, c
     reader.layout = &layoutOf(scene.object(reader.object));
     bool read = reader.readForm();
     // what was read past the end of a file that shrank under its mapping is zeros, not the file
-    if (input && input->shrank()) {
-        error = {Lwo2Status::IoError, name, 0, "cannot read the file: it shrank while being read"};
-        read = false;
-    }
+    if (input && !input->stayedWhole(error)) read = false;
     if (!read) {
         scene.rollBack(before);
         return false;
@@ -434,31 +423,6 @@ bool readBytes(Scene &scene, std::span<const uint8_t> bytes, Lwo2Input *input, c
     resolveParents(scene.object(reader.object).layers);
     object = reader.object;
     return true;
-}
-
-}  // namespace
-
-bool readLwo2(Scene &scene, std::span<const uint8_t> bytes, const std::string &name, uint32_t &object, Lwo2Error &error)
-{
-    return readBytes(scene, bytes, nullptr, name, object, error);
-}
-
-bool readLwo2File(Scene &scene, const std::string &path, uint32_t &object, Lwo2Error &error)
-{
-    error = {};
-    error.path = path;
-    Lwo2Input input;
-    if (!input.open(path, error)) return false;
-    return readBytes(scene, input.bytes(), &input, path, object, error);
-}
-
-bool readLwo2OpenFile(Scene &scene, int file, const std::string &name, uint32_t &object, Lwo2Error &error)
-{
-    error = {};
-    error.path = name;
-    Lwo2Input input;
-    if (!input.read(file, error)) return false;
-    return readBytes(scene, input.bytes(), &input, name, object, error);
 }
 
 }  // namespace modeller

@@ -16,13 +16,13 @@ namespace {
 enum class Entries { Read, Failed, Elsewhere };
 
 // the error of a piece of a chunk
-Entries corruptEntry(Lwo2Error &failure, uint64_t offset, std::string what)
+Entries corruptEntry(ObjectFileError &failure, uint64_t offset, std::string what)
 {
-    fail(failure, Lwo2Status::Corrupt, offset, std::move(what));
+    fail(failure, ObjectFileStatus::Corrupt, offset, std::move(what));
     return Entries::Failed;
 }
 
-Entries entryCutShort(Lwo2Error &failure, const Cursor &cursor, LWID id)
+Entries entryCutShort(ObjectFileError &failure, const Cursor &cursor, LWID id)
 {
     cutShort(failure, cursor, id);
     return Entries::Failed;
@@ -33,7 +33,7 @@ struct MapReader {
     const EntryBases &open;
     ReadProgress &progress;
     VMap::OffCornerBatch &offCorner;
-    Lwo2Error &error;
+    ObjectFileError &error;
 
     // The entries of a VMAP or VMAD from the cursor's position up to the first that starts at
     // or after `stop`, indices relative to the most recent PNTS and POLS, decoded straight into
@@ -44,7 +44,7 @@ struct MapReader {
     // counts in `stored` the values it wrote.
     template <bool PerPolygon, uint32_t Dimension, bool Shared>
     Entries decodeEntries(LWID id, Cursor &body, uint64_t stop, VMap &map, uint32_t dimension,
-                          LayerMapRecord::LaterPart *laterPart, uint32_t layerPointBase, Lwo2Error &failure,
+                          LayerMapRecord::LaterPart *laterPart, uint32_t layerPointBase, ObjectFileError &failure,
                           size_t &stored, size_t &added)
     {
         if constexpr (Dimension != 0) dimension = Dimension;
@@ -190,7 +190,7 @@ struct MapReader {
             Cursor cursor;
             uint64_t stop = 0;
             Entries read = Entries::Read;
-            Lwo2Error failure;
+            ObjectFileError failure;
             size_t stored = 0, added = 0;
             std::exception_ptr thrown;  // an allocation that failed on the piece's thread, for this one
         };
@@ -257,7 +257,7 @@ struct MapReader {
 
 bool readMapEntries(Scene &scene, const EntryBases &bases, ReadProgress &progress, LWID id, Cursor &body, VMap &map,
                     uint32_t dimension, LayerMapRecord::LaterPart *laterPart, uint32_t layerPointBase,
-                    VMap::OffCornerBatch &offCorner, Lwo2Error &error)
+                    VMap::OffCornerBatch &offCorner, ObjectFileError &error)
 {
     MapReader reader{scene, bases, progress, offCorner, error};
     // by a loop made for the map's kind and, where it is a usual one, its dimension

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
+#include "modeller/fileformat/object_input.h"
 #include "modeller/lwo2/lwo2.h"
 #include "modeller/lwo2/lwo2_chunks.h"
-#include "modeller/lwo2/lwo2_input.h"
 #include "modeller/lwo2/lwo2_layout.h"
 #include "modeller/scene/scene.h"
 
@@ -24,7 +24,7 @@ struct EntryBases {
 
 // Tells the input how far it is read, every few megabytes, inside large chunks too.
 struct ReadProgress {
-    Lwo2Input *input = nullptr;  // none when the bytes are not a file's
+    ObjectInput *input = nullptr;  // none when the bytes are not a file's
     uint64_t next = 0;
 
     void at(uint64_t position)
@@ -42,9 +42,9 @@ inline size_t entriesAtLeast(const Cursor &body, uint64_t largestEntry)
 }
 
 // A chunk that ends inside one of its entries.
-inline bool cutShort(Lwo2Error &error, const Cursor &cursor, LWID id)
+inline bool cutShort(ObjectFileError &error, const Cursor &cursor, LWID id)
 {
-    return fail(error, Lwo2Status::Corrupt, cursor.position, lwidText(id) + " chunk ends inside an entry");
+    return fail(error, ObjectFileStatus::Corrupt, cursor.position, lwidText(id) + " chunk ends inside an entry");
 }
 
 // Reads the entries of a map chunk of the layer, from the cursor to the end of the chunk, into the
@@ -55,6 +55,6 @@ inline bool cutShort(Lwo2Error &error, const Cursor &cursor, LWID id)
 // at the first entry that fails a check.
 bool readMapEntries(Scene &scene, const EntryBases &bases, ReadProgress &progress, LWID id, Cursor &body, VMap &map,
                     uint32_t dimension, LayerMapRecord::LaterPart *laterPart, uint32_t layerPointBase,
-                    VMap::OffCornerBatch &offCorner, Lwo2Error &error);
+                    VMap::OffCornerBatch &offCorner, ObjectFileError &error);
 
 }  // namespace modeller::lwo2

@@ -1,4 +1,4 @@
-#include "lwo2_surfaces.h"
+#include "modeller/lwo2/lwo2.h"
 
 #include <algorithm>
 #include <cstring>
@@ -145,7 +145,7 @@ ClipRecord readClip(std::span<const uint8_t> body)
 
 }  // namespace
 
-ObjectSurfaces readSurfaces(const Object &object)
+ObjectSurfaces readLwo2Surfaces(const Object &object)
 {
     ObjectSurfaces found;
     for (const KeptChunk &chunk : layoutOf(object).keptChunks) {

@@ -716,23 +716,13 @@ template <typename Out> struct Pass {
     }
 };
 
-struct VectorSink : ByteSink {
-    std::vector<uint8_t> &bytes;
-    explicit VectorSink(std::vector<uint8_t> &to) : bytes(to) {}
-    bool write(const uint8_t *data, size_t size) override
-    {
-        bytes.insert(bytes.end(), data, data + size);
-        return true;
-    }
-};
-
 }  // namespace
 
-bool writeLwo2(const Scene &scene, uint32_t object, ByteSink &sink, Lwo2Error &error)
+bool writeLwo2(const Scene &scene, uint32_t object, ByteSink &sink, ObjectFileError &error)
 {
     error = {};
     if (object >= scene.objectCount())
-        return fail(error, Lwo2Status::Unwritable, 0, "no object " + std::to_string(object) + " in the scene");
+        return fail(error, ObjectFileStatus::Unwritable, 0, "no object " + std::to_string(object) + " in the scene");
     error.path = scene.object(object).filename;
     WriteIndex index(scene, object, error);
     if (!index.index()) return false;
@@ -743,16 +733,7 @@ bool writeLwo2(const Scene &scene, uint32_t object, ByteSink &sink, Lwo2Error &e
     Pass<Emit> writing(index, emit);
     writing.form();
     emit.flush();
-    return emit.ok() || fail(error, Lwo2Status::IoError, 0, "cannot write the file");
-}
-
-bool writeLwo2(const Scene &scene, uint32_t object, std::vector<uint8_t> &bytes, Lwo2Error &error)
-{
-    bytes.clear();
-    VectorSink sink(bytes);
-    if (writeLwo2(scene, object, sink, error)) return true;
-    bytes.clear();
-    return false;
+    return emit.ok() || fail(error, ObjectFileStatus::IoError, 0, "cannot write the file");
 }
 
 }  // namespace modeller

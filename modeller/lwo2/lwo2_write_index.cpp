@@ -18,7 +18,7 @@ template <typename Entry, typename Key> void sortBy(std::vector<Entry> &list, Ke
 
 bool WriteIndex::refuse(std::string what)
 {
-    return fail(error, Lwo2Status::Unwritable, 0, std::move(what));
+    return fail(error, ObjectFileStatus::Unwritable, 0, std::move(what));
 }
 
 bool WriteIndex::index()

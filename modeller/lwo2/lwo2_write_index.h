@@ -107,7 +107,7 @@ template <typename Entry> Stretch<Entry> ofStore(Stretch<Entry> group, uint32_t 
 // What the writer finds once for the object, and what its two passes read: the scene, the object
 // and the layout it was read with are only read.
 struct WriteIndex {
-    WriteIndex(const Scene &owner, uint32_t index, Lwo2Error &failure)
+    WriteIndex(const Scene &owner, uint32_t index, ObjectFileError &failure)
         : scene(owner), object(owner.object(index)), objectIndex(index), layout(layoutOf(object)), error(failure)
     {
     }
@@ -115,7 +115,7 @@ struct WriteIndex {
     const Object &object;
     uint32_t objectIndex;
     const Lwo2Layout &layout;
-    Lwo2Error &error;
+    ObjectFileError &error;
     Places places;
     std::vector<const TagColumn *> columns;  // the file's tag types in its order, then the scene's others
     std::vector<PointEntry> pointEntries;

@@ -57,13 +57,12 @@ struct Layer {
     std::vector<PolygonIndex> polygons;
 };
 
-// What an object's LWO2 file held that the scene does not model: layer header bytes, the file's map
-// records, kept chunks, the order of tag types. Only the LWO2 layer reads and writes it
-// (modeller/lwo2/lwo2_layout.h); the object owns it, released as that layer says.
-struct Lwo2Layout;
-struct Lwo2LayoutRelease {
-    void (*release)(Lwo2Layout *) = nullptr;
-    void operator()(Lwo2Layout *layout) const { release(layout); }
+// What an object's file held that the scene does not model, kept by the format that read it so
+// that writing the object again gives the file back: only that format looks inside. The object
+// owns it.
+struct KeptByFormat {
+    virtual ~KeptByFormat() = default;
+    virtual const char *format() const = 0;  // the name of the format that keeps it
 };
 
 struct Object {
@@ -74,9 +73,9 @@ struct Object {
     // Tag texts in the order of the object's tag list; a tag value is an index into it. Texts are
     // only ever appended, so a text handed out stays valid for the scene's life.
     std::deque<std::string> texts;
-    std::unordered_map<std::string, uint32_t> textIndex;        // first index of each text
-    std::deque<VMap> vmaps;                                     // in the host's index order
-    std::unique_ptr<Lwo2Layout, Lwo2LayoutRelease> lwo2Layout;  // made by the LWO2 layer; none when built in code
+    std::unordered_map<std::string, uint32_t> textIndex;  // first index of each text
+    std::deque<VMap> vmaps;                               // in the host's index order
+    std::unique_ptr<KeptByFormat> keptByFormat;           // made by the format that read it; none when built in code
 
     uint32_t internText(std::string_view text);
     int layerIndex(int number) const;  // -1 when the object has no such layer

@@ -6,7 +6,7 @@
 
 #include "bench/grid.h"
 #include "cli/object_info.h"
-#include "modeller/lwo2/lwo2.h"
+#include "modeller/formats/object_formats.h"
 
 namespace {
 
@@ -35,11 +35,11 @@ TEST(ReferenceGridTest, HoldsItsTagsAndMapsThroughAFile)
         EXPECT_TRUE(host->scene.polygon(quad).selected) << indexValue(quad);
 
     std::vector<uint8_t> bytes;
-    modeller::Lwo2Error error;
-    ASSERT_TRUE(modeller::writeLwo2(host->scene, 0, bytes, error)) << error.message();
+    modeller::ObjectFileError error;
+    ASSERT_TRUE(modeller::writeObject(host->scene, 0, bytes, error)) << error.message();
     modeller::Scene read;
     uint32_t object = 0;
-    ASSERT_TRUE(modeller::readLwo2(read, bytes, "grid.lwo", object, error)) << error.message();
+    ASSERT_TRUE(modeller::readObject(read, bytes, "grid.lwo", object, error)) << error.message();
     EXPECT_EQ(cli::objectInfo(read, object), kReferenceGrid4);
 }
 

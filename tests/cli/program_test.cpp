@@ -12,7 +12,7 @@
 
 #include "cli/program.h"
 #include "engine/exit_status.h"
-#include "modeller/lwo2/lwo2.h"
+#include "modeller/formats/object_formats.h"
 #include "support/lwo2_bytes.h"
 #include "support/program_run.h"
 #include "support/test_files.h"
@@ -185,8 +185,8 @@ TEST_F(ProgramTest, RunWritesTheResultOnlyWhenAskedTo)
     EXPECT_EQ(fileBytes(rig), before);
     modeller::Scene scene;
     uint32_t object = 0;
-    modeller::Lwo2Error error;
-    ASSERT_TRUE(modeller::readLwo2File(scene, out, object, error)) << error.message();
+    modeller::ObjectFileError error;
+    ASSERT_TRUE(modeller::readObjectFile(scene, out, object, error)) << error.message();
     const modeller::Layer &bones = scene.object(object).layers[0];
     ASSERT_EQ(bones.polygons.size(), 3u);
     for (modeller::PolygonIndex bone : bones.polygons)
@@ -362,8 +362,8 @@ TEST_F(ProgramTest, KeepGoingWritesDespiteFailedStepsAndTheStatusStillTells)
     EXPECT_EQ(errors, "tessivane: warning: 1 step failed; " + out + " was written all the same (--keep-going)\n");
     modeller::Scene scene;
     uint32_t object = 0;
-    modeller::Lwo2Error error;
-    ASSERT_TRUE(modeller::readLwo2File(scene, out, object, error)) << error.message();
+    modeller::ObjectFileError error;
+    ASSERT_TRUE(modeller::readObjectFile(scene, out, object, error)) << error.message();
     EXPECT_EQ(scene.findVMap(object, lwid("WGHT"), "Edge Weight")->cornerValueCount(), 16u);
 }
 
@@ -454,8 +454,8 @@ TEST_F(ProgramTest, InfoAndRunOnTheFilesOfOtherWriters)
         EXPECT_NE(output.find("wrote " + out), std::string::npos) << output;
         modeller::Scene scene;
         uint32_t object = 0;
-        modeller::Lwo2Error error;
-        EXPECT_TRUE(modeller::readLwo2File(scene, out, object, error)) << error.message();
+        modeller::ObjectFileError error;
+        EXPECT_TRUE(modeller::readObjectFile(scene, out, object, error)) << error.message();
     }
 }
 
@@ -569,10 +569,10 @@ TEST_F(ProgramTest, StandardInputAndOutputStandForFiles)
     EXPECT_NE(err.str().find("FixMirrorEdgeWgt: result 0"), std::string::npos) << err.str();
     modeller::Scene scene;
     uint32_t read = 0;
-    modeller::Lwo2Error error;
+    modeller::ObjectFileError error;
     std::string bytes = out.str();
     ASSERT_TRUE(
-        modeller::readLwo2(scene, {reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()}, "-", read, error))
+        modeller::readObject(scene, {reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()}, "-", read, error))
         << error.message();
     EXPECT_EQ(scene.object(read).layers.front().polygons.size(), 4u);
     ::close(io.inFile);

@@ -18,8 +18,8 @@
 #include <string>
 
 #include "fuzz_checks.h"
+#include "modeller/formats/object_formats.h"
 #include "modeller/hosting/host.h"
-#include "modeller/lwo2/lwo2.h"
 #include "modeller/loader/module_loader.h"
 
 namespace {
@@ -168,8 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     modeller::Host host(flags & 1 ? modeller::HandleOrder::Scrambled : modeller::HandleOrder::Storage);
     host.journaling = (flags & 2) != 0;
     uint32_t object;
-    modeller::Lwo2Error error;
-    if (!modeller::readLwo2(host.scene, {data + kChoiceBytes, size - kChoiceBytes}, "fuzz.lwo", object, error))
+    modeller::ObjectFileError error;
+    if (!modeller::readObject(host.scene, {data + kChoiceBytes, size - kChoiceBytes}, "fuzz.lwo", object, error))
         return 0;
     fuzz::requireSound(host.scene, object, "reading");
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "modeller/formats/object_formats.h"
 #include "modeller/lwo2/lwo2.h"
 #include "modeller/lwo2/lwo2_chunks.h"
 #include "support/lwo2_bytes.h"
@@ -59,9 +60,9 @@ void requireReportedChanges(const support::SceneSnapshot &before, const modeller
 void requireStableRoundTrip(const modeller::Scene &scene, uint32_t object, std::span<const uint8_t> file)
 {
     std::vector<uint8_t> once, twice;
-    modeller::Lwo2Error error;
+    modeller::ObjectFileError error;
     // a TAGS list may hold more texts than a polygon tag can name; anything else that reads writes
-    if (!modeller::writeLwo2(scene, object, once, error)) {
+    if (!modeller::writeObject(scene, object, once, error)) {
         if (scene.object(object).texts.size() > 0xFFFF) return;
         fault("writing", error.message());
     }
@@ -78,7 +79,7 @@ void requireStableRoundTrip(const modeller::Scene &scene, uint32_t object, std::
     requireSound(again, reread, "reading what was written");
     std::string difference = support::sceneDifference(scene, object, again, reread);
     if (!difference.empty()) fault("reading what was written", difference);
-    if (!modeller::writeLwo2(again, reread, twice, error)) fault("writing again", error.message());
+    if (!modeller::writeObject(again, reread, twice, error)) fault("writing again", error.message());
     if (once != twice) {
         size_t at = 0;
         while (at < once.size() && at < twice.size() && once[at] == twice[at])

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     modeller::Scene scene;
     uint32_t object;
-    modeller::Lwo2Error error;
+    modeller::ObjectFileError error;
     if (!modeller::readLwo2(scene, {data, size}, "fuzz.lwo", object, error)) return 0;
     fuzz::requireSound(scene, object, "reading");
     fuzz::requireStableRoundTrip(scene, object, {data, size});

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "modeller/lwo2/lwo2.h"
+#include "modeller/formats/object_formats.h"
 #include "viewer/page_text.h"
 #include "viewer/view_page.h"
 
@@ -86,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     modeller::Scene scene;
     uint32_t object;
-    modeller::Lwo2Error error;
-    if (!modeller::readLwo2(scene, {data, size}, "fuzz.lwo", object, error)) return 0;
+    modeller::ObjectFileError error;
+    if (!modeller::readObject(scene, {data, size}, "fuzz.lwo", object, error)) return 0;
     PageText page;
     if (!viewer::writeViewPage(scene, object, {}, page)) fault("the sink took everything, yet the page failed");
 

@@ -30,6 +30,7 @@
 #include "bench/grid.h"
 #include "engine/exit_status.h"
 #include "engine/object_file.h"
+#include "modeller/formats/object_formats.h"
 #include "modeller/io/output_file.h"
 #include "modeller/lwo2/lwo2.h"
 #include "support/test_files.h"
@@ -637,9 +638,9 @@ TEST_F(OutputFileTest, LargeOutputToAPipeIsTheWritersBytesAndAReaderGoneIsAWrite
         {"reader leaves midway", 3u << 20, false},
     };
     auto host = bench::gridHost(500, true);
-    modeller::Lwo2Error error;
+    modeller::ObjectFileError error;
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(modeller::writeLwo2(host->scene, 0, bytes, error)) << error.message();
+    ASSERT_TRUE(modeller::writeObject(host->scene, 0, bytes, error)) << error.message();
     ASSERT_GT(bytes.size(), 6u << 20);
     const std::string expected(bytes.begin(), bytes.end());
     auto previous = std::signal(SIGPIPE, SIG_DFL);
@@ -650,13 +651,13 @@ TEST_F(OutputFileTest, LargeOutputToAPipeIsTheWritersBytesAndAReaderGoneIsAWrite
         std::string received;
         std::thread reader = readPipe(ends[0], test.readerLeavesAfter, received);
         modeller::OutputError fileError;
-        modeller::Lwo2Error writing;
+        modeller::ObjectFileError writing;
         bool opened = false, written = false;
         {
             modeller::OutputFile file;
             opened = file.open("/dev/fd/" + std::to_string(ends[1]), fileError);
             close(ends[1]);  // the file's own descriptor is the only write end left
-            written = opened && modeller::writeLwo2(host->scene, 0, file, writing) && file.commit();
+            written = opened && modeller::writeObject(host->scene, 0, file, writing) && file.commit();
         }  // which is closed by now, so the reader sees the end whatever happened
         reader.join();
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "modeller/formats/object_formats.h"
 #include "modeller/lwo2/lwo2.h"
 #include "support/allocation_count.h"
 #include "support/costly_files.h"
@@ -40,7 +41,7 @@ TEST(Lwo2Cost, StorageOfFewCarriedTypesAndMapsFollowsTheFile)
     std::vector<uint8_t> bytes = sparseFile(64000, 4000, 4000);
     Scene scene;
     uint32_t object;
-    Lwo2Error error;
+    ObjectFileError error;
     ASSERT_TRUE(readLwo2(scene, bytes, "sparse.lwo", object, error)) << error.message();
     size_t storage = 0;
     for (const TagColumn &column : scene.tagColumns())
@@ -53,7 +54,7 @@ TEST(Lwo2Cost, StorageOfFewCarriedTypesAndMapsFollowsTheFile)
     EXPECT_LT(storage, 8 * bytes.size()) << storage << " bytes of values for a file of " << bytes.size();
 
     std::vector<uint8_t> written;
-    ASSERT_TRUE(writeLwo2(scene, object, written, error)) << error.message();
+    ASSERT_TRUE(writeObject(scene, object, written, error)) << error.message();
     EXPECT_EQ(written.size(), bytes.size() + 26 + 32);  // the same chunks, a LAYR for the implied layer and a BBOX
 }
 
@@ -73,7 +74,7 @@ TEST(Lwo2Cost, ReadingManySmallChunksAllocatesInProportionToTheFile)
         std::vector<uint8_t> bytes = shape.file(40000);
         Scene scene;
         uint32_t object;
-        Lwo2Error error;
+        ObjectFileError error;
         const uint64_t before = support::bytesAllocated();
         ASSERT_TRUE(readLwo2(scene, bytes, "chunks.lwo", object, error)) << error.message();
         const uint64_t allocated = support::bytesAllocated() - before;

@@ -95,7 +95,7 @@ TEST(Lwo2ReadLargeMap, ValuesAreThoseOfOnePassWhereverTheyLie)
         std::vector<uint8_t> bytes = gridFile(entries, offsets);
         Scene scene;
         uint32_t object = kNone;
-        Lwo2Error error;
+        ObjectFileError error;
         ASSERT_TRUE(readLwo2(scene, bytes, "grid.lwo", object, error)) << error.message();
         const VMap &map = scene.object(object).vmaps.at(0);
 
@@ -142,7 +142,7 @@ TEST(Lwo2ReadLargeMap, TheFirstBadEntryIsTheErrorWhereverItLies)
         std::vector<uint8_t> bytes = gridFile(list, offsets);
         Scene scene;
         uint32_t object = kNone;
-        Lwo2Error error;
+        ObjectFileError error;
         EXPECT_FALSE(readLwo2(scene, bytes, "grid.lwo", object, error));
         EXPECT_EQ(error.offset, offsets[first]);
         EXPECT_EQ(error.what, "VMAD point index " + std::to_string(kPoints + first) + " out of range (" +

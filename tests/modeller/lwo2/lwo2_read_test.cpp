@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "modeller/files/file_system.h"
+#include "modeller/formats/object_formats.h"
 #include "modeller/lwo2/lwo2.h"
 #include "modeller/lwo2/lwo2_layout.h"
 #include "support/lwo2_bytes.h"
@@ -118,7 +119,7 @@ TEST(Lwo2Read, FileArrivesAsANewObject)
     Populated populated;
     Scene &scene = populated.scene;
     uint32_t object = kNone;
-    Lwo2Error error;
+    ObjectFileError error;
     ASSERT_TRUE(readLwo2(scene, form(validChunks()), "valid.lwo", object, error)) << error.message();
     ASSERT_EQ(object, 1u);
     const Object &read = scene.object(object);
@@ -187,7 +188,7 @@ TEST(Lwo2Read, GeometryBeforeAnyLayerAndListsContinued)
     };
     Scene scene;
     uint32_t object;
-    Lwo2Error error;
+    ObjectFileError error;
     ASSERT_TRUE(readLwo2(scene, form(chunks), "implied.lwo", object, error)) << error.message();
     const Object &read = scene.object(object);
     ASSERT_EQ(read.layers.size(), 1u);
@@ -219,7 +220,7 @@ TEST(Lwo2Read, OddChunksAndUnknownBytesAreKept)
     };
     Scene scene;
     uint32_t object;
-    Lwo2Error error;
+    ObjectFileError error;
     ASSERT_TRUE(readLwo2(scene, form(chunks), "odd.lwo", object, error)) << error.message();
     const Object &read = scene.object(object);
     const Lwo2Layout &layout = layoutOf(read);
@@ -281,15 +282,15 @@ TEST(Lwo2Read, LaterOptionsOfAMapOnALayerStayWhereTheyStood)
             file->insert(file->end(), {other, faces});
         Scene scene;
         uint32_t object;
-        Lwo2Error error;
+        ObjectFileError error;
         ASSERT_TRUE(readLwo2(scene, form(input), "options.lwo", object, error)) << error.message();
         EXPECT_TRUE(layoutOf(scene.object(object)).keptChunks.empty());
         std::vector<uint8_t> once, twice;
-        ASSERT_TRUE(writeLwo2(scene, object, once, error)) << error.message();
+        ASSERT_TRUE(writeObject(scene, object, once, error)) << error.message();
         EXPECT_TRUE(once == form(expected));
         Scene again;
         ASSERT_TRUE(readLwo2(again, once, "once.lwo", object, error)) << error.message();
-        ASSERT_TRUE(writeLwo2(again, object, twice, error)) << error.message();
+        ASSERT_TRUE(writeObject(again, object, twice, error)) << error.message();
         EXPECT_TRUE(once == twice);
     }
 }
@@ -320,18 +321,18 @@ TEST(Lwo2Read, LaterOptionsOfAPerPolygonMapAreKeptOnce)
         chunks.insert(chunks.end(), test.later.begin(), test.later.end());
         Scene scene;
         uint32_t object;
-        Lwo2Error error;
+        ObjectFileError error;
         ASSERT_TRUE(readLwo2(scene, form(chunks), "options.lwo", object, error)) << error.message();
         const Object &read = scene.object(object);
         ASSERT_EQ(layoutOf(read).keptChunks.size(), test.kept.size());
         for (size_t i = 0; i < test.kept.size(); ++i)
             EXPECT_EQ(layoutOf(read).keptChunks[i].body, test.kept[i]);
         std::vector<uint8_t> once, twice;
-        ASSERT_TRUE(writeLwo2(scene, object, once, error)) << error.message();
+        ASSERT_TRUE(writeObject(scene, object, once, error)) << error.message();
         Scene again;
         ASSERT_TRUE(readLwo2(again, once, "once.lwo", object, error)) << error.message();
         EXPECT_EQ(layoutOf(again.object(object)).keptChunks.size(), test.kept.size());
-        ASSERT_TRUE(writeLwo2(again, object, twice, error)) << error.message();
+        ASSERT_TRUE(writeObject(again, object, twice, error)) << error.message();
         EXPECT_TRUE(once == twice);
     }
 }
@@ -362,7 +363,7 @@ TEST(Lwo2Read, ParentsThatNameNoLayerOrFormACycleMeanNone)
         }
         Scene scene;
         uint32_t object;
-        Lwo2Error error;
+        ObjectFileError error;
         ASSERT_TRUE(readLwo2(scene, form(chunks), "layers.lwo", object, error)) << error.message();
         std::vector<int> parents;
         for (const Layer &layer : scene.object(object).layers)
@@ -388,9 +389,9 @@ TEST(Lwo2Read, OtherFormatsAreNamedAndRefused)
     for (const Case &test : cases) {
         Populated populated;
         uint32_t object = kNone;
-        Lwo2Error error;
+        ObjectFileError error;
         EXPECT_FALSE(readLwo2(populated.scene, test.bytes, "other.lwo", object, error));
-        EXPECT_EQ(error.status, Lwo2Status::NotLwo2);
+        EXPECT_EQ(error.status, ObjectFileStatus::Unrecognised);
         EXPECT_NE(error.what.find(test.what), std::string::npos) << error.what;
         EXPECT_NE(error.what.find("not LWO2"), std::string::npos) << error.what;
         populated.expectUnchanged();
@@ -409,9 +410,9 @@ void expectRefused(const Corruption &test)
     SCOPED_TRACE(test.name);
     Populated populated;
     uint32_t object = kNone;
-    Lwo2Error error;
+    ObjectFileError error;
     EXPECT_FALSE(readLwo2(populated.scene, test.bytes, "bad.lwo", object, error));
-    EXPECT_EQ(error.status, Lwo2Status::Corrupt);
+    EXPECT_EQ(error.status, ObjectFileStatus::Corrupt);
     EXPECT_EQ(error.offset, test.offset);
     EXPECT_NE(error.what.find(test.what), std::string::npos) << error.what;
     EXPECT_EQ(error.message(), "bad.lwo: offset " + std::to_string(test.offset) + ": " + error.what);
@@ -590,7 +591,7 @@ TEST(Lwo2Read, EveryPrefixOfAFileIsSafe)
             std::vector<uint8_t> exact(variants[v]);  // a buffer of exactly this size
             Populated populated;
             uint32_t object = kNone;
-            Lwo2Error error;
+            ObjectFileError error;
             bool read = readLwo2(populated.scene, exact, "cut.lwo", object, error);
             if (v == 0 || (v == 1 && !atChunkBoundary)) {
                 EXPECT_FALSE(read) << v;
@@ -601,7 +602,7 @@ TEST(Lwo2Read, EveryPrefixOfAFileIsSafe)
             if (read) {
                 EXPECT_EQ(object, 1u);
             } else {
-                EXPECT_NE(error.status, Lwo2Status::Ok);
+                EXPECT_NE(error.status, ObjectFileStatus::Ok);
                 populated.expectUnchanged();
             }
         }
@@ -636,9 +637,9 @@ TEST(Lwo2Read, MissingOrUnreadableFileIsAnInputErrorWithTheSystemsReason)
         SCOPED_TRACE(path);
         Scene scene;
         uint32_t object;
-        Lwo2Error error;
-        EXPECT_FALSE(readLwo2File(scene, path, object, error));
-        EXPECT_EQ(error.status, Lwo2Status::IoError);
+        ObjectFileError error;
+        EXPECT_FALSE(readObjectFile(scene, path, object, error));
+        EXPECT_EQ(error.status, ObjectFileStatus::IoError);
         EXPECT_THAT(messages, testing::Contains(error.message()));
         EXPECT_EQ(scene.objectCount(), 0u);
     }

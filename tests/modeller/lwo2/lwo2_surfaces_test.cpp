@@ -2,8 +2,8 @@
 // holds, and nothing read past a chunk cut short at any byte.
 #include <gtest/gtest.h>
 
+#include "modeller/lwo2/lwo2.h"
 #include "modeller/lwo2/lwo2_layout.h"
-#include "modeller/lwo2/lwo2_surfaces.h"
 #include "support/lwo2_bytes.h"
 
 namespace {
@@ -46,7 +46,7 @@ modeller::ObjectSurfaces read(const std::vector<uint8_t> &surface, const std::ve
     modeller::Lwo2Layout &layout = modeller::layoutOf(object);
     layout.keptChunks.push_back({lwid("SURF"), surface, 0});
     layout.keptChunks.push_back({lwid("CLIP"), clip, 0});
-    return modeller::readSurfaces(object);
+    return modeller::readLwo2Surfaces(object);
 }
 
 TEST(Lwo2Surfaces, FieldsOfSurfacesAndClips)

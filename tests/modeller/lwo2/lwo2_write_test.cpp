@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/object_file.h"
+#include "modeller/formats/object_formats.h"
 #include "modeller/lwo2/lwo2.h"
 #include "modeller/lwo2/lwo2_chunks.h"
 #include "modeller/lwo2/lwo2_layout.h"
@@ -146,15 +147,15 @@ std::string describe(Scene &scene, uint32_t objectIndex, bool fileRecords)
 std::vector<uint8_t> write(const Scene &scene, uint32_t object)
 {
     std::vector<uint8_t> bytes;
-    Lwo2Error error;
-    EXPECT_TRUE(writeLwo2(scene, object, bytes, error)) << error.message();
+    ObjectFileError error;
+    EXPECT_TRUE(writeObject(scene, object, bytes, error)) << error.message();
     return bytes;
 }
 
 uint32_t read(Scene &scene, const std::vector<uint8_t> &bytes)
 {
     uint32_t object = kNone;
-    Lwo2Error error;
+    ObjectFileError error;
     EXPECT_TRUE(readLwo2(scene, bytes, "written.lwo", object, error)) << error.message();
     return object;
 }
@@ -600,7 +601,7 @@ TEST(Lwo2Write, SampleFilesReadWriteAndReadBack)
         std::vector<uint8_t> original = fileBytes(path.string());
         Scene scene;
         uint32_t object;
-        Lwo2Error error;
+        ObjectFileError error;
         ASSERT_TRUE(readLwo2(scene, original, path.string(), object, error)) << error.message();
         std::vector<uint8_t> bytes = write(scene, object);
         bool identical = std::find(rewritten.begin(), rewritten.end(), path.filename().string()) == rewritten.end();
@@ -651,9 +652,9 @@ TEST(Lwo2Write, WrittenFilesImportElsewhereWithTheSameCounts)
         for (const char *name : {"ModoExport_vertNormals.lwo", "concave_polygon.lwo"}) {
             Scene scene;
             uint32_t object;
-            Lwo2Error error;
+            ObjectFileError error;
             std::string original = std::string(kSamples) + "/" + name;
-            ASSERT_TRUE(readLwo2File(scene, original, object, error)) << error.message();
+            ASSERT_TRUE(readObjectFile(scene, original, object, error)) << error.message();
             std::string copy = (folder / name).string(), notWritten;
             ASSERT_TRUE(engine::writeObjectFile(scene, object, copy, notWritten)) << notWritten;
             pairs.emplace_back(original, copy);
@@ -776,9 +777,9 @@ TEST(Lwo2Write, RefusesWhatTheFormatCannotHold)
         uint32_t object = scene.addObject("refused.lwo");
         test.build(scene, object, scene.addLayer(object, 0));
         std::vector<uint8_t> bytes;
-        Lwo2Error error;
-        EXPECT_FALSE(writeLwo2(scene, object, bytes, error));
-        EXPECT_EQ(error.status, Lwo2Status::Unwritable);
+        ObjectFileError error;
+        EXPECT_FALSE(writeObject(scene, object, bytes, error));
+        EXPECT_EQ(error.status, ObjectFileStatus::Unwritable);
         EXPECT_NE(error.what.find(test.what), std::string::npos) << error.what;
         EXPECT_EQ(error.message(), "refused.lwo: " + error.what);
         EXPECT_TRUE(bytes.empty());
@@ -826,15 +827,15 @@ TEST_F(Lwo2WriteFile, OverwritesItsOwnInputCompletely)
     ASSERT_TRUE(engine::writeObjectFile(rich.scene, rich.object, path, notWritten)) << notWritten;
     Scene scene;
     uint32_t object;
-    Lwo2Error error;
-    ASSERT_TRUE(readLwo2File(scene, path, object, error)) << error.message();
+    ObjectFileError error;
+    ASSERT_TRUE(readObjectFile(scene, path, object, error)) << error.message();
     scene.setTagText(scene.object(object).layers[0].polygons[0], COLR, "Red");
     ASSERT_TRUE(engine::writeObjectFile(scene, object, path, notWritten)) << notWritten;
 
     EXPECT_EQ(folderFiles(), std::vector<std::string>{"object.lwo"});
     Scene again;
     uint32_t back;
-    ASSERT_TRUE(readLwo2File(again, path, back, error)) << error.message();
+    ASSERT_TRUE(readObjectFile(again, path, back, error)) << error.message();
     EXPECT_EQ(describe(again, back, true), describe(scene, object, true));
 }
 

@@ -1,6 +1,6 @@
-// The surfaces an LWO2 object defines and the images it references, read from the SURF and CLIP
-// chunks the reader keeps byte for byte: what a TD checks of a file before it goes on down a
-// pipeline. A field a chunk does not hold, or holds cut short, is left out; nothing is guessed.
+// The surfaces an object defines and the images it references, as its file held them: what a TD
+// checks of a file before it goes on down a pipeline. Each format reads them from what it kept of
+// the file; a field the file does not hold, or holds cut short, is left out; nothing is guessed.
 #pragma once
 
 #include <array>
@@ -9,16 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "modeller/scene/scene.h"
-
 namespace modeller {
 
 struct SurfaceRecord {
     std::string name;
     std::string source;                          // the surface it is derived from, empty for none
-    std::optional<std::array<float, 3>> colour;  // COLR, each channel from 0 to 1
-    std::optional<float> smoothingAngle;         // SMAN, in radians
-    std::vector<uint32_t> clips;                 // the CLIP indices its image blocks use, in file order
+    std::optional<std::array<float, 3>> colour;  // each channel from 0 to 1
+    std::optional<float> smoothingAngle;         // in radians
+    std::vector<uint32_t> clips;                 // the image clips its image blocks use, in file order
 };
 
 struct ClipRecord {
@@ -31,7 +29,5 @@ struct ObjectSurfaces {
     std::vector<SurfaceRecord> surfaces;  // in file order
     std::vector<ClipRecord> clips;        // in file order
 };
-
-ObjectSurfaces readSurfaces(const Object &object);
 
 }  // namespace modeller

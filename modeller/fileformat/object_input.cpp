@@ -1,4 +1,4 @@
-#include "modeller/lwo2/lwo2_input.h"
+#include "modeller/fileformat/object_input.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,19 +18,19 @@
 #include <cstring>
 
 #include "modeller/files/file_system.h"
-#include "modeller/lwo2/lwo2_chunks.h"
 
 namespace modeller {
 
 namespace {
 
-using namespace lwo2;
-
-constexpr LWID kLwob = lwid("LWOB"), kLwlo = lwid("LWLO"), kLwo3 = lwid("LWO3");
-
-bool systemError(Lwo2Error &error, const char *what, int code)
+bool systemError(ObjectFileError &error, const char *what, int code)
 {
-    return fail(error, Lwo2Status::IoError, 0, std::string(what) + ": " + std::strerror(code));
+    return fail(error, ObjectFileStatus::IoError, 0, std::string(what) + ": " + std::strerror(code));
+}
+
+bool shrankError(ObjectFileError &error)
+{
+    return fail(error, ObjectFileStatus::IoError, 0, "cannot read the file: it shrank while being read");
 }
 
 #ifdef _WIN32
@@ -149,30 +149,7 @@ struct ClosedOnExit {
 
 }  // namespace
 
-bool checkFormHeader(std::span<const uint8_t> header, uint64_t length, Lwo2Error &error)
-{
-    // the IFF header: FORM, its size, and the type that tells LWO2 from its relatives
-    Cursor cursor{header, 0, header.size()};
-    uint32_t form = 0, size = 0, type = 0;
-    bool complete = cursor.u4(form) && cursor.u4(size) && cursor.u4(type);
-    if (header.size() >= 4 && form != kForm) return fail(error, Lwo2Status::NotLwo2, 0, "not LWO2: no IFF FORM header");
-    if (!complete) return fail(error, Lwo2Status::Corrupt, length, "file ends inside the FORM header");
-    if (type == kLwob || type == kLwlo)
-        return fail(error, Lwo2Status::NotLwo2, 8, "not LWO2: an LWOB file (the older object format)");
-    if (type == kLwo3) return fail(error, Lwo2Status::NotLwo2, 8, "not LWO2: an LWO3 file (the newer object format)");
-    if (type != kLwo2) return fail(error, Lwo2Status::NotLwo2, 8, "not LWO2: a FORM of type " + lwidText(type));
-    if (size < 4) return fail(error, Lwo2Status::Corrupt, 4, "FORM size " + std::to_string(size) + " is below 4");
-    uint64_t end = 8 + uint64_t(size);
-    if (end > length)
-        return fail(error, Lwo2Status::Corrupt, 4,
-                    "FORM size " + std::to_string(size) + " runs past the end of the file (" + std::to_string(length) +
-                        " bytes)");
-    if (end < length)
-        return fail(error, Lwo2Status::Corrupt, end, std::to_string(length - end) + " bytes after the end of the FORM");
-    return true;
-}
-
-Lwo2Input::~Lwo2Input()
+ObjectInput::~ObjectInput()
 {
 #ifndef _WIN32
     if (watched_ >= 0) watchedMappings[watched_].start.store(0);
@@ -180,7 +157,7 @@ Lwo2Input::~Lwo2Input()
 #endif
 }
 
-bool Lwo2Input::shrank() const
+bool ObjectInput::shrank() const
 {
 #ifndef _WIN32
     return watched_ >= 0 && watchedMappings[watched_].shrank.load();
@@ -189,7 +166,7 @@ bool Lwo2Input::shrank() const
 #endif
 }
 
-void Lwo2Input::consumed(uint64_t offset)
+void ObjectInput::consumed(uint64_t offset)
 {
 #ifndef _WIN32
     constexpr size_t kStep = size_t(8) << 20;  // few calls, each on whole pages
@@ -202,7 +179,7 @@ void Lwo2Input::consumed(uint64_t offset)
 #endif
 }
 
-void Lwo2Input::consumedPart(uint64_t from, uint64_t to) const
+void ObjectInput::consumedPart(uint64_t from, uint64_t to) const
 {
 #ifndef _WIN32
     static const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
@@ -214,15 +191,20 @@ void Lwo2Input::consumedPart(uint64_t from, uint64_t to) const
 #endif
 }
 
-bool Lwo2Input::open(const std::string &path, Lwo2Error &error)
+bool ObjectInput::stayedWhole(ObjectFileError &error) const
+{
+    return !shrank() || shrankError(error);
+}
+
+bool ObjectInput::open(const std::string &path, std::span<const ObjectFormat> formats, ObjectFileError &error)
 {
     std::string reason;
     ClosedOnExit file{openForReading(path, reason)};
-    if (file.file < 0) return fail(error, Lwo2Status::IoError, 0, "cannot open the file: " + reason);
-    return read(file.file, error);
+    if (file.file < 0) return fail(error, ObjectFileStatus::IoError, 0, "cannot open the file: " + reason);
+    return read(file.file, formats, error);
 }
 
-bool Lwo2Input::read(int file, Lwo2Error &error)
+bool ObjectInput::read(int file, std::span<const ObjectFormat> formats, ObjectFileError &error)
 {
     FileStatus status;
     if (statusOf(file, status) != 0) return systemError(error, "cannot read the file", errno);
@@ -231,54 +213,56 @@ bool Lwo2Input::read(int file, Lwo2Error &error)
     // where it stands
     bool wholeFile = S_ISREG(status.st_mode) && positionOf(file) == 0;
 
-    uint8_t header[12];
+    uint8_t header[kStartBytes];
     int64_t got = readFully(file, header, sizeof header);
     if (got < 0) return systemError(error, "cannot read the file", errno);
     std::span<const uint8_t> start(header, static_cast<size_t>(got));
-    if (wholeFile) {
-        // a file's length is known: everything about its size is checked before the rest is read
-        uint64_t length = static_cast<uint64_t>(status.st_size);
-        if (!checkFormHeader(start, length, error)) return false;
-        size_ = static_cast<size_t>(length);
+    format_ = &formatToRead(formats, start);
+    if (!wholeFile) return readStream(file, start, error);
+
+    // a file's length is known: everything about its size is checked before the rest is read
+    uint64_t length = static_cast<uint64_t>(status.st_size);
+    if (!format_->checkStart(start, length, error)) return false;
+    size_ = static_cast<size_t>(length);
 #ifndef _WIN32
-        void *map = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, file, 0);
-        if (map != MAP_FAILED) {
-            madvise(map, size_, MADV_SEQUENTIAL);
-            data_ = static_cast<const uint8_t *>(map);
-            mapped_ = true;
-            watched_ = watchMapping(map, size_);
-            return true;
-        }
-#endif
-        read_.resize(size_);
-        std::memcpy(read_.data(), header, sizeof header);
-        int64_t rest = readFully(file, read_.data() + sizeof header, size_ - sizeof header);
-        if (rest < 0) return systemError(error, "cannot read the file", errno);
-        if (static_cast<size_t>(rest) != size_ - sizeof header)
-            return fail(error, Lwo2Status::IoError, 0, "cannot read the file: it shrank while being read");
-        data_ = read_.data();
+    void *map = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, file, 0);
+    if (map != MAP_FAILED) {
+        madvise(map, size_, MADV_SEQUENTIAL);
+        data_ = static_cast<const uint8_t *>(map);
+        mapped_ = true;
+        watched_ = watchMapping(map, size_);
         return true;
     }
+#endif
+    read_.resize(size_);
+    std::memcpy(read_.data(), start.data(), start.size());
+    int64_t rest = readFully(file, read_.data() + start.size(), size_ - start.size());
+    if (rest < 0) return systemError(error, "cannot read the file", errno);
+    if (static_cast<size_t>(rest) != size_ - start.size()) return shrankError(error);
+    data_ = read_.data();
+    return true;
+}
 
-    // a pipe, a device or the rest of a file: the FORM's size bounds the read, and the buffer grows with what arrives
-    if (start.size() < sizeof header) return checkFormHeader(start, start.size(), error);
-    uint64_t formEnd =
-        8 + (uint64_t(header[4]) << 24 | uint64_t(header[5]) << 16 | uint64_t(header[6]) << 8 | header[7]);
-    if (!checkFormHeader(start, formEnd, error)) return false;
-    read_.assign(header, header + sizeof header);
-    while (read_.size() <= formEnd) {
+// A pipe, a device or the rest of a file: the length the start declares bounds the read, and the
+// buffer grows with what arrives.
+bool ObjectInput::readStream(int file, std::span<const uint8_t> start, ObjectFileError &error)
+{
+    if (start.size() < kStartBytes) return format_->checkStart(start, start.size(), error);
+    const uint64_t end = format_->declaredLength(start);
+    if (!format_->checkStart(start, end, error)) return false;
+    read_.assign(start.begin(), start.end());
+    while (read_.size() <= end) {
         size_t before = read_.size();
-        size_t step = static_cast<size_t>(std::min<uint64_t>(formEnd + 1 - before, std::max<size_t>(before, 1 << 16)));
+        size_t step = static_cast<size_t>(std::min<uint64_t>(end + 1 - before, std::max<size_t>(before, 1 << 16)));
         read_.resize(before + step);
         int64_t count = readFully(file, read_.data() + before, step);
         if (count < 0) return systemError(error, "cannot read the file", errno);
         read_.resize(before + static_cast<size_t>(count));
         if (static_cast<size_t>(count) < step) break;
     }
-    // one byte past the FORM tells that more follows
-    if (read_.size() > formEnd)
-        return fail(error, Lwo2Status::Corrupt, formEnd, "more bytes after the end of the FORM");
-    if (!checkFormHeader(start, read_.size(), error)) return false;
+    // one byte past the end tells that more follows
+    if (read_.size() > end) return fail(error, ObjectFileStatus::Corrupt, end, format_->bytesPastDeclaredLength);
+    if (!format_->checkStart(start, read_.size(), error)) return false;
     data_ = read_.data();
     size_ = read_.size();
     return true;
