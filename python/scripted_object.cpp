@@ -20,6 +20,7 @@
 #include "engine/run_arguments.h"
 #include "engine/session.h"
 #include "engine/step_runner.h"
+#include "engine/type_code.h"
 #include "modeller/lwo2/lwo2.h"
 #include "modeller/lwo2/lwo2_input.h"
 
@@ -435,10 +436,10 @@ void ScriptEdit::finish(bool keep)
 
 uint32_t codeOf(const std::string &text)
 {
-    if (text.size() != 4 || std::any_of(text.begin(), text.end(), [](char c) { return c < ' ' || c > '~'; }))
+    LWID code = 0;
+    if (!engine::parseTypeCode(text, code))
         fail(engine::kExitUsage, "\"" + text + "\" is no type code: a code is four letters, as WGHT or SURF");
-    return uint32_t(uint8_t(text[0])) << 24 | uint32_t(uint8_t(text[1])) << 16 | uint32_t(uint8_t(text[2])) << 8 |
-           uint32_t(uint8_t(text[3]));
+    return code;
 }
 
 namespace {
