@@ -189,8 +189,7 @@ ScriptedObject::ScriptedObject(std::shared_ptr<Session> session, const std::stri
     : session_(std::move(session)), host_(std::make_shared<modeller::Host>())
 {
     session_->module();
-    host_->journaling = false;
-    host_->listChangedElements = forPage;
+    engine::setUpHost(*host_, forPage);
     modeller::Lwo2Error fault;
     fault.path = path;
     modeller::Lwo2Input input;
@@ -222,8 +221,7 @@ void ScriptedObject::restore(std::span<const uint8_t> bytes)
     // a new host, so that views of the old one stay as they were; the host's own state, the
     // foreground and the selection carry over, as undo in the modeller leaves them
     auto host = std::make_shared<modeller::Host>();
-    host->journaling = false;
-    host->listChangedElements = host_->listChangedElements;
+    engine::setUpHost(*host, host_->listChangedElements);
     readInto(*host, bytes, report_.input);
     host->selectionMode = host_->selectionMode;
     host->productInfo = host_->productInfo;
