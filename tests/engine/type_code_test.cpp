@@ -13,7 +13,7 @@ TEST(TypeCode, ATextNamesItsCodeWithOrWithoutPadding)
         LWID type;
     };
     const Case cases[] = {
-        {"WGHT", true, lwid("WGHT")}, {"RGB", true, lwid("RGB ")}, {"RGB ", true, lwid("RGB ")},
+        {"WGHT", true, lwid("WGHT")}, {"RGB", true, lwid("RGB ")},  {"RGB ", true, lwid("RGB ")},
         {"RG ", true, lwid("RG  ")},  {" RGB", true, lwid(" RGB")}, {"", false, 0},
         {"WGHTS", false, 0},          {"RG\tB", false, 0},          {"R\x7f", false, 0},
         {"\xc3\xa9", false, 0},
