@@ -25,8 +25,7 @@ bool runFile(const modeller::ModuleLibrary &module, const RunPlan &plan, FileRun
     report.output = run.output.path;
     pageWritten = false;
     modeller::Host host;
-    host.journaling = false;
-    host.listChangedElements = !run.page.empty();
+    setUpHost(host, !run.page.empty());
     watched.phase("reading " + report.input);
     try {
         if (!openObject(host, report.input, run.standardInput, report.error)) {

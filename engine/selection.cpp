@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "display_text.h"
+#include "type_code.h"
 
 namespace engine {
 
@@ -58,11 +59,8 @@ bool parseSelection(std::string_view text, Selector &selector, std::string &erro
     if (rest == "all") return true;
     if (selector.target == Selector::Target::Polygons) {
         if (rest.starts_with("type=")) {
-            std::string_view code = rest.substr(5);
-            if (code.size() != 4) return false;
             selector.filter = Selector::Filter::Type;
-            selector.type = LWID_(code[0], code[1], code[2], code[3]);
-            return true;
+            return parseTypeCode(rest.substr(5), selector.type);
         }
         for (auto [prefix, filter] : {std::pair{"surf=", Selector::Filter::Surface},
                                       std::pair{"part=", Selector::Filter::Part}}) {

@@ -59,6 +59,12 @@ bool openObject(modeller::Host &host, const std::string &path, int standardInput
     return true;
 }
 
+void setUpHost(modeller::Host &host, bool listChangedElements)
+{
+    host.journaling = false;
+    host.listChangedElements = listChangedElements;
+}
+
 void startOnObject(modeller::Host &host, uint32_t object)
 {
     host.currentObject = object;

@@ -20,6 +20,10 @@ std::unique_ptr<modeller::ModuleLibrary> loadModule(const std::string &path, std
 // closest of its commands), otherwise.
 bool checkCommands(const modeller::ModuleLibrary &module, const std::vector<Step> &steps, std::string &error);
 
+// A host as a run uses one: no journal, since nothing there undoes through it, and every element
+// a change touches listed only when a page is to show them, as listing them costs a large run.
+void setUpHost(modeller::Host &host, bool listChangedElements);
+
 // Reads the object into the host and makes it current, with its first layer in the foreground.
 // "-" reads standardInput, the system's file (-1 when there is none).
 bool openObject(modeller::Host &host, const std::string &path, int standardInput, std::string &error);

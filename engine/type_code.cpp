@@ -28,9 +28,22 @@ void typeCodeJson(modeller::JsonWriter &json, LWID type)
     if (code != raw) json.text("typeRaw", raw);
 }
 
+bool parseTypeCode(std::string_view text, LWID &type)
+{
+    if (text.empty() || text.size() > 4) return false;
+    type = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        char letter = i < text.size() ? text[i] : ' ';
+        if (letter < ' ' || letter > '~') return false;
+        type = type << 8 | uint8_t(letter);
+    }
+    return true;
+}
+
 bool namesTypeCode(const std::string &text, LWID type)
 {
-    return text == unpadded(type) || text == modeller::lwidText(type);
+    LWID named = 0;
+    return parseTypeCode(text, named) && named == type;
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "modeller/io/json_writer.h"
 #include "modeller/scene/scene.h"
@@ -14,6 +15,10 @@ std::string typeCodeText(LWID type);
 
 // "type" without padding, and "typeRaw" with the four bytes where they differ from it.
 void typeCodeJson(modeller::JsonWriter &json, LWID type);
+
+// The code a text names: one to four printable letters, a shorter one padded with spaces ("RGB"
+// and "RGB " are both RGB). False for anything else.
+bool parseTypeCode(std::string_view text, LWID &type);
 
 // Whether the text names the code, with or without its padding.
 bool namesTypeCode(const std::string &text, LWID type);

@@ -20,6 +20,7 @@
 #include "engine/run_arguments.h"
 #include "engine/session.h"
 #include "engine/step_runner.h"
+#include "engine/type_code.h"
 #include "modeller/formats/object_formats.h"
 
 namespace scripting {
@@ -185,8 +186,7 @@ ScriptedObject::ScriptedObject(std::shared_ptr<Session> session, const std::stri
     : session_(std::move(session)), host_(std::make_shared<modeller::Host>())
 {
     session_->module();
-    host_->journaling = false;
-    host_->listChangedElements = forPage;
+    engine::setUpHost(*host_, forPage);
     modeller::ObjectFileError fault;
     modeller::ObjectInput input;
     errno = 0;
@@ -217,8 +217,7 @@ void ScriptedObject::restore(std::span<const uint8_t> bytes)
     // a new host, so that views of the old one stay as they were; the host's own state, the
     // foreground and the selection carry over, as undo in the modeller leaves them
     auto host = std::make_shared<modeller::Host>();
-    host->journaling = false;
-    host->listChangedElements = host_->listChangedElements;
+    engine::setUpHost(*host, host_->listChangedElements);
     readInto(*host, bytes, report_.input);
     host->selectionMode = host_->selectionMode;
     host->productInfo = host_->productInfo;
@@ -431,10 +430,10 @@ void ScriptEdit::finish(bool keep)
 
 uint32_t codeOf(const std::string &text)
 {
-    if (text.size() != 4 || std::any_of(text.begin(), text.end(), [](char c) { return c < ' ' || c > '~'; }))
+    LWID code = 0;
+    if (!engine::parseTypeCode(text, code))
         fail(engine::kExitUsage, "\"" + text + "\" is no type code: a code is four letters, as WGHT or SURF");
-    return uint32_t(uint8_t(text[0])) << 24 | uint32_t(uint8_t(text[1])) << 16 | uint32_t(uint8_t(text[2])) << 8 |
-           uint32_t(uint8_t(text[3]));
+    return code;
 }
 
 namespace {

@@ -160,7 +160,8 @@ private:
     bool touched_ = false;
 };
 
-// Four letters as a code ("WGHT"); throws ScriptFault (status 2) for anything else.
+// A type code as the engine reads one ("WGHT"; "RGB" and "RGB " alike); throws ScriptFault
+// (status 2) for anything else.
 uint32_t codeOf(const std::string &text);
 
 // One file of a batch, as `tessivane run FILES... WORDS --out-dir DIR --json` runs each: the same

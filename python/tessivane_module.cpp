@@ -264,11 +264,9 @@ struct PyEdit {
     std::unique_ptr<scripting::ScriptEdit> edit;
 };
 
-}  // namespace
-
-PYBIND11_MODULE(_tessivane, m)
+// ScriptFaults raised as the exceptions of tessivane.errors.
+void translateFaults()
 {
-    m.doc() = "The modeller and the module's commands, with the program's own step runner.";
     py::register_exception_translator([](std::exception_ptr thrown) {
         try {
             if (thrown) std::rethrow_exception(thrown);
@@ -276,7 +274,10 @@ PYBIND11_MODULE(_tessivane, m)
             raiseFault(fault);
         }
     });
+}
 
+void bindFunctions(py::module_ &m)
+{
     m.def("default_module", &defaultModulePath,
           "Where a session looks for Tessivane.p: $TESSIVANE_MODULE, or beside this extension.");
     m.def("code", &scripting::codeOf, py::arg("text"), "The number of a four-letter code, as polygon types hold it.");
@@ -294,22 +295,42 @@ PYBIND11_MODULE(_tessivane, m)
         },
         py::arg("path"), py::arg("words"), py::arg("out_dir"), py::arg("module"),
         "Runs one file as a batch runs each, in this process: (exit status, its JSON report, error text).");
+}
 
-    // every class is declared before any method, so that signatures name the Python types
-    py::class_<ViewBase> viewBaseClass(m, "ViewBase", "What a view's memory belongs to; it keeps the object alive.");
-    py::class_<PyObject_> objectClass(m, "Object", "An object read from a file, in a scene of its own.");
-    py::class_<PyLayer> layerClass(m, "Layer", "A layer of an object.");
-    py::class_<PyPoints> pointsClass(m, "Points",
-                                     "A layer's points: attributes are read-only views, methods give copies.");
-    py::class_<PyPolygons> polygonsClass(m, "Polygons",
-                                         "A layer's polygons: attributes are read-only views, methods give copies.");
-    py::class_<PyVMap> vMapClass(m, "VMap", "A vertex map of an object.");
-    py::class_<PyEdit> editClass(m, "Edit", "The script's own edit of an object; every change is kept or none.");
+// Every class is declared before any method, so that signatures name the Python types.
+struct Classes {
+    py::class_<ViewBase> viewBase;
+    py::class_<PyObject_> object;
+    py::class_<PyLayer> layer;
+    py::class_<PyPoints> points;
+    py::class_<PyPolygons> polygons;
+    py::class_<PyVMap> vMap;
+    py::class_<PyEdit> edit;
+};
 
-    viewBaseClass
+Classes declareClasses(py::module_ &m)
+{
+    return {
+        py::class_<ViewBase>(m, "ViewBase", "What a view's memory belongs to; it keeps the object alive."),
+        py::class_<PyObject_>(m, "Object", "An object read from a file, in a scene of its own."),
+        py::class_<PyLayer>(m, "Layer", "A layer of an object."),
+        py::class_<PyPoints>(m, "Points", "A layer's points: attributes are read-only views, methods give copies."),
+        py::class_<PyPolygons>(m, "Polygons",
+                               "A layer's polygons: attributes are read-only views, methods give copies."),
+        py::class_<PyVMap>(m, "VMap", "A vertex map of an object."),
+        py::class_<PyEdit>(m, "Edit", "The script's own edit of an object; every change is kept or none."),
+    };
+}
+
+void bindViewBase(py::class_<ViewBase> &c)
+{
+    c
         .def_property_readonly(
             "object", [](const ViewBase &base) { return base.object; }, "The object the view was taken of.");
+}
 
+void bindSession(py::module_ &m)
+{
     py::class_<PySession>(m, "Session",
                           "The loaded module: one per process. Its objects share the module's state, as the "
                           "modeller's do (a colour map chosen for one is there for the next).")
@@ -340,8 +361,12 @@ PYBIND11_MODULE(_tessivane, m)
             "Reads an object file into a scene of its own. With page=True its steps list every element they\n"
             "change, as those of `tessivane run --view` do, so that write_view can show them.")
         .def("__reduce__", [](const PySession &) -> py::object { throw py::type_error(std::string("a Session") + kNoPickle); });
+}
 
-    objectClass
+// What it holds: its layers, which elements are in which, and the foreground.
+void bindObjectLayers(py::class_<PyObject_> &c)
+{
+    c
         .def_property_readonly(
             "path", [](PyObject_ &o) { return o.object->path(); }, "The file it was read from.")
         .def_property_readonly(
@@ -396,7 +421,13 @@ PYBIND11_MODULE(_tessivane, m)
                 Quick quick(*o.object);
                 o.object->setForeground(numbers);
             },
-            "The foreground layers, as --layer sets them.")
+            "The foreground layers, as --layer sets them.");
+}
+
+// The selection and the steps, as the program takes them.
+void bindObjectSteps(py::class_<PyObject_> &c)
+{
+    c
         .def(
             "select",
             [](PyObject_ &o, const std::string &selector) {
@@ -441,7 +472,13 @@ PYBIND11_MODULE(_tessivane, m)
             py::arg("command"), py::arg("argument") = py::none(), py::kw_only(),
             py::arg("answers") = std::vector<std::string>{}, py::arg("check") = true,
             "Runs one command with its argument and its panels' answers (the --answer grammar) and returns its "
-            "step. A failed step raises StepFailed and leaves the object as it was, unless check is False.")
+            "step. A failed step raises StepFailed and leaves the object as it was, unless check is False.");
+}
+
+// Its edits, undo, its outputs and its maps.
+void bindObjectChanges(py::class_<PyObject_> &c)
+{
+    c
         .def(
             "edit",
             [](PyObject_ &o) {
@@ -488,8 +525,18 @@ PYBIND11_MODULE(_tessivane, m)
             },
             "The vertex maps by (type, name), as a read-only mapping.")
         .def("__reduce__", [](const PyObject_ &) -> py::object { throw py::type_error(std::string("an Object") + kNoPickle); });
+}
 
-    layerClass
+void bindObject(py::class_<PyObject_> &c)
+{
+    bindObjectLayers(c);
+    bindObjectSteps(c);
+    bindObjectChanges(c);
+}
+
+void bindLayer(py::class_<PyLayer> &c)
+{
+    c
         .def_property_readonly(
             "number", [](const PyLayer &l) { return l.number; }, "Its number, from 1.")
         .def_property_readonly(
@@ -505,8 +552,11 @@ PYBIND11_MODULE(_tessivane, m)
             "polygons", [](const PyLayer &l) { return PyPolygons{l}; }, "Its polygons.")
         .def("__reduce__",
              [](const PyLayer &) -> py::object { throw py::type_error(std::string("a Layer") + kNoPickle); });
+}
 
-    pointsClass
+void bindPoints(py::class_<PyPoints> &c)
+{
+    c
         .def("__len__",
              [](PyPoints &p) {
                  Quick quick(*p.layer.object);
@@ -541,8 +591,12 @@ PYBIND11_MODULE(_tessivane, m)
             py::arg("which"), "Deselects the points of a mask or of their indices.")
         .def("__reduce__",
              [](const PyPoints &) -> py::object { throw py::type_error(std::string("Points") + kNoPickle); });
+}
 
-    polygonsClass
+// The polygons' read-only views.
+void bindPolygonViews(py::class_<PyPolygons> &c)
+{
+    c
         .def("__len__",
              [](PyPolygons &p) {
                  Quick quick(*p.layer.object);
@@ -565,7 +619,13 @@ PYBIND11_MODULE(_tessivane, m)
         .def_property_readonly(
             "selected",
             [](PyPolygons &p) { return polygonField(p.layer, &modeller::PolygonData::selected, py::dtype::of<bool>()); },
-            "(n,) bool: which polygons are selected; a read-only view that follows the selection.")
+            "(n,) bool: which polygons are selected; a read-only view that follows the selection.");
+}
+
+// The copies of the polygons' numbers and tags, and their selection.
+void bindPolygonCopies(py::class_<PyPolygons> &c)
+{
+    c
         .def(
             "ids",
             [](PyPolygons &p) {
@@ -615,8 +675,17 @@ PYBIND11_MODULE(_tessivane, m)
             py::arg("which"), "Deselects the polygons of a mask or of their indices.")
         .def("__reduce__",
              [](const PyPolygons &) -> py::object { throw py::type_error(std::string("Polygons") + kNoPickle); });
+}
 
-    vMapClass
+void bindPolygons(py::class_<PyPolygons> &c)
+{
+    bindPolygonViews(c);
+    bindPolygonCopies(c);
+}
+
+void bindVMap(py::class_<PyVMap> &c)
+{
+    c
         .def_property_readonly(
             "type", [](const PyVMap &v) { return modeller::lwidText(v.type); }, "Its type code, as WGHT.")
         .def_property_readonly(
@@ -659,8 +728,11 @@ PYBIND11_MODULE(_tessivane, m)
             "their values ((n,) for one float, (n, d) otherwise); copies.")
         .def("__reduce__",
              [](const PyVMap &) -> py::object { throw py::type_error(std::string("a VMap") + kNoPickle); });
+}
 
-    editClass
+void bindEdit(py::class_<PyEdit> &c)
+{
+    c
         .def("__enter__", [](py::object self) { return self; })
         .def(
             "__exit__",
@@ -720,4 +792,22 @@ PYBIND11_MODULE(_tessivane, m)
             "Sets a tag of the object's polygons from text (SURF, PART, ...).")
         .def("__reduce__",
              [](const PyEdit &) -> py::object { throw py::type_error(std::string("an Edit") + kNoPickle); });
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_tessivane, m)
+{
+    m.doc() = "The modeller and the module's commands, with the program's own step runner.";
+    translateFaults();
+    bindFunctions(m);
+    Classes classes = declareClasses(m);
+    bindViewBase(classes.viewBase);
+    bindSession(m);
+    bindObject(classes.object);
+    bindLayer(classes.layer);
+    bindPoints(classes.points);
+    bindPolygons(classes.polygons);
+    bindVMap(classes.vMap);
+    bindEdit(classes.edit);
 }

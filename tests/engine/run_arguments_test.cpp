@@ -70,7 +70,7 @@ TEST(RunArguments, UsageFaults)
         {{"a.lwo", "--base", "in"}, "--base shapes the names --out-dir DIR writes"},
         {{"a.lwo", "Copy_PTag=abc"}, "Copy_PTag takes a number from 1 to 7"},
         {{"a.lwo", "--deselect", "none"}, "--deselect none deselects nothing; --select none clears the selection"},
-        {{"a.lwo", "--select", "pol:type=BON"}, "\"pol:type=BON\" is no selection"},
+        {{"a.lwo", "--select", "pol:type=BONES"}, "\"pol:type=BONES\" is no selection"},
         {{"a.lwo", "--select", "pnt:surf=Skin"}, "\"pnt:surf=Skin\" is no selection"},
         {{"a.lwo", "--build", "-1"}, "--build takes a host build from 0 to 4095, not -1"},
         {{"a.lwo", "--mode", "edges"}, "--mode is points, polygons or other, not edges"},

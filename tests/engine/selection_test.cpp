@@ -117,4 +117,16 @@ TEST(Selection, DeselectNoneAndPointsAndIndicesPastTheEnd)
     EXPECT_TRUE(layers.selectedPoints().empty());
 }
 
+TEST(Selection, APolygonTypeIsNamedWithOrWithoutItsPadding)
+{
+    for (const char *text : {"pol:type=PTH", "pol:type=PTH "}) {
+        SCOPED_TRACE(text);
+        engine::Selector selector;
+        std::string error;
+        ASSERT_TRUE(engine::parseSelection(text, selector, error)) << error;
+        EXPECT_EQ(selector.filter, engine::Selector::Filter::Type);
+        EXPECT_EQ(selector.type, lwid("PTH "));
+    }
+}
+
 }  // namespace

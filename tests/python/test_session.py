@@ -95,6 +95,19 @@ def test_the_page_is_the_programs(session, tmp_path):
     assert (tmp_path / "page.html").read_bytes() == (tmp_path / "cli.html").read_bytes()
 
 
+def test_a_type_code_is_named_with_or_without_its_padding(session):
+    assert tv.code("RGB") == tv.code("RGB ") == 0x52474220
+    obj = session.open(RIG)
+    with obj.edit() as e:
+        e.set_point_values(("RGB", "Paint"), [0, 1], np.ones((2, 3)))
+    # the maps stay keyed by their four bytes
+    assert obj.vmaps["RGB ", "Paint"].type == "RGB "
+    assert obj.vmaps["RGB ", "Paint"].dimension == 3
+    for text in ("", "WGHTS", "WG\tH"):
+        with pytest.raises(tv.UsageError, match="is no type code: a code is four letters"):
+            tv.code(text)
+
+
 def test_an_edit_that_raises_leaves_the_object_as_it_was(session, tmp_path):
     obj = session.open(RIG)
     pts, w = obj.vmaps["WGHT", "Upper"].point_values()
