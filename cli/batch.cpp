@@ -154,6 +154,83 @@ std::string firstError(const std::string &errors)
     return line.starts_with(kProgram) ? line.substr(kProgram.size()) : line;
 }
 
+// The status of a file whose child ended, and in failure the report that stands for one the
+// child could not give; the reason goes to the child's errors.
+int childStatus(const std::string &subcommand, const std::string &input, ChildOutput &output, std::string &failure)
+{
+    if (output.status >= 0) return output.status;
+    // a signal is a fault of its own, which no warning of another file may hide
+    int status = output.signal        ? engine::kExitChildSignalled
+                 : output.outOfMemory ? engine::kExitOutOfMemory
+                                      : engine::kExitFile;
+    std::string error = output.signal        ? input + ": " + signalEnding(output.signal)
+                        : output.err.empty() ? "tessivane ended without an exit status on " + input
+                                             : output.err;
+    failure = engine::failedFileJson(subcommand, input, status, error);
+    output.err = "tessivane: " + engine::displayText(error) + "\n";
+    return status;
+}
+
+// Prints one file's report, after those before it; true when the report tells that the file's
+// output was written.
+bool printFileReport(const BatchPlan &plan, size_t file, ChildProcess &child, int status, const std::string &failure,
+                     const std::string &errors, std::ostream &out)
+{
+    const std::string &input = plan.inputs[file];
+    WrittenMark written(plan.json, plan.outputs.empty() ? std::string() : plan.outputs[file]);
+    if (plan.json) {
+        if (file > 0) out << ",";
+        if (!failure.empty() || !copyJsonReport(child, out, written))
+            out << (failure.empty()
+                        ? engine::failedFileJson(plan.subcommand, input, engine::kExitFile, "no report for " + input)
+                        : failure);
+        return written.found();
+    }
+    if (plan.subcommand == "run") out << "== " << engine::displayText(input) << "\n";
+    if (failure.empty())
+        child.readOut([&](std::string_view piece) {
+            out << piece;
+            written.see(piece);
+        });
+    // the reason is on standard error too, where it would not be beside the file's report
+    if (status != engine::kExitOk && !errors.empty())
+        out << "failed with status " << status << ": " << firstError(errors) << "\n";
+    return written.found();
+}
+
+// The errors of many files are told apart by the file's name: "tessivane: FILE: ...".
+void passErrorsOn(const std::string &errors, const std::string &input, std::ostream &err)
+{
+    constexpr std::string_view kProgram = "tessivane: ";
+    // the child shows the file's name escaped, as the line starts
+    const std::string name = engine::displayText(input);
+    for (size_t start = 0; start < errors.size();) {
+        size_t end = errors.find('\n', start);
+        end = end == std::string::npos ? errors.size() : end + 1;
+        std::string_view line = std::string_view(errors).substr(start, end - start);
+        if (line.starts_with(kProgram)) line.remove_prefix(kProgram.size());
+        err << kProgram << (line.starts_with(name) ? "" : name + ": ") << line;
+        start = end;
+    }
+}
+
+// Writes the index page of the batch's pages and the summary; returns the batch's status.
+int finishBatch(const BatchPlan &plan, const std::vector<std::string> &indexRows, const BatchSummary &summary,
+                int worst, ProgramIo &io)
+{
+    std::string indexError;
+    if (!plan.viewDir.empty() && !writeBatchIndex(plan.viewDir, indexRows, indexError)) {
+        io.err << "tessivane: " << engine::displayText(indexError) << "\n";
+        worst = std::max(worst, int(engine::kExitFile));
+    }
+    const bool run = plan.subcommand == "run";
+    if (plan.json)
+        io.out << jsonStreamedTail(worst, {}, [&](modeller::JsonWriter &json) { summary.json(json, run); });
+    else
+        io.out << summary.text(run);
+    return worst;
+}
+
 }  // namespace
 
 int runBatch(const BatchPlan &plan, ProgramIo &io)
@@ -173,75 +250,27 @@ int runBatch(const BatchPlan &plan, ProgramIo &io)
             ++next;
         }
         // the oldest first: the reports come out in the order given
-        progress.phase("file " + std::to_string(done + 1) + " of " + std::to_string(plan.inputs.size()) + ": " +
-                       plan.inputs[done]);
+        const std::string &input = plan.inputs[done];
+        progress.phase("file " + std::to_string(done + 1) + " of " + std::to_string(plan.inputs.size()) + ": " + input);
         std::unique_ptr<ChildProcess> child = std::move(running.front());
         running.pop_front();
         ChildOutput output = child->wait();
-        const std::string &input = plan.inputs[done];
-        int status = output.status;
         std::string failure;  // the report of a child that gave none
-        if (status < 0) {
-            // a signal is a fault of its own, which no warning of another file may hide
-            status = output.signal ? engine::kExitChildSignalled : output.outOfMemory ? engine::kExitOutOfMemory : engine::kExitFile;
-            std::string error = output.signal        ? input + ": " + signalEnding(output.signal)
-                                : output.err.empty() ? "tessivane ended without an exit status on " + input
-                                                     : output.err;
-            failure = engine::failedFileJson(plan.subcommand, input, status, error);
-            output.err = "tessivane: " + engine::displayText(error) + "\n";
-        }
+        int status = childStatus(plan.subcommand, input, output, failure);
         worst = std::max(worst, status);
         if (!plan.viewDir.empty()) {
             std::string row = takeIndexRow(indexRowPath(pageInFolder(plan.viewDir, input)));
             indexRows.push_back(row.empty() ? failedIndexRow(input, status, "no report for " + input) : row);
         }
-        WrittenMark written(plan.json, plan.outputs.empty() ? std::string() : plan.outputs[done]);
         progress.suspend();  // the line leaves the terminal while the file's report and errors are printed
-        if (plan.json) {
-            if (done > 0) io.out << ",";
-            if (!failure.empty() || !copyJsonReport(*child, io.out, written))
-                io.out << (failure.empty()
-                               ? engine::failedFileJson(plan.subcommand, input, engine::kExitFile, "no report for " + input)
-                               : failure);
-        } else {
-            if (plan.subcommand == "run") io.out << "== " << engine::displayText(input) << "\n";
-            if (failure.empty())
-                child->readOut([&](std::string_view piece) {
-                    io.out << piece;
-                    written.see(piece);
-                });
-            // the reason is on standard error too, where it would not be beside the file's report
-            if (status != engine::kExitOk && !output.err.empty())
-                io.out << "failed with status " << status << ": " << firstError(output.err) << "\n";
-        }
+        bool wrote = printFileReport(plan, done, *child, status, failure, output.err, io.out);
         child.reset();
-        summary.add(status, written.found());
-        // the errors of many files are told apart by the file's name: "tessivane: FILE: ..."
-        constexpr std::string_view kProgram = "tessivane: ";
-        for (size_t start = 0; start < output.err.size();) {
-            size_t end = output.err.find('\n', start);
-            end = end == std::string::npos ? output.err.size() : end + 1;
-            std::string_view line = std::string_view(output.err).substr(start, end - start);
-            if (line.starts_with(kProgram)) line.remove_prefix(kProgram.size());
-            // the child shows the file's name escaped, as the line starts
-            std::string name = engine::displayText(input);
-            io.err << kProgram << (line.starts_with(name) ? "" : name + ": ") << line;
-            start = end;
-        }
+        summary.add(status, wrote);
+        passErrorsOn(output.err, input, io.err);
         progress.resume();
     }
     progress.finish();
-    std::string indexError;
-    if (!plan.viewDir.empty() && !writeBatchIndex(plan.viewDir, indexRows, indexError)) {
-        io.err << "tessivane: " << engine::displayText(indexError) << "\n";
-        worst = std::max(worst, int(engine::kExitFile));
-    }
-    const bool run = plan.subcommand == "run";
-    if (plan.json)
-        io.out << jsonStreamedTail(worst, {}, [&](modeller::JsonWriter &json) { summary.json(json, run); });
-    else
-        io.out << summary.text(run);
-    return worst;
+    return finishBatch(plan, indexRows, summary, worst, io);
 }
 
 }  // namespace cli

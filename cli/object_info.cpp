@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -255,6 +256,91 @@ void surfacesJson(modeller::JsonWriter &json, const modeller::ObjectSurfaces &fo
     json.endArray();
 }
 
+void layerJson(modeller::JsonWriter &json, modeller::Scene &scene, const ObjectSummary::LayerTypes &layer)
+{
+    json.beginObject();
+    json.key("number");
+    json.value(int64_t(layer.layer->number + 1));
+    json.text("name", layer.layer->name);
+    json.key("points");
+    json.value(int64_t(layer.layer->points.size()));
+    json.key("polygons");
+    json.value(int64_t(layer.layer->polygons.size()));
+    json.key("boundingBox");
+    if (std::optional<Box> box = boundingBox(scene, *layer.layer)) {
+        json.beginObject();
+        vectorJson(json, "min", box->low);
+        vectorJson(json, "max", box->high);
+        json.endObject();
+    } else {
+        json.null();
+    }
+    vectorJson(json, "pivot", layer.layer->pivot);
+    json.key("parent");
+    if (layer.layer->parent >= 0)
+        json.value(int64_t(layer.layer->parent + 1));
+    else
+        json.null();
+    json.key("hidden");
+    json.value(hidden(*layer.layer));
+    json.key("types");
+    json.beginArray();
+    for (const auto &[type, count] : layer.types.entries) {
+        json.beginObject();
+        engine::typeCodeJson(json, type);
+        json.key("count");
+        json.value(int64_t(count));
+        json.endObject();
+    }
+    json.endArray();
+    json.endObject();
+}
+
+// every value of each type, which the text cuts short
+void tagsJson(modeller::JsonWriter &json, const std::vector<ObjectSummary::TagValues> &tags)
+{
+    json.key("tags");
+    json.beginArray();
+    for (const ObjectSummary::TagValues &tag : tags) {
+        const auto &values = tag.values.entries;
+        json.beginObject();
+        engine::typeCodeJson(json, tag.type);
+        json.key("distinct");
+        json.value(int64_t(values.size()));
+        json.key("values");
+        json.beginArray();
+        for (size_t i = 0; i < values.size(); ++i) {
+            json.beginObject();
+            json.text("text", values[i].first);
+            json.key("count");
+            json.value(int64_t(values[i].second));
+            json.endObject();
+        }
+        json.endArray();
+        json.endObject();
+    }
+    json.endArray();
+}
+
+void vmapsJson(modeller::JsonWriter &json, const std::deque<modeller::VMap> &vmaps)
+{
+    json.key("vmaps");
+    json.beginArray();
+    for (const modeller::VMap &map : vmaps) {
+        json.beginObject();
+        engine::typeCodeJson(json, map.type);
+        json.text("name", map.name);
+        json.key("dimension");
+        json.value(int64_t(map.dimension));
+        json.key("pointValues");
+        json.value(int64_t(map.pointValueCount()));
+        json.key("polygonValues");
+        json.value(int64_t(map.cornerValueCount()));
+        json.endObject();
+    }
+    json.endArray();
+}
+
 std::string objectName(const modeller::Object &owner)
 {
     return owner.filename.empty() ? owner.altName : owner.filename;
@@ -304,82 +390,11 @@ void objectInfoJson(modeller::JsonWriter &json, modeller::Scene &scene, uint32_t
     json.value(int64_t(summary.polygons));
     json.key("layers");
     json.beginArray();
-    for (const ObjectSummary::LayerTypes &layer : summary.layers) {
-        json.beginObject();
-        json.key("number");
-        json.value(int64_t(layer.layer->number + 1));
-        json.text("name", layer.layer->name);
-        json.key("points");
-        json.value(int64_t(layer.layer->points.size()));
-        json.key("polygons");
-        json.value(int64_t(layer.layer->polygons.size()));
-        json.key("boundingBox");
-        if (std::optional<Box> box = boundingBox(scene, *layer.layer)) {
-            json.beginObject();
-            vectorJson(json, "min", box->low);
-            vectorJson(json, "max", box->high);
-            json.endObject();
-        } else {
-            json.null();
-        }
-        vectorJson(json, "pivot", layer.layer->pivot);
-        json.key("parent");
-        if (layer.layer->parent >= 0)
-            json.value(int64_t(layer.layer->parent + 1));
-        else
-            json.null();
-        json.key("hidden");
-        json.value(hidden(*layer.layer));
-        json.key("types");
-        json.beginArray();
-        for (const auto &[type, count] : layer.types.entries) {
-            json.beginObject();
-            engine::typeCodeJson(json, type);
-            json.key("count");
-            json.value(int64_t(count));
-            json.endObject();
-        }
-        json.endArray();
-        json.endObject();
-    }
+    for (const ObjectSummary::LayerTypes &layer : summary.layers)
+        layerJson(json, scene, layer);
     json.endArray();
-    // every value of each type, which the text cuts short
-    json.key("tags");
-    json.beginArray();
-    for (const ObjectSummary::TagValues &tag : summary.tags) {
-        const auto &values = tag.values.entries;
-        json.beginObject();
-        engine::typeCodeJson(json, tag.type);
-        json.key("distinct");
-        json.value(int64_t(values.size()));
-        json.key("values");
-        json.beginArray();
-        for (size_t i = 0; i < values.size(); ++i) {
-            json.beginObject();
-            json.text("text", values[i].first);
-            json.key("count");
-            json.value(int64_t(values[i].second));
-            json.endObject();
-        }
-        json.endArray();
-        json.endObject();
-    }
-    json.endArray();
-    json.key("vmaps");
-    json.beginArray();
-    for (const modeller::VMap &map : owner.vmaps) {
-        json.beginObject();
-        engine::typeCodeJson(json, map.type);
-        json.text("name", map.name);
-        json.key("dimension");
-        json.value(int64_t(map.dimension));
-        json.key("pointValues");
-        json.value(int64_t(map.pointValueCount()));
-        json.key("polygonValues");
-        json.value(int64_t(map.cornerValueCount()));
-        json.endObject();
-    }
-    json.endArray();
+    tagsJson(json, summary.tags);
+    vmapsJson(json, owner.vmaps);
     surfacesJson(json, modeller::objectSurfaces(owner));
 }
 

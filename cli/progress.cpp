@@ -40,12 +40,11 @@ Progress::~Progress()
     finish();
 }
 
-void Progress::phase(std::string text)
+void Progress::phase(const std::string &text)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     endPhase();
     current_ = "tessivane: " + engine::displayText(text);
-    given_ = std::move(text);
     phaseStart_ = std::chrono::steady_clock::now();
     if (line_ && phaseStart_ >= deadline_) due_ = true;
     if (due_ && !suspended_) draw();
@@ -57,18 +56,11 @@ void Progress::finish()
         std::lock_guard<std::mutex> lock(mutex_);
         endPhase();
         current_.clear();
-        given_.clear();
         erase();
         stopping_ = true;
     }
     wake_.notify_all();
     if (waiter_.joinable()) waiter_.join();
-}
-
-std::string Progress::phaseText()
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return given_;
 }
 
 void Progress::suspend()

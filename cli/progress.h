@@ -22,11 +22,9 @@ public:
     Progress &operator=(const Progress &) = delete;
 
     // A new phase begins; the one before it ends, and -v tells its time.
-    void phase(std::string text);
+    void phase(const std::string &text);
     // The last phase ends and the line leaves the terminal, before the report is printed.
     void finish();
-    // The phase under way as it was given ("reading a.lwo"), or empty once finished.
-    std::string phaseText();
 
     // Takes the line off the terminal while a panel is asked there, and puts it back afterwards.
     void suspend();
@@ -42,7 +40,6 @@ private:
     std::ostream *timed_;
     std::chrono::steady_clock::time_point deadline_;
     std::chrono::steady_clock::time_point phaseStart_;
-    std::string given_;      // the phase as given
     std::string current_;    // as shown
     size_t drawnWidth_ = 0;  // how much of the line is on the terminal
     bool due_ = false;       // the delay has passed: the line is shown

@@ -45,10 +45,11 @@ bool parseLayers(const std::string &text, LayerChoice &layers)
     }
 }
 
-// The options that take no value.
+// The options that take no value; those every file of a batch takes go on to its files.
 struct Flag {
     const char *name;
     bool RunPlan::*field;
+    bool shared = true;
 };
 constexpr Flag kFlags[] = {
     {"--json", &RunPlan::json},
@@ -59,163 +60,185 @@ constexpr Flag kFlags[] = {
     {"--verbose", &RunPlan::verbose},
     {"--allow-empty", &RunPlan::allowEmpty},
     {"--raw-arguments", &RunPlan::rawArguments},
+    {"--batch-child", &RunPlan::batchChild, false},  // a batch gives it to each of its files itself
 };
 
-}  // namespace
+// The plan being read, with the answers that wait for the command after them.
+struct Reading {
+    RunPlan &plan;
+    std::vector<GivenAnswer> pending;
+};
 
-const std::vector<std::string> &runOptions()
-{
-    static const std::vector<std::string> options = {
-        "--output", "--out-dir", "--jobs",     "--json",   "--keep-going",  "--quiet",        "--verbose",
-        "--layer",  "--select",  "--deselect", "--mode",   "--answer",      "--build",        "--view",
-        "--view-dir", "--module", "--help",    "--base",     "--suffix", "--allow-empty", "--raw-arguments"};
-    return options;
-}
+// Reads the value of one option into the plan; false with the reason in error.
+using ReadValue = bool (*)(Reading &reading, const std::string &option, const std::string &value, std::string &error);
 
-bool parseJobs(const std::string &text, unsigned &jobs)
+bool readOutput(Reading &reading, const std::string &option, const std::string &value, std::string &error)
 {
-    long long number = 0;
-    if (!parseInteger(text, 0, 1024, number)) return false;
-    jobs = static_cast<unsigned>(number);
+    std::string &given = option == "--out-dir" ? reading.plan.outDir : reading.plan.output;
+    if (!given.empty()) {
+        // which one was meant is the user's to say
+        error = option + " is given twice: " + given + " and " + value;
+        return false;
+    }
+    given = value;
+    if (value.empty()) {
+        error = option + " needs a path";
+        return false;
+    }
     return true;
 }
 
-bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std::string &error)
+bool readBase(Reading &reading, const std::string &, const std::string &value, std::string &error)
 {
-    std::vector<GivenAnswer> pending;
-    bool literal = false;  // after "--" every argument is a file
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string &arg = args[i];
-        if (literal || arg == "--") {
-            if (literal) plan.inputs.push_back(arg);
-            literal = true;
-            continue;
-        }
-        bool option = arg.size() > 1 && arg[0] == '-';
-        auto flag = std::find_if(std::begin(kFlags), std::end(kFlags), [&](const Flag &f) { return arg == f.name; });
-        if (option && flag != std::end(kFlags)) {
-            plan.*flag->field = true;
-            plan.shared.push_back(arg);
-            continue;
-        }
-        if (option && arg == "--batch-child") {
-            plan.batchChild = true;
-            continue;
-        }
-
-        // every other option takes a value
-        bool takesValue =
-            option && (arg == "-o" || arg == "--output" || arg == "--out-dir" || arg == "-j" || arg == "--jobs" ||
-                       arg == "--layer" || arg == "--select" || arg == "--deselect" || arg == "--mode" ||
-                       arg == "--answer" || arg == "--build" || arg == "--base" || arg == "--suffix");
-        if (takesValue && i + 1 == args.size()) {
-            error = arg + " needs a value";
-            return false;
-        }
-        if (option && !takesValue) {
-            error = "unknown option " + arg + didYouMean(arg, runOptions());
-            return false;
-        }
-        // the inputs come first: the first argument that is no option, and those after it that
-        // name files (commands have no dot or slash in their names)
-        bool looksLikeFile =
-            arg == "-" || (arg.find('=') == std::string::npos && arg.find_first_of("./\\") != std::string::npos);
-        if (!takesValue && (plan.inputs.empty() || (plan.steps.empty() && pending.empty() && looksLikeFile))) {
-            plan.inputs.push_back(arg);
-            continue;
-        }
-        if (arg == "-o" || arg == "--output" || arg == "--out-dir") {
-            std::string &given = arg == "--out-dir" ? plan.outDir : plan.output;
-            if (!given.empty()) {
-                // which one was meant is the user's to say
-                error = arg + " is given twice: " + given + " and " + args[i + 1];
-                return false;
-            }
-            given = args[++i];
-            if (args[i].empty()) {
-                error = arg + " needs a path";
-                return false;
-            }
-            continue;
-        }
-        if (arg == "--base" || arg == "--suffix") {
-            (arg == "--base" ? plan.base : plan.suffix) = args[++i];
-            if (arg == "--base" && args[i].empty()) {
-                error = "--base needs a folder";
-                return false;
-            }
-            if (arg == "--suffix" && (args[i].empty() || args[i].find_first_of("/\\") != std::string::npos)) {
-                error = "--suffix is added to each output's name: it cannot be empty or hold a slash";
-                return false;
-            }
-            continue;
-        }
-        if (arg == "-j" || arg == "--jobs") {
-            if (!parseJobs(args[++i], plan.jobs)) {
-                error = arg + " takes the number of files to run at once (0 for one per core), not " + args[i];
-                return false;
-            }
-            continue;
-        }
-
-        // a step, which every file of a batch takes
-        Step step;
-        const std::string value = takesValue ? args[++i] : std::string();
-        step.given = takesValue ? arg + " " + value : arg;
-        plan.shared.push_back(arg);
-        if (takesValue) plan.shared.push_back(value);
-        if (arg == "--layer") {
-            step.kind = Step::Kind::Layer;
-            if (!parseLayers(value, step.layers)) {
-                error = "--layer takes all, layer numbers from 1 and ranges separated by commas (1,3-4), or "
-                        "name=NAME: " +
-                        value;
-                return false;
-            }
-        } else if (arg == "--select" || arg == "--deselect") {
-            step.kind = arg == "--select" ? Step::Kind::Select : Step::Kind::Deselect;
-            if (!parseSelection(value, step.selection, error)) return false;
-            if (step.kind == Step::Kind::Deselect && step.selection.target == Selector::Target::Nothing) {
-                error = "--deselect none deselects nothing; --select none clears the selection";
-                return false;
-            }
-        } else if (arg == "--mode") {
-            step.kind = Step::Kind::Mode;
-            if (value == "points")
-                step.mode = LWM_MODE_POINT;
-            else if (value == "polygons")
-                step.mode = LWM_MODE_POLYGON;
-            else if (value == "other")
-                step.mode = LWM_MODE_OTHER;
-            else {
-                error = "--mode is points, polygons or other, not " + value;
-                return false;
-            }
-        } else if (arg == "--answer") {
-            // an answer belongs to the command after it
-            GivenAnswer answer{{}, value};
-            if (!parseAnswer(value, answer.answer, error)) return false;
-            pending.push_back(std::move(answer));
-            continue;
-        } else if (arg == "--build") {
-            step.kind = Step::Kind::Build;
-            long long build = 0;
-            if (!parseInteger(value, 0, 0xFFF, build)) {
-                error = "--build takes a host build from 0 to 4095, not " + value;
-                return false;
-            }
-            step.build = static_cast<uint32_t>(build);
-        } else {
-            step.kind = Step::Kind::Command;
-            size_t equals = arg.find('=');
-            step.command = arg.substr(0, equals);
-            if (equals != std::string::npos) step.argument = arg.substr(equals + 1);
-            step.answers = std::move(pending);
-            pending.clear();
-        }
-        plan.steps.push_back(std::move(step));
+    reading.plan.base = value;
+    if (value.empty()) {
+        error = "--base needs a folder";
+        return false;
     }
-    // checked once every option is read: --raw-arguments may come after the commands
+    return true;
+}
+
+bool readSuffix(Reading &reading, const std::string &, const std::string &value, std::string &error)
+{
+    reading.plan.suffix = value;
+    if (value.empty() || value.find_first_of("/\\") != std::string::npos) {
+        error = "--suffix is added to each output's name: it cannot be empty or hold a slash";
+        return false;
+    }
+    return true;
+}
+
+bool readJobs(Reading &reading, const std::string &option, const std::string &value, std::string &error)
+{
+    if (parseJobs(value, reading.plan.jobs)) return true;
+    error = option + " takes the number of files to run at once (0 for one per core), not " + value;
+    return false;
+}
+
+Step stepOf(Step::Kind kind, const std::string &option, const std::string &value)
+{
+    Step step;
+    step.kind = kind;
+    step.given = option + " " + value;
+    return step;
+}
+
+bool readLayer(Reading &reading, const std::string &option, const std::string &value, std::string &error)
+{
+    Step step = stepOf(Step::Kind::Layer, option, value);
+    if (!parseLayers(value, step.layers)) {
+        error =
+            "--layer takes all, layer numbers from 1 and ranges separated by commas (1,3-4), or name=NAME: " + value;
+        return false;
+    }
+    reading.plan.steps.push_back(std::move(step));
+    return true;
+}
+
+bool readSelection(Reading &reading, const std::string &option, const std::string &value, std::string &error)
+{
+    Step step = stepOf(option == "--select" ? Step::Kind::Select : Step::Kind::Deselect, option, value);
+    if (!parseSelection(value, step.selection, error)) return false;
+    if (step.kind == Step::Kind::Deselect && step.selection.target == Selector::Target::Nothing) {
+        error = "--deselect none deselects nothing; --select none clears the selection";
+        return false;
+    }
+    reading.plan.steps.push_back(std::move(step));
+    return true;
+}
+
+bool readMode(Reading &reading, const std::string &option, const std::string &value, std::string &error)
+{
+    struct Mode {
+        const char *name;
+        int mode;
+    };
+    constexpr Mode kModes[] = {{"points", LWM_MODE_POINT}, {"polygons", LWM_MODE_POLYGON}, {"other", LWM_MODE_OTHER}};
+    auto found =
+        std::find_if(std::begin(kModes), std::end(kModes), [&](const Mode &mode) { return value == mode.name; });
+    if (found == std::end(kModes)) {
+        error = "--mode is points, polygons or other, not " + value;
+        return false;
+    }
+    Step step = stepOf(Step::Kind::Mode, option, value);
+    step.mode = found->mode;
+    reading.plan.steps.push_back(std::move(step));
+    return true;
+}
+
+// an answer belongs to the command after it
+bool readAnswer(Reading &reading, const std::string &, const std::string &value, std::string &error)
+{
+    GivenAnswer answer{{}, value};
+    if (!parseAnswer(value, answer.answer, error)) return false;
+    reading.pending.push_back(std::move(answer));
+    return true;
+}
+
+bool readBuild(Reading &reading, const std::string &option, const std::string &value, std::string &error)
+{
+    long long build = 0;
+    if (!parseInteger(value, 0, 0xFFF, build)) {
+        error = "--build takes a host build from 0 to 4095, not " + value;
+        return false;
+    }
+    Step step = stepOf(Step::Kind::Build, option, value);
+    step.build = static_cast<uint32_t>(build);
+    reading.plan.steps.push_back(std::move(step));
+    return true;
+}
+
+// The options that take a value. The steps among them, and the answers, every file of a batch
+// takes; the inputs' and outputs' options are the batch's own.
+struct ValueOption {
+    const char *name;
+    ReadValue read;
+    bool shared;
+};
+constexpr ValueOption kValueOptions[] = {
+    {"-o", readOutput, false},           {"--output", readOutput, false}, {"--out-dir", readOutput, false},
+    {"--base", readBase, false},         {"--suffix", readSuffix, false}, {"-j", readJobs, false},
+    {"--jobs", readJobs, false},         {"--layer", readLayer, true},    {"--select", readSelection, true},
+    {"--deselect", readSelection, true}, {"--mode", readMode, true},      {"--answer", readAnswer, true},
+    {"--build", readBuild, true},
+};
+
+template <typename Row, size_t N> const Row *findRow(const Row (&table)[N], const std::string &name)
+{
+    const Row *row = std::find_if(std::begin(table), std::end(table), [&](const Row &r) { return name == r.name; });
+    return row == std::end(table) ? nullptr : row;
+}
+
+// The inputs come first: the first argument that is no option, and those after it that name
+// files (commands have no dot or slash in their names).
+bool isInput(const std::string &arg, const Reading &reading)
+{
+    bool looksLikeFile =
+        arg == "-" || (arg.find('=') == std::string::npos && arg.find_first_of("./\\") != std::string::npos);
+    const RunPlan &plan = reading.plan;
+    return plan.inputs.empty() || (plan.steps.empty() && reading.pending.empty() && looksLikeFile);
+}
+
+// COMMAND[=ARG], with the answers given before it.
+void addCommand(Reading &reading, const std::string &arg)
+{
+    Step step;
+    step.kind = Step::Kind::Command;
+    step.given = arg;
+    size_t equals = arg.find('=');
+    step.command = arg.substr(0, equals);
+    if (equals != std::string::npos) step.argument = arg.substr(equals + 1);
+    step.answers = std::move(reading.pending);
+    reading.pending.clear();
+    reading.plan.shared.push_back(arg);
+    reading.plan.steps.push_back(std::move(step));
+}
+
+// What holds only of the arguments as a whole, once every one is read.
+bool checkPlan(const Reading &reading, std::string &error)
+{
+    const RunPlan &plan = reading.plan;
+    // --raw-arguments may come after the commands
     for (const Step &step : plan.steps) {
         const CommandEntry *entry = step.kind == Step::Kind::Command ? findCommand(step.command) : nullptr;
         if (entry && !plan.rawArguments && !checkCommandArgument(*entry, step.argument, error)) return false;
@@ -236,12 +259,69 @@ bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std:
         error = "-q and -v cannot go together";
         return false;
     }
-    if (!pending.empty()) {
-        error = "--answer " + pending.front().given +
+    if (!reading.pending.empty()) {
+        error = "--answer " + reading.pending.front().given +
                 " comes after the last command: an answer goes before the command whose panel it answers";
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+const std::vector<std::string> &runOptions()
+{
+    static const std::vector<std::string> options = {
+        "--output",   "--out-dir", "--jobs",     "--json", "--keep-going", "--quiet",       "--verbose",
+        "--layer",    "--select",  "--deselect", "--mode", "--answer",     "--build",       "--view",
+        "--view-dir", "--module",  "--help",     "--base", "--suffix",     "--allow-empty", "--raw-arguments"};
+    return options;
+}
+
+bool parseJobs(const std::string &text, unsigned &jobs)
+{
+    long long number = 0;
+    if (!parseInteger(text, 0, 1024, number)) return false;
+    jobs = static_cast<unsigned>(number);
+    return true;
+}
+
+bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std::string &error)
+{
+    Reading reading{plan, {}};
+    bool literal = false;  // after "--" every argument is a file
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        if (literal || arg == "--") {
+            if (literal) plan.inputs.push_back(arg);
+            literal = true;
+            continue;
+        }
+        if (const Flag *flag = findRow(kFlags, arg)) {
+            plan.*flag->field = true;
+            if (flag->shared) plan.shared.push_back(arg);
+            continue;
+        }
+        if (const ValueOption *option = findRow(kValueOptions, arg)) {
+            if (i + 1 == args.size()) {
+                error = arg + " needs a value";
+                return false;
+            }
+            const std::string &value = args[++i];
+            if (option->shared) plan.shared.insert(plan.shared.end(), {arg, value});
+            if (!option->read(reading, arg, value, error)) return false;
+            continue;
+        }
+        if (arg.size() > 1 && arg[0] == '-') {
+            error = "unknown option " + arg + didYouMean(arg, runOptions());
+            return false;
+        }
+        if (isInput(arg, reading))
+            plan.inputs.push_back(arg);
+        else
+            addCommand(reading, arg);
+    }
+    return checkPlan(reading, error);
 }
 
 }  // namespace engine

@@ -230,6 +230,69 @@ int commandCount(const std::vector<Step> &steps)
         std::count_if(steps.begin(), steps.end(), [](const Step &step) { return step.kind == Step::Kind::Command; }));
 }
 
+// A step that readies the scene for the commands after it: the layers, the selection, the mode or
+// the host's build. Returns the status that stops the run, or kExitOk.
+int takeSetting(modeller::Host &host, const Step &step, const RunPlan &plan, RunReport &report)
+{
+    modeller::Object &object = host.scene.object(host.currentObject);
+    switch (step.kind) {
+    case Step::Kind::Layer:
+        if (!setLayers(object, step.layers, report.error)) {
+            report.error = step.given + ": " + report.error;
+            return kExitFileLacks;
+        }
+        return kExitOk;
+    case Step::Kind::Select:
+    case Step::Kind::Deselect: {
+        size_t matched = 0;
+        if (!applySelection(host.scene, host.currentObject, step.selection, step.kind == Step::Kind::Select,
+                            report.error, &matched)) {
+            report.error = step.given + ": " + report.error;
+            return kExitFileLacks;
+        }
+        // --select none is explicit; what --deselect finds unselected is no loss
+        if (matched > 0 || step.kind == Step::Kind::Deselect || step.selection.target == Selector::Target::Nothing)
+            return kExitOk;
+        if (stopsTheRun(emptySelection(host.scene, host.currentObject, step.selection,
+                                       step.given.substr(step.given.find(' ') + 1)),
+                        plan, report))
+            return kExitNothingSelected;
+        return kExitOk;
+    }
+    case Step::Kind::Mode: host.selectionMode = step.mode; return kExitOk;
+    case Step::Kind::Build: host.setBuild(step.build); return kExitOk;
+    case Step::Kind::Command: break;
+    }
+    return kExitOk;
+}
+
+// A command that works on the selection, about to run with nothing selected.
+bool worksOnNothing(const Step &step, const StepReport &done)
+{
+    const CommandEntry *entry = findCommand(step.command);
+    return entry && entry->worksOnSelection && done.workedOn.selectedPoints == 0 && done.workedOn.selectedPolygons == 0;
+}
+
+// Runs the command of the step and adds what it did, and how it ended, to done.
+void runStepCommand(modeller::Host &host, const modeller::ModuleLibrary &module, const Step &step,
+                    PanelAnswering &answering, StepReport &done)
+{
+    done.result = host.run(module, step.command, step.argument);
+    answering.sources.resize(host.panels.size());
+    answering.refusedAt.resize(host.panels.size());
+    for (size_t i = 0; i < host.panels.size(); ++i)
+        done.panels.push_back(panelReport(host.panels[i], answering.sources[i], answering.refusedAt[i]));
+    done.messages = host.messages;
+    done.changes = host.changes;
+    judgeStep(done, answering.cancelled);
+}
+
+size_t panelsShown(const StepReport &done)
+{
+    return std::count_if(done.panels.begin(), done.panels.end(),
+                         [](const PanelReport &panel) { return panel.outcome != PanelOutcome::NotShown; });
+}
+
 int takeSteps(modeller::Host &host, const modeller::ModuleLibrary &module, const RunPlan &plan,
               PanelAnswering &answering, RunReport &report)
 {
@@ -238,35 +301,10 @@ int takeSteps(modeller::Host &host, const modeller::ModuleLibrary &module, const
     int status = kExitOk;
     bool selectionGiven = false;  // a --select or --deselect came before, none included
     for (const Step &step : plan.steps) {
-        modeller::Object &object = host.scene.object(host.currentObject);
-        switch (step.kind) {
-        case Step::Kind::Layer:
-            if (!setLayers(object, step.layers, report.error)) {
-                report.error = step.given + ": " + report.error;
-                return kExitFileLacks;
-            }
+        if (step.kind != Step::Kind::Command) {
+            selectionGiven = selectionGiven || step.kind == Step::Kind::Select || step.kind == Step::Kind::Deselect;
+            if (int stop = takeSetting(host, step, plan, report); stop != kExitOk) return stop;
             continue;
-        case Step::Kind::Select:
-        case Step::Kind::Deselect: {
-            size_t matched = 0;
-            selectionGiven = true;
-            if (!applySelection(host.scene, host.currentObject, step.selection, step.kind == Step::Kind::Select,
-                                report.error, &matched)) {
-                report.error = step.given + ": " + report.error;
-                return kExitFileLacks;
-            }
-            // --select none is explicit; what --deselect finds unselected is no loss
-            if (matched > 0 || step.kind == Step::Kind::Deselect || step.selection.target == Selector::Target::Nothing)
-                continue;
-            if (stopsTheRun(emptySelection(host.scene, host.currentObject, step.selection,
-                                           step.given.substr(step.given.find(' ') + 1)),
-                            plan, report))
-                return kExitNothingSelected;
-            continue;
-        }
-        case Step::Kind::Mode: host.selectionMode = step.mode; continue;
-        case Step::Kind::Build: host.setBuild(step.build); continue;
-        case Step::Kind::Command: break;
         }
 
         // one command, with fresh records of what it did
@@ -277,24 +315,13 @@ int takeSteps(modeller::Host &host, const modeller::ModuleLibrary &module, const
         StepReport done;
         done.step = step.given;
         done.workedOn = workedOn(host, step.command);
-        const CommandEntry *entry = findCommand(step.command);
-        if (!selectionGiven && entry && entry->worksOnSelection && done.workedOn.selectedPoints == 0 &&
-            done.workedOn.selectedPolygons == 0) {
+        if (!selectionGiven && worksOnNothing(step, done)) {
             EmptySelection unselected;
             unselected.command = step.given;
             if (stopsTheRun(unselected, plan, report)) return kExitNothingSelected;
         }
-        done.result = host.run(module, step.command, step.argument);
-        answering.sources.resize(host.panels.size());
-        answering.refusedAt.resize(host.panels.size());
-        for (size_t i = 0; i < host.panels.size(); ++i)
-            done.panels.push_back(panelReport(host.panels[i], answering.sources[i], answering.refusedAt[i]));
-        done.messages = host.messages;
-        done.changes = host.changes;
-        judgeStep(done, answering.cancelled);
-        size_t shown = std::count_if(done.panels.begin(), done.panels.end(),
-                                     [](const PanelReport &panel) { return panel.outcome != PanelOutcome::NotShown; });
-        std::string fault = scriptFault(answering, step, shown, plan.batchChild, done);
+        runStepCommand(host, module, step, answering, done);
+        std::string fault = scriptFault(answering, step, panelsShown(done), plan.batchChild, done);
         report.steps.push_back(std::move(done));
         const StepReport &ran = report.steps.back();
         if (!fault.empty()) {

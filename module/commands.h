@@ -2,7 +2,7 @@
 // name the host (and `tessivane run`) knows the command by, its activation function, defined in
 // the command's own file under commands/, and the tags that say when the host enables it
 // (servers.cpp: enabledWithPolygons, enabledWithSelectedPolygons or alwaysEnabled). A new command
-// is its own file and a row here; the program's help of it is a row of cli/command_table.cpp.
+// is its own file and a row here; the program's help of it is a row of engine/command_table.cpp.
 #pragma once
 
 #include "host/module.h"

@@ -164,6 +164,19 @@ void listElement(EditChange &change, PointIndex point, PolygonIndex polygon, con
     change.elements.push_back({point, polygon, beforeAt, keep(now)});
 }
 
+// Adds the elements listed for one subject to its change; the offsets of their values move past
+// the values already there.
+void addListed(EditChange &change, const EditChange &listed)
+{
+    const uint32_t base = static_cast<uint32_t>(change.values.size());
+    for (ChangedElement element : listed.elements) {
+        if (element.before != kNone) element.before += base;
+        if (element.after != kNone) element.after += base;
+        change.elements.push_back(element);
+    }
+    change.values.insert(change.values.end(), listed.values.begin(), listed.values.end());
+}
+
 }  // namespace
 
 // An element set back to where it was, bit for bit, changed nothing.
@@ -172,71 +185,73 @@ void EditRecord::summarize(const Scene &scene, uint32_t object, bool listElement
 {
     const Object &owner = scene.object(object);
     for (const Subject &subject : subjects_) {
-        uint32_t set = 0, removed = 0;
-        EditChange listed;  // the elements, when they are listed
-        if (subject.isTag) {
-            const Olds &olds = subject.olds[0];
-            const TagColumn *column = scene.tagColumn(subject.key);
-            for (size_t i = 0; i < olds.noted.size(); ++i) {
-                const PolygonIndex polygon{olds.noted[i]};
-                uint32_t now = column ? column->value(polygon) : kNone;
-                if (now == olds.tags[i]) continue;
-                ++(now == kNone ? removed : set);
-                if (listElements) listed.elements.push_back({kNoPoint, polygon, olds.tags[i], now});
-            }
-            if (set || removed) {
-                EditChange &change = changeOf(changes, true, subject.key, {});
-                change.set += set;
-                change.removed += removed;
-                change.elements.insert(change.elements.end(), listed.elements.begin(), listed.elements.end());
-            }
-            continue;
-        }
-        const VMap &map = owner.vmaps[subject.key];
-        // a corner is listed as its point on its polygon
-        auto list = [&](int kind, uint32_t element, const float *before, const float *now) {
-            if (kind == 0)
-                listElement(listed, PointIndex{element}, kNoPolygon, before, now, map.dimension);
-            else
-                listElement(listed, scene.pointIndex(scene.cornerHandle(CornerIndex{element})),
-                            scene.cornerPolygon(CornerIndex{element}), before, now, map.dimension);
-        };
-        if (subject.created) {
-            // a map this edit made keeps no old values: everything it holds is set
-            set = static_cast<uint32_t>(map.pointValueCount() + map.cornerValueCount());
-            if (listElements) {
-                map.points().forEach([&](uint32_t point, const float *now) { list(0, point, nullptr, now); });
-                map.corners().forEach([&](uint32_t corner, const float *now) { list(1, corner, nullptr, now); });
-            }
-        }
-        for (int kind = 0; kind < 2; ++kind) {
-            const Olds &olds = subject.olds[kind];
-            const ElementValues<float> &values = kind == 0 ? map.points() : map.corners();
-            const uint32_t width = values.width();
-            olds.forEach(width, [&](uint32_t element, const float *before) {
-                const float *now = values.find(element);
-                if (!now && !before) return;
-                // by the bits, as the file holds them: a NaN left alone equals nothing, -0 equals 0
-                if (now && before && std::memcmp(now, before, sizeof(float) * width) == 0) return;
-                ++(now ? set : removed);
-                if (listElements) list(kind, element, before, now);
-            });
-        }
-        if (set || removed || subject.created) {
-            EditChange &change = changeOf(changes, false, map.type, map.name);
-            change.mapCreated = change.mapCreated || subject.created;
-            change.set += set;
-            change.removed += removed;
-            // offsets of the listed values move past the values already there
-            const uint32_t base = static_cast<uint32_t>(change.values.size());
-            for (ChangedElement element : listed.elements) {
-                if (element.before != kNone) element.before += base;
-                if (element.after != kNone) element.after += base;
-                change.elements.push_back(element);
-            }
-            change.values.insert(change.values.end(), listed.values.begin(), listed.values.end());
+        if (subject.isTag)
+            summarizeTag(scene, subject, listElements, changes);
+        else
+            summarizeMap(scene, owner.vmaps[subject.key], subject, listElements, changes);
+    }
+}
+
+void EditRecord::summarizeTag(const Scene &scene, const Subject &subject, bool listElements,
+                              std::vector<EditChange> &changes)
+{
+    uint32_t set = 0, removed = 0;
+    std::vector<ChangedElement> listed;
+    const Olds &olds = subject.olds[0];
+    const TagColumn *column = scene.tagColumn(subject.key);
+    for (size_t i = 0; i < olds.noted.size(); ++i) {
+        const PolygonIndex polygon{olds.noted[i]};
+        uint32_t now = column ? column->value(polygon) : kNone;
+        if (now == olds.tags[i]) continue;
+        ++(now == kNone ? removed : set);
+        if (listElements) listed.push_back({kNoPoint, polygon, olds.tags[i], now});
+    }
+    if (!set && !removed) return;
+    EditChange &change = changeOf(changes, true, subject.key, {});
+    change.set += set;
+    change.removed += removed;
+    change.elements.insert(change.elements.end(), listed.begin(), listed.end());
+}
+
+void EditRecord::summarizeMap(const Scene &scene, const VMap &map, const Subject &subject, bool listElements,
+                              std::vector<EditChange> &changes)
+{
+    uint32_t set = 0, removed = 0;
+    EditChange listed;  // the elements, when they are listed
+    // a corner is listed as its point on its polygon
+    auto list = [&](int kind, uint32_t element, const float *before, const float *now) {
+        if (kind == 0)
+            listElement(listed, PointIndex{element}, kNoPolygon, before, now, map.dimension);
+        else
+            listElement(listed, scene.pointIndex(scene.cornerHandle(CornerIndex{element})),
+                        scene.cornerPolygon(CornerIndex{element}), before, now, map.dimension);
+    };
+    if (subject.created) {
+        // a map this edit made keeps no old values: everything it holds is set
+        set = static_cast<uint32_t>(map.pointValueCount() + map.cornerValueCount());
+        if (listElements) {
+            map.points().forEach([&](uint32_t point, const float *now) { list(0, point, nullptr, now); });
+            map.corners().forEach([&](uint32_t corner, const float *now) { list(1, corner, nullptr, now); });
         }
     }
+    for (int kind = 0; kind < 2; ++kind) {
+        const ElementValues<float> &values = kind == 0 ? map.points() : map.corners();
+        const uint32_t width = values.width();
+        subject.olds[kind].forEach(width, [&](uint32_t element, const float *before) {
+            const float *now = values.find(element);
+            if (!now && !before) return;
+            // by the bits, as the file holds them: a NaN left alone equals nothing, -0 equals 0
+            if (now && before && std::memcmp(now, before, sizeof(float) * width) == 0) return;
+            ++(now ? set : removed);
+            if (listElements) list(kind, element, before, now);
+        });
+    }
+    if (!set && !removed && !subject.created) return;
+    EditChange &change = changeOf(changes, false, map.type, map.name);
+    change.mapCreated = change.mapCreated || subject.created;
+    change.set += set;
+    change.removed += removed;
+    addListed(change, listed);
 }
 
 }  // namespace modeller

@@ -56,6 +56,11 @@ private:
         Olds olds[2];  // tags: by polygon; maps: by point, then by corner
     };
     Subject &subject(bool isTag, uint32_t key);
+    // summarize, for a tag type and for a map
+    static void summarizeTag(const Scene &scene, const Subject &subject, bool listElements,
+                             std::vector<EditChange> &changes);
+    static void summarizeMap(const Scene &scene, const VMap &map, const Subject &subject, bool listElements,
+                             std::vector<EditChange> &changes);
 
     std::vector<Subject> subjects_;  // in the order first touched
     uint32_t last_ = 0;              // the subject noted last, which the next note most likely shares

@@ -22,6 +22,7 @@ public:
     // Ends the edit: error 4 (EDERR_USERABORT) discards every change, anything else keeps them and
     // adds what they changed to `changes`, with every element when `listElements`.
     void finish(EDError error, bool listElements, std::vector<EditChange> &changes);
+    // for tests, which see the undo record grow only with what the edit changes
     size_t undoSize() const { return record_.size(); }
 
     // the operations behind the MeshEditOp table; counts and scans go over the foreground layers

@@ -117,31 +117,4 @@ void VMap::setOffCornerValues(OffCornerBatch &batch)
     batch = {};
 }
 
-void VMap::removePointValue(PointIndex point)
-{
-    points_.remove(indexValue(point));
-}
-
-void VMap::removeCornerValue(const Scene &scene, PointIndex point, PolygonIndex polygon)
-{
-    CornerIndex corner = scene.cornerIndex(polygon, point);
-    if (corner != kNoCorner) return corners_.remove(indexValue(corner));
-    const uint32_t width = corners_.width();
-    const uint64_t key = offCornerKey(point, polygon);
-    const size_t place = offCornerPlace(key);
-    if (!offCornerHeld(place, key)) return;
-    offCornerKeys_.erase(offCornerKeys_.begin() + long(place));
-    offCornerNumbers_.erase(offCornerNumbers_.begin() + long(place * width),
-                            offCornerNumbers_.begin() + long((place + 1) * width));
-}
-
-std::vector<VMap::OffCornerValue> VMap::offCornerValues() const
-{
-    std::vector<OffCornerValue> values;
-    values.reserve(offCornerKeys_.size());
-    for (size_t i = 0; i < offCornerKeys_.size(); ++i)
-        values.push_back(offCornerValue(i));
-    return values;
-}
-
 }  // namespace modeller

@@ -30,8 +30,6 @@ public:
     float *cornerValue(const Scene &scene, PointIndex point, PolygonIndex polygon);
     void setPointValue(const Scene &scene, PointIndex point, const float *value);
     void setCornerValue(const Scene &scene, PointIndex point, PolygonIndex polygon, const float *value);
-    void removePointValue(PointIndex point);
-    void removeCornerValue(const Scene &scene, PointIndex point, PolygonIndex polygon);
 
     size_t pointValueCount() const { return points_.count(); }
     size_t cornerValueCount() const { return corners_.count() + offCornerKeys_.size(); }
@@ -52,7 +50,6 @@ public:
     // by polygon, then point
     size_t offCornerValueCount() const { return offCornerKeys_.size(); }
     OffCornerValue offCornerValue(size_t index) const;
-    std::vector<OffCornerValue> offCornerValues() const;
 
     // Values off the corners gathered to be set at once, in the order given: one sort of them all
     // where setting each in its place would move the values after it.

@@ -12,9 +12,11 @@ answers."""
 import os
 import sys
 
-# the module's servers in the order it offers them; commands_fuzz takes the number modulo 11
+# the module's servers in the order it offers them; commands_fuzz takes the number modulo their count
+SERVERS = ("Clear_APSL", "Clear_NORM", "Clear_SketchCol", "Copy_PTag", "Sel_BoneWGHT", "Set_NORM", "Copy_VertCol",
+           "CpyVC_RGBMap", "CpyVC_RGBAMap", "FixMirrorEdgeWgt", "Set_PTagBoneUp")
 (CLEAR_APSL, CLEAR_NORM, CLEAR_SKETCH_COL, COPY_PTAG, SEL_BONE_WGHT, SET_NORM, COPY_VERT_COL,
- CPYVC_RGB_MAP, CPYVC_RGBA_MAP, FIX_MIRROR_EDGE_WGT, SET_PTAG_BONE_UP) = range(11)
+ CPYVC_RGB_MAP, CPYVC_RGBA_MAP, FIX_MIRROR_EDGE_WGT, SET_PTAG_BONE_UP) = range(len(SERVERS))
 
 POLYGON_MODE, POINT_MODE = 1, 0
 EVERY_LAYER, FIRST_LAYER = 0xF0, 0x10
@@ -35,7 +37,7 @@ def choices(commands, build=3100, mode=POLYGON_MODE, flags=0, layers=EVERY_LAYER
 
 def runs():
     # every command alone, on a new build, on an old one (plain scans) and on one between
-    for command in range(11):
+    for command in range(len(SERVERS)):
         for build, flags in ((3100, 0), (900, 1), (2000, 2)):
             yield f"{command}-{build}", choices([(command, 1 + command % 7, ALL_POLYGONS, AS_SHOWN, NO_ANSWER)],
                                                  build, flags=flags)

@@ -43,8 +43,8 @@ const ExpectedServer expectedServers[] = {
     {"CommandSequence", "Set_PTagBoneUp", nullptr},
 };
 
-// The host lists exactly these eleven servers, in this order, then the all-null record.
-TEST(Descriptor, ServerTableHoldsTheElevenCommandsInOrder)
+// The host lists exactly these servers, in this order, then the all-null record.
+TEST(Descriptor, ServerTableHoldsTheCommandsInOrder)
 {
     std::string error;
     auto module = ModuleLibrary::load(support::modulePath(), error);

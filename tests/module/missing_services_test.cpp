@@ -2,12 +2,19 @@
 // Clear_SketchCol needs no messages and runs as usual.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "module/codes.h"
+#include "module/commands.h"
 #include "support/module_test.h"
 
 namespace {
 
 using namespace tessivane;
+
+#define TESSIVANE_NAME(serverClass, name, activate, tags) name,
+const char *const kCommandNames[] = {TESSIVANE_COMMANDS(TESSIVANE_NAME)};
+#undef TESSIVANE_NAME
 
 class MissingServicesTest : public support::ModuleTest {
 protected:
@@ -28,7 +35,7 @@ protected:
 
 TEST_F(MissingServicesTest, NoMessageServiceGivesTwoWithoutAnEdit)
 {
-    ASSERT_EQ(module->servers().size(), 11u);
+    ASSERT_EQ(module->servers().size(), std::size(kCommandNames));
     for (const modeller::ServerInfo &server : module->servers()) {
         SCOPED_TRACE(server.name);
         resetHost();

@@ -180,11 +180,13 @@ std::string mapFaults(const Scene &scene, uint32_t objectIndex)
                 fault = where + "a value on point " + number(p) + " of polygon " + number(q) + " outside its layer";
         });
         if (!fault.empty()) return fault;
-        for (const VMap::OffCornerValue &value : map.offCornerValues())
+        for (size_t i = 0; i < map.offCornerValueCount(); ++i) {
+            const VMap::OffCornerValue value = map.offCornerValue(i);
             if (!ownCorner(value.point, value.polygon))
                 return where + "a value on point " + number(value.point) + " of polygon " + number(value.polygon) +
                        " outside its layer";
-        if (visited + map.offCornerValues().size() != map.cornerValueCount())
+        }
+        if (visited + map.offCornerValueCount() != map.cornerValueCount())
             return where + number(visited) + " corner values found, " + number(map.cornerValueCount()) + " counted";
     }
     return {};
@@ -288,8 +290,10 @@ std::string mapValueDifference(const Scene &a, const VMap &one, const Placement 
     one.corners().forEach([&](uint32_t corner, const float *mine) {
         compareCorner(a.pointIndex(a.cornerHandle(CornerIndex{corner})), a.cornerPolygon(CornerIndex{corner}), mine);
     });
-    for (const VMap::OffCornerValue &value : one.offCornerValues())
+    for (size_t i = 0; i < one.offCornerValueCount(); ++i) {
+        const VMap::OffCornerValue value = one.offCornerValue(i);
         compareCorner(value.point, value.polygon, value.value);
+    }
     return difference;
 }
 
@@ -455,8 +459,10 @@ SceneSnapshot snapshot(const Scene &scene, uint32_t objectIndex)
             add(scene.pointIndex(scene.cornerHandle(CornerIndex{corner})), scene.cornerPolygon(CornerIndex{corner}),
                 value);
         });
-        for (const VMap::OffCornerValue &value : map.offCornerValues())
+        for (size_t i = 0; i < map.offCornerValueCount(); ++i) {
+            const VMap::OffCornerValue value = map.offCornerValue(i);
             add(value.point, value.polygon, value.value);
+        }
     }
     std::sort(taken.tags.begin(), taken.tags.end(), [](auto &a, auto &b) { return a.key() < b.key(); });
     std::sort(taken.mapValues.begin(), taken.mapValues.end(), [](auto &a, auto &b) { return a.key() < b.key(); });

@@ -35,6 +35,12 @@ void buildSoundScene(Scene &scene)
     layoutOf(scene.object(object)).keptChunks.push_back({lwid("SURF"), {1, 2, 3, 4}, 1});
 }
 
+// the value point 1 takes on the triangle, removed as a mesh edit removes it
+void removeCornerValue(Scene &scene)
+{
+    scene.object(0).vmaps[0].corners().remove(indexValue(scene.cornerIndex(PolygonIndex{0}, PointIndex{1})));
+}
+
 struct Case {
     const char *what;
     std::function<void(Scene &)> change;
@@ -125,7 +131,7 @@ TEST(SceneChecks, DifferencesAreReported)
         {"a point value", [](Scene &s) { s.object(0).vmaps[0].pointValue(PointIndex{0})[0] = 2; },
          "the value of point 0"},
         {"a corner value removed",
-         [](Scene &s) { s.object(0).vmaps[0].removeCornerValue(s, PointIndex{1}, PolygonIndex{0}); },
+         removeCornerValue,
          "1 and 0 polygon values"},
         {"a map missing", [](Scene &s) { s.object(0).vmaps.clear(); }, "map WGHT \"Weight\" is missing"},
         {"a map added", [](Scene &s) { s.addVMap(0, lwid("RGB "), "Paint", 3); }, "map RGB  \"Paint\" is new"},
@@ -179,7 +185,7 @@ TEST(SceneChecks, ReportedChangesAreCheckedAgainstTheScene)
          {weight(1, 0)},
          ""},
         {"a corner value removed, unreported",
-         [](Scene &s) { s.object(0).vmaps[0].removeCornerValue(s, PointIndex{1}, PolygonIndex{0}); },
+         removeCornerValue,
          {},
          "changed 0 set, 1 removed"},
         {"a map created, unreported", [](Scene &s) { s.addVMap(0, lwid("RGB "), "Paint", 3); }, {}, "created"},

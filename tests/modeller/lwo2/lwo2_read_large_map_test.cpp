@@ -107,12 +107,12 @@ TEST(Lwo2ReadLargeMap, ValuesAreThoseOfOnePassWhereverTheyLie)
         }
         EXPECT_EQ(wrong, 0u);
         EXPECT_EQ(map.corners().count(), 4 * size_t(kQuads));
-        std::vector<VMap::OffCornerValue> off = map.offCornerValues();
-        ASSERT_EQ(off.size(), test.offCorner ? 1u : 0u);
+        ASSERT_EQ(map.offCornerValueCount(), test.offCorner ? 1u : 0u);
         if (test.offCorner) {
-            EXPECT_EQ(off[0].point, PointIndex{quadCorner(lastQuad, 0)});
-            EXPECT_EQ(off[0].polygon, PolygonIndex{0});
-            EXPECT_EQ(off[0].value[0], -3.0f);
+            const VMap::OffCornerValue off = map.offCornerValue(0);
+            EXPECT_EQ(off.point, PointIndex{quadCorner(lastQuad, 0)});
+            EXPECT_EQ(off.polygon, PolygonIndex{0});
+            EXPECT_EQ(off.value[0], -3.0f);
         }
     }
 }

@@ -121,8 +121,10 @@ std::string describe(Scene &scene, uint32_t objectIndex, bool fileRecords)
             cornerValue(scene.pointIndex(scene.cornerHandle(CornerIndex{corner})),
                         scene.cornerPolygon(CornerIndex{corner}), value);
         });
-        for (const VMap::OffCornerValue &value : map.offCornerValues())
+        for (size_t i = 0; i < map.offCornerValueCount(); ++i) {
+            const VMap::OffCornerValue value = map.offCornerValue(i);
             cornerValue(value.point, value.polygon, value.value);
+        }
         std::sort(values.begin(), values.end());
         std::string entry =
             "map " + lwidText(map.type) + " \"" + map.name + "\" dim " + std::to_string(map.dimension) + "\n";

@@ -59,23 +59,19 @@ TEST(VMapOffCorner, ValuesByPolygonThenPointHoweverGiven)
         map.setOffCornerValues(batch);
         EXPECT_TRUE(batch.keys.empty());
 
-        std::vector<VMap::OffCornerValue> held = map.offCornerValues();
-        ASSERT_EQ(held.size(), test.expected.size());
+        ASSERT_EQ(map.offCornerValueCount(), test.expected.size());
         EXPECT_EQ(map.cornerValueCount(), test.expected.size());
-        for (size_t i = 0; i < held.size(); ++i) {
+        for (size_t i = 0; i < test.expected.size(); ++i) {
             const Given &expected = test.expected[i];
-            EXPECT_EQ(held[i].point, PointIndex{expected.point}) << i;
-            EXPECT_EQ(held[i].polygon, PolygonIndex{expected.polygon}) << i;
-            EXPECT_EQ(held[i].value[0], expected.value) << i;
+            const VMap::OffCornerValue held = map.offCornerValue(i);
+            EXPECT_EQ(held.point, PointIndex{expected.point}) << i;
+            EXPECT_EQ(held.polygon, PolygonIndex{expected.polygon}) << i;
+            EXPECT_EQ(held.value[0], expected.value) << i;
             const float *found = map.cornerValue(scene, PointIndex{expected.point}, PolygonIndex{expected.polygon});
             ASSERT_NE(found, nullptr) << i;
             EXPECT_EQ(found[0], expected.value) << i;
         }
-        // the first removed, the rest kept; a point and polygon that hold none have none
-        const Given &first = test.expected.front();
-        map.removeCornerValue(scene, PointIndex{first.point}, PolygonIndex{first.polygon});
-        EXPECT_EQ(map.cornerValue(scene, PointIndex{first.point}, PolygonIndex{first.polygon}), nullptr);
-        EXPECT_EQ(map.cornerValueCount(), test.expected.size() - 1);
+        // a point and polygon that hold none have none
         EXPECT_EQ(map.cornerValue(scene, PointIndex{2}, PolygonIndex{1}), nullptr);
     }
 }
