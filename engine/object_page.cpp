@@ -37,8 +37,7 @@ bool writeObjectPage(const modeller::Host &host, const RunReport *report, const 
     std::vector<viewer::PageStep> steps;
     if (report)
         for (const StepReport &step : report->steps)
-            steps.push_back({step.step, step.changes, step.result, step.messages, step.failure,
-                             !step.failure.empty() && report->keepGoing});
+            steps.push_back({step.step, step.changes, stepOutcome(step), !step.failure.empty() && report->keepGoing});
     if (page == "-") {
         StreamSink sink{standardOutput};
         errno = 0;

@@ -123,6 +123,142 @@ std::string reportText(const RunReport &report)
     return text;
 }
 
+namespace {
+
+void writeWorkedOn(modeller::JsonWriter &json, const modeller::WorkedOn &worked)
+{
+    json.key("foreground");
+    json.beginArray();
+    for (int layer : worked.layers)
+        json.value(int64_t(layer));
+    json.endArray();
+    json.key("mode");
+    json.value(modeller::modeName(worked.mode));
+    // counts over the foreground layers
+    json.key("selectedPoints");
+    json.value(int64_t(worked.selectedPoints));
+    json.key("foregroundPoints");
+    json.value(int64_t(worked.points));
+    json.key("selectedPolygons");
+    json.value(int64_t(worked.selectedPolygons));
+    json.key("foregroundPolygons");
+    json.value(int64_t(worked.polygons));
+    json.key("source");
+    const std::optional<modeller::SourceElement> &source = worked.source;
+    if (!source) {
+        json.null();
+        return;
+    }
+    json.beginObject();
+    json.key("element");
+    json.value(source->polygon ? "polygon" : "point");
+    json.key("index");
+    json.value(int64_t(source->index));
+    json.key("layer");
+    json.value(int64_t(source->layer));
+    json.endObject();
+}
+
+void writePanel(modeller::JsonWriter &json, const PanelReport &panel)
+{
+    json.beginObject();
+    json.text("title", panel.title);
+    json.key("control");
+    json.value(panel.control);
+    json.text("label", panel.label);
+    json.texts("entries", panel.entries);
+    json.text("initial", panel.initial);
+    json.key("answers");
+    json.beginArray();
+    for (const AnswerReport &answer : panel.answers) {
+        json.beginObject();
+        json.key("answer");
+        json.value(answer.answer);
+        json.key("from");
+        json.value(answer.source);
+        json.endObject();
+    }
+    json.endArray();
+    json.key("outcome");
+    json.value(panelOutcomeName(panel.outcome));
+    if (panel.outcome == PanelOutcome::Accepted) {
+        json.text("value", panel.result);
+    } else {
+        json.key("value");
+        json.null();
+    }
+    json.endObject();
+}
+
+void writeStep(modeller::JsonWriter &json, const StepReport &step)
+{
+    json.beginObject();
+    // the step as given is Name or Name=ARG
+    size_t equals = step.step.find('=');
+    json.key("command");
+    json.value(std::string_view(step.step).substr(0, equals));
+    json.key("argument");
+    if (equals == std::string::npos || equals + 1 == step.step.size())
+        json.null();
+    else
+        json.value(std::string_view(step.step).substr(equals + 1));
+    writeWorkedOn(json, step.workedOn);
+    const viewer::StepOutcome outcome = stepOutcome(step);
+    viewer::writeOutcomeMembers(json, outcome);
+    json.key("panels");
+    json.beginArray();
+    for (const PanelReport &panel : step.panels)
+        writePanel(json, panel);
+    json.endArray();
+    viewer::writeMessagesMember(json, outcome);
+    json.key("changes");
+    json.beginArray();
+    for (const modeller::EditChange &change : step.changes) {
+        json.beginObject();
+        viewer::writeChangeMembers(json, change);
+        json.endObject();
+    }
+    json.endArray();
+    json.endObject();
+}
+
+void writeEmptySelection(modeller::JsonWriter &json, const EmptySelection &empty)
+{
+    json.beginObject();
+    json.key("selector");
+    json.valueOrNull(empty.selector);
+    json.key("command");
+    json.valueOrNull(empty.command);
+    json.key("tagType");
+    json.valueOrNull(empty.tagType);
+    json.texts("tagValues", empty.values);
+    if (empty.nearest.empty()) {
+        json.key("didYouMean");
+        json.null();
+    } else {
+        json.text("didYouMean", empty.nearest);
+    }
+    json.key("allowed");
+    json.value(empty.allowed);
+    json.key("afterSteps");
+    json.value(int64_t(empty.beforeStep));
+    json.endObject();
+}
+
+}  // namespace
+
+viewer::StepOutcome stepOutcome(const StepReport &step)
+{
+    return {step.result, step.failure, step.status, step.messages};
+}
+
+std::string stepJson(const StepReport &step)
+{
+    modeller::JsonWriter json;
+    writeStep(json, step);
+    return json.text();
+}
+
 std::string reportJson(const RunReport &report)
 {
     modeller::JsonWriter json;
@@ -132,145 +268,13 @@ std::string reportJson(const RunReport &report)
     json.valueOrNull(report.output);
     json.key("steps");
     json.beginArray();
-    for (const StepReport &step : report.steps) {
-        json.beginObject();
-        // the step as given is Name or Name=ARG
-        size_t equals = step.step.find('=');
-        json.key("command");
-        json.value(std::string_view(step.step).substr(0, equals));
-        json.key("argument");
-        if (equals == std::string::npos || equals + 1 == step.step.size())
-            json.null();
-        else
-            json.value(std::string_view(step.step).substr(equals + 1));
-        json.key("foreground");
-        json.beginArray();
-        for (int layer : step.workedOn.layers)
-            json.value(int64_t(layer));
-        json.endArray();
-        json.key("mode");
-        json.value(modeller::modeName(step.workedOn.mode));
-        // counts over the foreground layers
-        json.key("selectedPoints");
-        json.value(int64_t(step.workedOn.selectedPoints));
-        json.key("foregroundPoints");
-        json.value(int64_t(step.workedOn.points));
-        json.key("selectedPolygons");
-        json.value(int64_t(step.workedOn.selectedPolygons));
-        json.key("foregroundPolygons");
-        json.value(int64_t(step.workedOn.polygons));
-        json.key("source");
-        if (const std::optional<modeller::SourceElement> &source = step.workedOn.source) {
-            json.beginObject();
-            json.key("element");
-            json.value(source->polygon ? "polygon" : "point");
-            json.key("index");
-            json.value(int64_t(source->index));
-            json.key("layer");
-            json.value(int64_t(source->layer));
-            json.endObject();
-        } else {
-            json.null();
-        }
-        json.key("result");
-        json.value(int64_t(step.result));
-        json.key("failure");
-        json.valueOrNull(step.failure);
-        json.key("status");
-        json.value(int64_t(step.status));
-        json.key("panels");
-        json.beginArray();
-        for (const PanelReport &panel : step.panels) {
-            json.beginObject();
-            json.text("title", panel.title);
-            json.key("control");
-            json.value(panel.control);
-            json.text("label", panel.label);
-            json.texts("entries", panel.entries);
-            json.text("initial", panel.initial);
-            json.key("answers");
-            json.beginArray();
-            for (const AnswerReport &answer : panel.answers) {
-                json.beginObject();
-                json.key("answer");
-                json.value(answer.answer);
-                json.key("from");
-                json.value(answer.source);
-                json.endObject();
-            }
-            json.endArray();
-            json.key("outcome");
-            json.value(panelOutcomeName(panel.outcome));
-            if (panel.outcome == PanelOutcome::Accepted) {
-                json.text("value", panel.result);
-            } else {
-                json.key("value");
-                json.null();
-            }
-            json.endObject();
-        }
-        json.endArray();
-        json.key("messages");
-        json.beginArray();
-        for (const modeller::Message &message : step.messages) {
-            json.beginObject();
-            json.key("kind");
-            json.value(modeller::messageKindName(message.kind));
-            json.text("line1", message.line1);
-            if (message.line2) {
-                json.text("line2", *message.line2);
-            } else {
-                json.key("line2");
-                json.null();
-            }
-            json.endObject();
-        }
-        json.endArray();
-        json.key("changes");
-        json.beginArray();
-        for (const modeller::EditChange &change : step.changes) {
-            json.beginObject();
-            json.key("what");
-            json.value(change.isTag ? "tag" : "map");
-            json.text("type", modeller::lwidText(change.type));
-            if (!change.isTag) {
-                json.text("map", change.map);
-                json.key("created");
-                json.value(change.mapCreated);
-            }
-            json.key("set");
-            json.value(int64_t(change.set));
-            json.key("removed");
-            json.value(int64_t(change.removed));
-            json.endObject();
-        }
-        json.endArray();
-        json.endObject();
-    }
+    for (const StepReport &step : report.steps)
+        writeStep(json, step);
     json.endArray();
     json.key("emptySelections");
     json.beginArray();
-    for (const EmptySelection &empty : report.emptySelections) {
-        json.beginObject();
-        json.key("selector");
-        json.valueOrNull(empty.selector);
-        json.key("command");
-        json.valueOrNull(empty.command);
-        json.key("tagType");
-        json.valueOrNull(empty.tagType);
-        json.texts("tagValues", empty.values);
-        if (empty.nearest.empty()) {
-            json.key("didYouMean");
-            json.null();
-        } else {
-            json.text("didYouMean", empty.nearest);
-        }
-        json.key("allowed");
-        json.value(empty.allowed);
-        json.key("afterSteps");
-        json.value(int64_t(empty.beforeStep));
-        json.endObject();
-    }
+    for (const EmptySelection &empty : report.emptySelections)
+        writeEmptySelection(json, empty);
     json.endArray();
     json.key("keepGoing");
     json.value(report.keepGoing);

@@ -10,6 +10,7 @@
 #include "empty_selection.h"
 #include "modeller/hosting/host.h"
 #include "modeller/hosting/worked_on.h"
+#include "viewer/step_record.h"
 
 namespace engine {
 
@@ -68,6 +69,10 @@ struct RunReport {
 std::string reportText(const RunReport &report);
 // The file's object of the JSON report, in one line.
 std::string reportJson(const RunReport &report);
+// One step's object, as it stands among the steps of reportJson.
+std::string stepJson(const StepReport &step);
+// How the step ended, as its report and its page give it; it refers to the step's texts.
+viewer::StepOutcome stepOutcome(const StepReport &step);
 
 // The object of one file of info or run that failed before it was worked on, in one line.
 std::string failedFileJson(const std::string &subcommand, const std::string &input, int status,

@@ -91,29 +91,6 @@ ObjectBytes copyOfFile(const modeller::ObjectInput &input, const std::string &pa
     return {std::shared_ptr<const uint8_t>(copy, copy.get()), bytes.size()};
 }
 
-std::string stepJson(const engine::StepReport &step)
-{
-    engine::RunReport alone;
-    alone.steps.push_back(step);
-    std::string json = engine::reportJson(alone);
-    // the file's object holds the step alone: {"input":...,"steps":[STEP],...}
-    size_t start = json.find("\"steps\":[") + 9;
-    int depth = 0;
-    bool inText = false;
-    for (size_t i = start; i < json.size(); ++i) {
-        char c = json[i];
-        if (inText) {
-            if (c == '\\') ++i;
-            else if (c == '"') inText = false;
-            continue;
-        }
-        if (c == '"') inText = true;
-        else if (c == '{' || c == '[') ++depth;
-        else if ((c == '}' || c == ']') && --depth == 0) return json.substr(start, i + 1 - start);
-    }
-    return {};
-}
-
 StepResult stepResult(const engine::StepReport &step)
 {
     StepResult result;
@@ -121,10 +98,11 @@ StepResult stepResult(const engine::StepReport &step)
     result.status = step.status;
     result.result = step.result;
     result.failure = step.failure;
+    // what the step changed without its elements, which only a page reads
     for (const modeller::EditChange &change : step.changes)
-        result.changes.push_back({change.isTag, modeller::lwidText(change.type), change.map, change.mapCreated,
-                                  change.set, change.removed});
-    result.json = stepJson(step);
+        result.changes.push_back(
+            {change.isTag, change.type, change.map, change.mapCreated, change.set, change.removed});
+    result.json = engine::stepJson(step);
     return result;
 }
 
@@ -268,7 +246,8 @@ std::vector<StepResult> ScriptedObject::run(const std::vector<std::string> &word
     if (!part.error.empty()) {
         if (changed) restore(before.bytes());
         ScriptFault fault{status, part.error, 0, {}, {}};
-        if (!part.steps.empty() && !part.steps.back().failure.empty()) fault.stepJson = stepJson(part.steps.back());
+        if (!part.steps.empty() && !part.steps.back().failure.empty())
+            fault.stepJson = engine::stepJson(part.steps.back());
         throw fault;
     }
     std::vector<StepResult> results;

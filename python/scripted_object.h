@@ -64,20 +64,12 @@ struct ObjectBytes {
     std::span<const uint8_t> bytes() const { return {owner.get(), size}; }
 };
 
-struct Change {
-    bool isTag = true;
-    std::string type;
-    std::string map;
-    bool created = false;
-    uint32_t set = 0, removed = 0;
-};
-
 struct StepResult {
     std::string step;
     int status = 0;
     int result = 0;
     std::string failure;
-    std::vector<Change> changes;
+    std::vector<modeller::EditChange> changes;  // without their elements
     std::string json;  // the step's object of the JSON report
 };
 

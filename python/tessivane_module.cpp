@@ -221,10 +221,10 @@ py::object stepObject(const scripting::StepResult &step)
 {
     py::module_ types = py::module_::import("tessivane.steps");
     py::list changes;
-    for (const scripting::Change &change : step.changes)
-        changes.append(types.attr("Change")(change.isTag ? "tag" : "map", change.type,
+    for (const modeller::EditChange &change : step.changes)
+        changes.append(types.attr("Change")(change.isTag ? "tag" : "map", modeller::lwidText(change.type),
                                             change.isTag ? py::object(py::none()) : py::object(py::str(change.map)),
-                                            change.created, change.set, change.removed));
+                                            change.mapCreated, change.set, change.removed));
     return types.attr("Step")(step.step, step.status, step.result, step.failure, changes, jsonValue(step.json));
 }
 

@@ -75,8 +75,8 @@ function readData() {
     for (const name of ['pointValues', 'cornerValues']) map[name] = array(map[name], Float32Array);
   }
   for (const step of g.steps) {
-    step.status = step.failure ? (step.failure.startsWith('warned') ? 'warned' : 'failed') : 'went through';
-    if (step.keptGoing) step.status += ', kept going';
+    step.statusText = step.failure ? (step.failure.startsWith('warned') ? 'warned' : 'failed') : 'went through';
+    if (step.keptGoing) step.statusText += ', kept going';
     for (const change of step.changes) {
       change.polygons = array(change.polygons, Uint32Array);
       if (change.what === 'tag') {
@@ -1157,7 +1157,7 @@ function changeText(change) {
   return `${what}: ${parts.join(', ') || 'nothing'}`;
 }
 
-const messageText = (message) => `${message.kind}: ${message.lines.join(' \u2014 ')}`;
+const messageText = (message) => `${message.kind}: ${[message.line1, message.line2].filter((line) => line !== null).join(' \u2014 ')}`;
 
 function buildPanel(view) {
   const { data } = view;
@@ -1226,7 +1226,7 @@ function buildPanel(view) {
   document.getElementById('steps-section').hidden = false;
   const steps = document.getElementById('steps');
   option(steps, 0, 'before the run');
-  data.steps.forEach((step, k) => option(steps, k + 1, `after step ${k + 1}: ${step.step}${step.failure ? ` (${step.status})` : ''}`));
+  data.steps.forEach((step, k) => option(steps, k + 1, `after step ${k + 1}: ${step.step}${step.failure ? ` (${step.statusText})` : ''}`));
   steps.value = data.steps.length;
   const list = document.getElementById('step-changes'), outcome = document.getElementById('step-outcome');
   const showing = document.getElementById('showing');
@@ -1248,7 +1248,7 @@ function buildPanel(view) {
     if (step) {
       const status = document.createElement('div');
       status.className = 'status';
-      status.textContent = `${step.status}${step.failure ? ': ' + step.failure : ''} (result ${step.result})`;
+      status.textContent = `${step.statusText}${step.failure ? ': ' + step.failure : ''} (result ${step.result})`;
       const messages = document.createElement('ul');
       messages.className = 'messages';
       messages.replaceChildren(...step.messages.map((message) => {
@@ -1306,7 +1306,7 @@ function buildPanel(view) {
       data,
       step: view.stateIndex,
       shownState: view.shownState(),
-      steps: data.steps.map((step) => ({ step: step.step, status: step.status, changes: step.changes.map((c) => ({ what: c.what, type: c.type, map: c.map ?? '', set: c.set, removed: c.removed })) })),
+      steps: data.steps.map((step) => ({ step: step.step, status: step.statusText, changes: step.changes.map((c) => ({ what: c.what, type: c.type, map: c.map ?? '', set: c.set, removed: c.removed })) })),
       screenPosition: (p) => view.screenPosition(p),
       // the object at state k (0: as read, k: after step k), for tests that compare states
       stateAt: (k) => stateAt(data, view.states, k),

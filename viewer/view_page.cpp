@@ -370,9 +370,56 @@ void writeMaps(PageData &data, const Object &owner, const Numbering &numbering)
     json.endArray();
 }
 
-// What every step changed, element by element: for a tag the polygon with its raw values before and
-// after, for a map value the point (and the polygon of a per-polygon value) with its values, and
-// which of the two were there; then what the step said: its result, its messages and its failure.
+// A tag change's elements: each polygon with its raw values before and after.
+void writeTagElements(PageData &data, const Numbering &numbering, const EditChange &change)
+{
+    std::vector<uint32_t> polygons, before, after;
+    for (const modeller::ChangedElement &element : change.elements) {
+        polygons.push_back(numbering.polygonOf(element.polygon));
+        before.push_back(element.before);
+        after.push_back(element.after);
+    }
+    data.array("polygons", polygons);
+    data.array("before", before);
+    data.array("after", after);
+}
+
+// A map change's elements: each point (and the polygon of a per-polygon value) with its values
+// before and after, and which of the two were there.
+void writeMapElements(PageData &data, const Object &owner, const Numbering &numbering, const EditChange &change)
+{
+    auto map = std::find_if(owner.vmaps.begin(), owner.vmaps.end(), [&](const modeller::VMap &candidate) {
+        return candidate.type == change.type && candidate.name == change.map;
+    });
+    const size_t dimension = map == owner.vmaps.end() ? 0 : static_cast<size_t>(map->dimension);
+    std::vector<uint32_t> points, polygons;
+    std::vector<float> beforeValues, afterValues;
+    std::vector<uint8_t> present;  // 1: a value before, 2: a value after
+    auto take = [&](uint32_t offset, std::vector<float> &values) {
+        if (offset == kNone)
+            values.insert(values.end(), dimension, 0.0f);
+        else
+            values.insert(values.end(), change.values.begin() + offset,
+                          change.values.begin() + offset + static_cast<long>(dimension));
+    };
+    for (const modeller::ChangedElement &element : change.elements) {
+        points.push_back(numbering.pointOf(element.point));
+        polygons.push_back(numbering.polygonOf(element.polygon));
+        take(element.before, beforeValues);
+        take(element.after, afterValues);
+        present.push_back(uint8_t((element.before != kNone ? 1 : 0) | (element.after != kNone ? 2 : 0)));
+    }
+    data.array("polygons", polygons);
+    data.json.key("index");
+    data.json.value(static_cast<uint64_t>(map - owner.vmaps.begin()));
+    data.array("points", points);
+    data.array("present", present);
+    data.array("before", beforeValues);
+    data.array("after", afterValues);
+}
+
+// What every step changed, element by element, each change as the report gives it with its
+// elements after it; then how the step ended, as the report gives it too.
 void writeSteps(PageData &data, const Object &owner, const Numbering &numbering, std::span<const PageStep> steps)
 {
     modeller::JsonWriter &json = data.json;
@@ -386,79 +433,18 @@ void writeSteps(PageData &data, const Object &owner, const Numbering &numbering,
         json.beginArray();
         for (const EditChange &change : step.changes) {
             json.beginObject();
-            json.key("what");
-            json.value(change.isTag ? "tag" : "map");
-            json.key("type");
-            json.value(modeller::lwidText(change.type));
-            json.key("set");
-            json.value(uint64_t(change.set));
-            json.key("removed");
-            json.value(uint64_t(change.removed));
-            std::vector<uint32_t> points, polygons, before, after;
-            for (const modeller::ChangedElement &element : change.elements) {
-                points.push_back(numbering.pointOf(element.point));
-                polygons.push_back(numbering.polygonOf(element.polygon));
-                before.push_back(element.before);
-                after.push_back(element.after);
-            }
-            data.array("polygons", polygons);
-            if (change.isTag) {
-                data.array("before", before);
-                data.array("after", after);
-                json.endObject();
-                continue;
-            }
-            auto map = std::find_if(owner.vmaps.begin(), owner.vmaps.end(), [&](const modeller::VMap &candidate) {
-                return candidate.type == change.type && candidate.name == change.map;
-            });
-            const size_t dimension = map == owner.vmaps.end() ? 0 : static_cast<size_t>(map->dimension);
-            std::vector<float> beforeValues, afterValues;
-            std::vector<uint8_t> present;  // 1: a value before, 2: a value after
-            for (const modeller::ChangedElement &element : change.elements) {
-                auto take = [&](uint32_t offset, std::vector<float> &values) {
-                    if (offset == kNone)
-                        values.insert(values.end(), dimension, 0.0f);
-                    else
-                        values.insert(values.end(), change.values.begin() + offset,
-                                      change.values.begin() + offset + static_cast<long>(dimension));
-                };
-                take(element.before, beforeValues);
-                take(element.after, afterValues);
-                present.push_back(uint8_t((element.before != kNone ? 1 : 0) | (element.after != kNone ? 2 : 0)));
-            }
-            json.key("map");
-            json.value(change.map);
-            json.key("index");
-            json.value(static_cast<uint64_t>(map - owner.vmaps.begin()));
-            json.key("created");
-            json.value(change.mapCreated);
-            data.array("points", points);
-            data.array("present", present);
-            data.array("before", beforeValues);
-            data.array("after", afterValues);
+            writeChangeMembers(json, change);
+            if (change.isTag)
+                writeTagElements(data, numbering, change);
+            else
+                writeMapElements(data, owner, numbering, change);
             json.endObject();
         }
         json.endArray();
-        json.key("result");
-        json.value(int64_t(step.result));
-        json.key("failure");
-        json.value(step.failure);
+        writeOutcomeMembers(json, step.outcome);
         json.key("keptGoing");
         json.value(step.keptGoing);
-        json.key("messages");
-        json.beginArray();
-        for (const modeller::Message &message : step.messages) {
-            json.beginObject();
-            json.key("kind");
-            json.value(modeller::messageKindName(message.kind));
-            json.key("lines");
-            json.beginArray();
-            json.value(message.line1);
-            if (message.line2) json.value(*message.line2);
-            json.endArray();
-            json.endObject();
-        }
-        json.endArray();
+        writeMessagesMember(json, step.outcome);
         json.endObject();
     }
     json.endArray();

@@ -12,16 +12,15 @@
 #include "modeller/hosting/host.h"
 #include "modeller/io/byte_sink.h"
 #include "modeller/io/output_file.h"
+#include "step_record.h"
 
 namespace viewer {
 
 struct PageStep {
     std::string step;                               // as given: Name or Name=ARG
     std::span<const modeller::EditChange> changes;  // with their elements listed
-    int result = 0;                                 // what the command returned
-    std::span<const modeller::Message> messages;    // what it said, in order
-    std::string failure;                            // why it failed, as the report says; empty when it went through
-    bool keptGoing = false;                         // it failed and the run went on (--keep-going)
+    StepOutcome outcome;     // its result, failure, status and messages, as the report gives them
+    bool keptGoing = false;  // it failed and the run went on (--keep-going)
 };
 
 // Streams the page of an object as the scene holds it now to the sink; the steps, when given, led

@@ -175,7 +175,7 @@ TEST_F(ViewCommandTest, RunWritesItsPageOnlyWhenEveryStepWentThrough)
     EXPECT_NE(output.find("wrote page " + page + "\n"), std::string::npos) << output;
     const std::string text = fileBytes(page);
     EXPECT_NE(text.find("\"steps\":[{\"step\":\"FixMirrorEdgeWgt\",\"changes\":[{\"what\":\"map\",\"type\":\"WGHT\","
-                        "\"set\":16,\"removed\":0"),
+                        "\"map\":\"Edge Weight\",\"created\":false,\"set\":16,\"removed\":0"),
               std::string::npos);
     fs::remove(page);
 
