@@ -486,20 +486,6 @@ bool writeViewPage(const Scene &scene, uint32_t object, std::span<const PageStep
     return data.finish();
 }
 
-std::string viewPage(const Scene &scene, uint32_t object, std::span<const PageStep> steps)
-{
-    struct TextSink : modeller::ByteSink {
-        std::string text;
-        bool write(const uint8_t *data, size_t size) override
-        {
-            text.append(reinterpret_cast<const char *>(data), size);
-            return true;
-        }
-    } sink;
-    writeViewPage(scene, object, steps, sink);
-    return std::move(sink.text);
-}
-
 bool writeViewPage(const Scene &scene, uint32_t object, std::span<const PageStep> steps, const std::string &path,
                    modeller::OutputError &error)
 {

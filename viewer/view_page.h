@@ -28,9 +28,6 @@ struct PageStep {
 bool writeViewPage(const modeller::Scene &scene, uint32_t object, std::span<const PageStep> steps,
                    modeller::ByteSink &sink);
 
-// The same page as one text.
-std::string viewPage(const modeller::Scene &scene, uint32_t object, std::span<const PageStep> steps = {});
-
 // Writes the page as an OutputFile, like an object file: an existing page is replaced only by a
 // complete one.
 bool writeViewPage(const modeller::Scene &scene, uint32_t object, std::span<const PageStep> steps,

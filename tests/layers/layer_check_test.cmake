@@ -106,7 +106,7 @@ configure_copy(status log)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "The copy of the tree does not configure:\n${log}")
 endif()
-build_targets(status log modeller_scene python_headers)
+build_targets(status log modeller_scene python_headers engine_includes python_includes)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "The checks refuse the copy of the tree untouched:\n${log}")
 endif()
@@ -124,6 +124,12 @@ expect_refused("A file in a subfolder of a layer"
 expect_refused("A header of the Python package that does not compile on its own"
   FILE python/scripted_object.h AFTER "#pragma once\n" TEXT "inline void lonely(std::string) {}\n"
   BUILD python_headers SAYS "python/scripted_object.h:[0-9]+:[0-9]+: error")
+expect_refused("The Python package including the program beside it"
+  FILE python/scripted_object.cpp AFTER "#include \"scripted_object.h\"\n" TEXT "#include \"cli/program.h\"\n"
+  BUILD python_includes SAYS "python/scripted_object.cpp includes \"cli/program.h\"")
+expect_refused("A format's own folder from above the seam of object files"
+  FILE engine/session.cpp AFTER "#include \"session.h\"\n" TEXT "#include \"modeller/lwo2/lwo2.h\"\n"
+  BUILD engine_includes SAYS "engine/session.cpp includes \"modeller/lwo2/lwo2.h\"")
 # last: the copy's build folder stays as the refused configure left it
 expect_refused("A layer using a folder that is no layer"
   FILE python/CMakeLists.txt AFTER "python USES" TEXT " modeller/sceen"

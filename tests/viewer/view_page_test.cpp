@@ -17,6 +17,21 @@ namespace {
 
 using modeller::kNone;
 
+// The page the program streams, as one text.
+std::string pageText(const modeller::Scene &scene, uint32_t object)
+{
+    struct TextSink : modeller::ByteSink {
+        std::string text;
+        bool write(const uint8_t *data, size_t size) override
+        {
+            text.append(reinterpret_cast<const char *>(data), size);
+            return true;
+        }
+    } sink;
+    EXPECT_TRUE(viewer::writeViewPage(scene, object, {}, sink));
+    return std::move(sink.text);
+}
+
 std::string base64(std::string_view text)
 {
     std::string encoded;
@@ -99,7 +114,7 @@ TEST(ViewPage, ArraysHoldTheObject)
     scene.pointValue(paint, e, {0, 1, 0});
     scene.cornerValue(paint, a, triangle, {0, 0, 1});
 
-    Page page(viewer::viewPage(host.scene, scene.object));
+    Page page(pageText(host.scene, scene.object));
     EXPECT_NE(page.header.find("\"counts\":{\"layers\":1,\"points\":5,\"polygons\":2,\"corners\":7}"),
               std::string::npos)
         << page.header;
@@ -135,7 +150,7 @@ TEST(ViewPage, LayersAreAsWideAsTheirCountNeeds)
         scene.useLayer(top);
         scene.face({scene.point(1, 0, 0), scene.point(1, 1, 0), scene.point(0, 1, 0)});
 
-        Page page(viewer::viewPage(host.scene, scene.object));
+        Page page(pageText(host.scene, scene.object));
         const bool wide = layers > 65536;
         EXPECT_NE(page.header.find(wide ? "\"layerBytes\":4" : "\"layerBytes\":2"), std::string::npos);
         if (wide) {
@@ -161,7 +176,7 @@ TEST(ViewPage, APointRepeatedInAPolygonShowsItsValueAtEachCorner)
     scene.cornerValue(normals, a, bowtie, {0, 0, 1});
     scene.cornerValue(normals, c, bowtie, {0, 1, 0});
 
-    Page page(viewer::viewPage(host.scene, scene.object));
+    Page page(pageText(host.scene, scene.object));
     EXPECT_EQ(page.array<uint32_t>("corners", "maps"), (std::vector<uint32_t>{3, 5, 6}));
     EXPECT_EQ(page.array<float>("cornerValues", "maps"), (std::vector<float>{0, 0, 1, 0, 0, 1, 0, 1, 0}));
 }
@@ -172,7 +187,7 @@ TEST(ViewPage, NoTextOfTheObjectEndsItsElement)
     support::SceneBuilder scene(host, "a</script><script>alert(1)</script>.lwo");
     auto face = scene.face({scene.point(0, 0, 0), scene.point(1, 0, 0), scene.point(0, 1, 0)});
     scene.tag(face, lwid("SURF"), "<!-- \"quoted\" \\ </SCRIPT>");
-    Page page(viewer::viewPage(host.scene, scene.object));
+    Page page(pageText(host.scene, scene.object));
     EXPECT_EQ(page.header.find('<'), std::string::npos) << page.header;
     EXPECT_NE(page.header.find("\"a\\u003c/script>\\u003cscript>alert(1)\\u003c/script>.lwo\""), std::string::npos);
     EXPECT_NE(page.header.find("\"\\u003c!-- \\\"quoted\\\" \\\\ \\u003c/SCRIPT>\""), std::string::npos);
