@@ -165,6 +165,17 @@ void printReport(ProgramIo &io, const engine::RunPlan &plan, const engine::RunRe
     }
 }
 
+// The pages a batch writes to folder, and their index; none without --view-dir.
+std::vector<std::string> batchPages(const std::string &folder, const std::vector<std::string> &inputs)
+{
+    if (folder.empty() || inputs.size() < 2) return {};
+    std::vector<std::string> pages;
+    for (const std::string &input : inputs)
+        pages.push_back(pageInFolder(folder, input));
+    pages.push_back(engine::fileInFolder(folder, "index.html"));
+    return pages;
+}
+
 // The program's own errors and warnings go to standard error, after the report they end.
 void printEnding(ProgramIo &io, const engine::RunReport &report)
 {
@@ -232,7 +243,7 @@ int runCommand(ProgramIo &io, std::vector<std::string> args, const std::string &
         tellParentOfTemporaries();
     }
     std::vector<std::string> outputs;
-    if (!engine::nameOutputs(plan, outputs, error) ||
+    if (!engine::nameOutputs(plan, batchPages(pages.viewDir, plan.inputs), outputs, error) ||
         (plan.inputs.size() > 1 && !pages.viewDir.empty() && !checkPageNames(pages.viewDir, plan.inputs, error)))
         return failing.fail(engine::kExitUsage, error);
     if (!plan.batchChild && !engine::makeOutputFolders(outputs, error)) return failing.fail(engine::kExitFile, error);

@@ -340,17 +340,17 @@ example:
 const std::vector<CommandEntry> &commandTable()
 {
     static const std::vector<CommandEntry> table = {
-        {"Clear_APSL", "erases \"APS.Level\" values", kClearApsl, noArgument, CopySource::None, true},
-        {"Clear_NORM", "erases a normal map's values", kClearNorm, noArgument, CopySource::None, true},
-        {"Clear_SketchCol", "removes the sketch colour tag", kClearSketchCol, noArgument, CopySource::None, true},
-        {"Copy_PTag", "copies surface/part/colour tags", kCopyPtag, copyMask, CopySource::Polygon, true},
-        {"Sel_BoneWGHT", "selects a skelegon's weight map", kSelBoneWght, noArgument, CopySource::None, true},
-        {"Set_NORM", "writes smooth normals to a map", kSetNorm, noArgument, CopySource::None, true},
-        {"Copy_VertCol", "copies a vertex colour", kCopyVertCol, noArgument, CopySource::ModeElement, true},
-        {"CpyVC_RGBMap", "chooses an RGB colour map", kCpyVcRgbMap, noArgument, CopySource::None, false},
-        {"CpyVC_RGBAMap", "chooses an RGBA colour map", kCpyVcRgbaMap, noArgument, CopySource::None, false},
-        {"FixMirrorEdgeWgt", "repairs mirrored edge weights", kFixMirrorEdgeWgt, noArgument, CopySource::None, true},
-        {"Set_PTagBoneUp", "sets skelegon bone-up vectors", kSetPtagBoneUp, worldAxis, CopySource::None, true},
+        {"Clear_APSL", "erases \"APS.Level\" values", kClearApsl, noArgument, CopySource::None, true, false},
+        {"Clear_NORM", "erases a normal map's values", kClearNorm, noArgument, CopySource::None, true, true},
+        {"Clear_SketchCol", "removes the sketch colour tag", kClearSketchCol, noArgument, CopySource::None, true, false},
+        {"Copy_PTag", "copies surface/part/colour tags", kCopyPtag, copyMask, CopySource::Polygon, true, false},
+        {"Sel_BoneWGHT", "selects a skelegon's weight map", kSelBoneWght, noArgument, CopySource::None, true, false},
+        {"Set_NORM", "writes smooth normals to a map", kSetNorm, noArgument, CopySource::None, true, true},
+        {"Copy_VertCol", "copies a vertex colour", kCopyVertCol, noArgument, CopySource::ModeElement, true, false},
+        {"CpyVC_RGBMap", "chooses an RGB colour map", kCpyVcRgbMap, noArgument, CopySource::None, false, true},
+        {"CpyVC_RGBAMap", "chooses an RGBA colour map", kCpyVcRgbaMap, noArgument, CopySource::None, false, true},
+        {"FixMirrorEdgeWgt", "repairs mirrored edge weights", kFixMirrorEdgeWgt, noArgument, CopySource::None, true, false},
+        {"Set_PTagBoneUp", "sets skelegon bone-up vectors", kSetPtagBoneUp, worldAxis, CopySource::None, true, false},
     };
     return table;
 }

@@ -29,6 +29,7 @@ struct CommandEntry {
     bool (*acceptsArgument)(std::string_view argument, std::string &error);
     CopySource source;
     bool worksOnSelection;  // false for the commands that only choose a map and touch no element
+    bool showsPanel;        // whether it may show a panel, which --answer answers
 };
 
 // The commands in the module's order.

@@ -52,24 +52,30 @@ bool runFile(const modeller::ModuleLibrary &module, const RunPlan &plan, FileRun
     return true;
 }
 
-bool nameOutputs(const RunPlan &plan, std::vector<std::string> &outputs, std::string &error)
+bool nameOutputs(const RunPlan &plan, const std::vector<std::string> &alsoWritten, std::vector<std::string> &outputs,
+                 std::string &error)
 {
     if (plan.inputs.size() > 1 && std::find(plan.inputs.begin(), plan.inputs.end(), "-") != plan.inputs.end()) {
         error = "standard input (-) can be read for one file only";
         return false;
     }
-    if (plan.outDir.empty()) return true;
-    for (const std::string &input : plan.inputs) {
-        if (input == "-") {
+    for (size_t at = 0; !plan.outDir.empty() && at < plan.inputs.size(); ++at) {
+        if (plan.inputs[at] == "-") {
             error = "--out-dir names its outputs after their inputs: standard input (-) has no name; use -o";
             return false;
         }
-        if (!outputInFolder({plan.outDir, plan.base, plan.suffix}, input, outputs.emplace_back(), error))
+        if (!outputInFolder({plan.outDir, plan.base, plan.suffix}, plan.inputs[at], outputs.emplace_back(), error))
             return false;
     }
     std::string shared = sharedOutput(outputs);
-    if (!shared.empty()) error = "two inputs would both be written to " + shared;
-    return shared.empty();
+    if (!shared.empty()) {
+        error = "two inputs would both be written to " + shared;
+        return false;
+    }
+    std::vector<std::string> written = outputs;
+    written.insert(written.end(), alsoWritten.begin(), alsoWritten.end());
+    error = replacedInput(plan.inputs, written, outputs.size());
+    return error.empty();
 }
 
 }  // namespace engine

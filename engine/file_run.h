@@ -41,7 +41,10 @@ bool runFile(const modeller::ModuleLibrary &module, const RunPlan &plan, FileRun
              RunReport &report, bool &pageWritten);
 
 // The outputs of --out-dir, one per input, named before anything runs: several files must not be
-// read from one standard input, nor written over each other. False with the reason otherwise.
-bool nameOutputs(const RunPlan &plan, std::vector<std::string> &outputs, std::string &error);
+// read from one standard input, nor written over each other, nor over another input; nor may
+// alsoWritten (the other files the run writes: a batch's pages and their index) be an input.
+// False with the reason otherwise.
+bool nameOutputs(const RunPlan &plan, const std::vector<std::string> &alsoWritten, std::vector<std::string> &outputs,
+                 std::string &error);
 
 }  // namespace engine

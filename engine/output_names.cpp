@@ -114,4 +114,19 @@ std::string sharedOutput(const std::vector<std::string> &outputs)
     return {};
 }
 
+std::string replacedInput(const std::vector<std::string> &inputs, const std::vector<std::string> &outputs,
+                          size_t objects)
+{
+    std::map<std::string, size_t> read;  // the file each input names, and the first input that names it
+    for (size_t at = 0; at < inputs.size(); ++at)
+        if (inputs[at] != "-") read.emplace(modeller::fileKey(inputs[at]), at);
+    for (size_t at = 0; at < outputs.size(); ++at) {
+        if (outputs[at] == "-") continue;
+        auto input = read.find(modeller::fileKey(outputs[at]));
+        if (input != read.end() && !(at < objects && input->second == at))
+            return displayText(outputs[at]) + " would replace the input " + displayText(inputs[input->second]);
+    }
+    return {};
+}
+
 }  // namespace engine

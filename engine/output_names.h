@@ -1,6 +1,6 @@
 // Where a batch writes each input: its folders kept under the output folder and its name with a
 // suffix, taken as text; and the refusal of two inputs whose outputs would be one file, on a file
-// system that ignores case too.
+// system that ignores case too, and of an output that would be another input.
 #pragma once
 
 #include <string>
@@ -35,5 +35,12 @@ std::string caseFolded(std::string_view name);
 // The first file two of the outputs would be, by the file each resolves to and compared as
 // caseFolded does, so that no system loses one of them; empty when each has its own.
 std::string sharedOutput(const std::vector<std::string> &outputs);
+
+// The first output that would replace an input, as "OUTPUT would replace the input INPUT", by the
+// file each names (modeller::fileKey); empty when none would. outputs are all that a batch
+// writes, its first objects being the inputs' objects in the inputs' order: each of those may
+// replace its own input, as -o may, for the input is read whole before its output takes its place.
+std::string replacedInput(const std::vector<std::string> &inputs, const std::vector<std::string> &outputs,
+                          size_t objects);
 
 }  // namespace engine

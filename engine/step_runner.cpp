@@ -185,7 +185,10 @@ std::string answersLeft(const std::deque<GivenAnswer> &left)
 
 // A fault of the script, found once its command has run, spoils the run whatever the command
 // made of it: an answer that did not fit, a panel without an answer, an answer left unused. Marks
-// the step failed and returns the error, empty when there is none.
+// the step failed and returns the error, empty when there is none. An answer is the script's
+// fault only when no file could have used it: one left unused by a command of a panel that failed
+// before it (it warned, gave an error, returned non-zero) was left so for the file's own reason,
+// and the step keeps the failure and status judgeStep gave it.
 std::string scriptFault(const PanelAnswering &answering, const Step &step, size_t panelsShown, bool inBatch,
                         StepReport &done)
 {
@@ -202,9 +205,13 @@ std::string scriptFault(const PanelAnswering &answering, const Step &step, size_
                (inBatch ? " (a batch answers panels from --answer only)" : ", or run from a terminal");
     }
     if (!answering.queued.empty()) {
+        const std::string unused = answersLeft(answering.queued) + " given for " + step.given + " went unused: it ";
+        const CommandEntry *entry = findCommand(step.command);
+        if (done.status != kExitOk && entry && entry->showsPanel)
+            return unused + done.failure + (panelsShown == 0 ? " before its panel" : " before its next panel");
         done.failure = "an answer went unused";
         done.status = kExitUsage;
-        return answersLeft(answering.queued) + " given for " + step.given + " went unused: it showed " +
+        return unused + "showed " +
                (panelsShown == 0   ? "no panel"
                 : panelsShown == 1 ? "1 panel"
                                    : std::to_string(panelsShown) + " panels");

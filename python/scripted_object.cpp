@@ -444,7 +444,7 @@ int runBatchFile(const std::string &path, const std::vector<std::string> &words,
         fail(engine::kExitUsage, "the steps take no files or outputs: the file is given as path, the folder as out_dir");
     // the output named and its folders made as the batch does before it starts its files
     std::vector<std::string> outputs;
-    if (!engine::nameOutputs(plan, outputs, error)) fail(engine::kExitUsage, error);
+    if (!engine::nameOutputs(plan, {}, outputs, error)) fail(engine::kExitUsage, error);
     if (!engine::makeOutputFolders(outputs, error)) fail(engine::kExitFile, error);
 
     // then the file as the batch's child runs it: one module of its own, and no one to ask

@@ -40,9 +40,15 @@ std::string resolvedFileName(const std::string &path)
     return textOf(fault ? named.lexically_normal() : resolved);
 }
 
+std::string fileKey(const std::string &path)
+{
+    std::string identity = fileIdentity(path);
+    return identity.empty() ? "name " + resolvedFileName(path) : "file " + identity;
+}
+
 bool nameOneFile(const std::string &a, const std::string &b)
 {
-    return a == b || sameFile(a, b) || resolvedFileName(a) == resolvedFileName(b);
+    return a == b || fileKey(a) == fileKey(b);
 }
 
 }  // namespace modeller

@@ -188,20 +188,17 @@ bool removeFile(const std::string &path)
     return DeleteFileW(systemPath(path).c_str()) != 0;
 }
 
-bool sameFile(const std::string &first, const std::string &second)
+std::string fileIdentity(const std::string &path)
 {
-    BY_HANDLE_FILE_INFORMATION info[2];
-    const std::string *paths[2] = {&first, &second};
-    for (int i = 0; i < 2; ++i) {
-        HANDLE file = CreateFileW(systemPath(*paths[i]).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return false;
-        bool known = GetFileInformationByHandle(file, &info[i]) != 0;
-        CloseHandle(file);
-        if (!known) return false;
-    }
-    return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
-           info[0].nFileIndexHigh == info[1].nFileIndexHigh && info[0].nFileIndexLow == info[1].nFileIndexLow;
+    HANDLE file = CreateFileW(systemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    BY_HANDLE_FILE_INFORMATION info;
+    bool known = GetFileInformationByHandle(file, &info) != 0;
+    CloseHandle(file);
+    if (!known) return {};
+    return std::to_string(info.dwVolumeSerialNumber) + ":" +
+           std::to_string((static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
 }
 
 std::string programFile()
@@ -279,11 +276,11 @@ bool removeFile(const std::string &path)
     return unlink(path.c_str()) == 0;
 }
 
-bool sameFile(const std::string &first, const std::string &second)
+std::string fileIdentity(const std::string &path)
 {
-    struct stat one, other;
-    return stat(first.c_str(), &one) == 0 && stat(second.c_str(), &other) == 0 && one.st_dev == other.st_dev &&
-           one.st_ino == other.st_ino;
+    struct stat node;
+    if (stat(path.c_str(), &node) != 0) return {};
+    return std::to_string(node.st_dev) + ":" + std::to_string(node.st_ino);
 }
 
 std::string programFile()

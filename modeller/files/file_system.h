@@ -42,8 +42,10 @@ bool replaceFile(const std::string &from, const std::string &to, std::string &re
 // Removes a file; on Windows a file still open is removed once it is closed.
 bool removeFile(const std::string &path);
 
-// Whether two paths name the same file (both must be there).
-bool sameFile(const std::string &first, const std::string &second);
+// The file that is there at path as the system tells one file from another (its device or volume,
+// and its number there), through the links; empty when nothing is there. The system finds it as it
+// opens it, its case folded where the file system folds.
+std::string fileIdentity(const std::string &path);
 
 // The running program's own file, or empty where the system does not tell.
 std::string programFile();

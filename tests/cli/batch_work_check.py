@@ -126,6 +126,31 @@ check([
       "--out-dir", again, "--base", tree], USAGE, [], ["two inputs would both be written to"]),
 ], "refused trees")
 assert not os.path.exists(again)
+# an output that would replace another input is refused before anything is written
+pair = os.path.join(folder, "pair")
+os.makedirs(os.path.join(pair, "out"))
+shutil.copy(tile, os.path.join(pair, "a.lwo"))
+shutil.copy(rig, os.path.join(pair, "a_x.lwo"))
+shutil.copy(surfaced, os.path.join(pair, "out", "x.lwo"))
+shutil.copy(tile, os.path.join(pair, "x.lwo"))
+pages = os.path.join(pair, "pages")
+os.makedirs(pages)
+shutil.copy(rig, os.path.join(pages, "index.html"))
+before = {name: open(os.path.join(pair, name), "rb").read() for name in ("a.lwo", "a_x.lwo", "out/x.lwo", "x.lwo")}
+for args, told in (
+        (["a.lwo", "a_x.lwo", "--suffix", "_x", "--out-dir", ".", "-j", "1"], "./a_x.lwo would replace the input a_x.lwo"),
+        (["x.lwo", "out/x.lwo", "--out-dir", "out"], "out/x.lwo would replace the input out/x.lwo"),
+        (["a.lwo", "pages/index.html", "--view-dir", "pages"], "pages/index.html would replace the input pages/index.html"),
+):
+    done = run(["run", *args, "--select", "pol:all", "Clear_SketchCol"], cwd=pair)
+    assert done.returncode == USAGE and f"tessivane: {told}\n" in done.stderr, (args, done.returncode, done.stderr)
+    assert done.stdout == "", (args, done.stdout)
+assert {name: open(os.path.join(pair, name), "rb").read() for name in before} == before
+assert sorted(os.listdir(pair)) == ["a.lwo", "a_x.lwo", "out", "pages", "x.lwo"] and os.listdir(pages) == ["index.html"]
+assert sorted(os.listdir(os.path.join(pair, "out"))) == ["x.lwo"]
+# an output over its own input is still the input's own, as -o over it is
+done = run(["run", "a.lwo", "x.lwo", "--select", "pol:all", "Clear_SketchCol", "--out-dir", "."], cwd=pair)
+assert done.returncode == 0 and "summary: 2 files, 2 done, 0 failed, 2 written\n" in done.stdout, done.stderr
 
 # 5. argument texts as the module takes them, with --raw-arguments
 check([
@@ -226,5 +251,14 @@ if models:
     # LWO2/formatDetection and LWOB/formatDetection no longer collide
     assert document["status"] == FILE_LACKS and not document["error"], document["error"]
     print(f"{len(inputs)} files of assimp-testmodels: {totals['outputsWritten']} written in their folders")
+    # Set_NORM warns on the multi-layer file and stops before its panel: that file's answer went
+    # unused for the file's own reason, with the warning's status
+    lwo2 = os.path.join(models, "LWO2")
+    document = run_json(["run", f"{lwo2}/hierarchy.lwo", f"{lwo2}/boxuv.lwo", "--base", lwo2, "--layer", "all", "--select", "pol:all",
+                         "--answer", "Smooth", "Set_NORM", "--out-dir", os.path.join(folder, "od")])
+    hierarchy, boxuv = document["files"]
+    assert hierarchy["status"] == 5 and boxuv["status"] == 0 and document["status"] == 5, document
+    assert hierarchy["error"].startswith("--answer Smooth given for Set_NORM went unused: it warned"), hierarchy
+    assert hierarchy["steps"][0]["failure"].startswith("warned"), hierarchy["steps"][0]
 shutil.rmtree(folder)
 print("batch work: nothing silent, failures per file, the tree kept, info for a TD")

@@ -21,4 +21,13 @@ TEST(CommandTable, HasARowForEveryCommandOfTheModuleInItsOrder)
     EXPECT_EQ(rows, served);
 }
 
+TEST(CommandTable, ShowsAPanelWhereItsHelpNamesOne)
+{
+    for (const engine::CommandEntry &entry : engine::commandTable()) {
+        const std::string help = entry.help;
+        EXPECT_EQ(entry.showsPanel, help.find("\npanel \"") != std::string::npos) << entry.name;
+        EXPECT_EQ(!entry.showsPanel, help.find("\npanel:    none\n") != std::string::npos) << entry.name;
+    }
+}
+
 }  // namespace

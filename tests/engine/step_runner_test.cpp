@@ -473,6 +473,22 @@ TEST_F(StepRunnerTest, BuildStepHoldsForTheCommandsAfterIt)
     }
 }
 
+TEST_F(StepRunnerTest, AnAnswerLeftByACommandThatFailedBeforeItsPanelTakesTheFailure)
+{
+    // two foreground layers: Set_NORM warns before its panel, which the file caused
+    SceneBuilder scene(*host);
+    scene.face({scene.point(0, 0, 0), scene.point(1, 0, 0), scene.point(1, 1, 0)});
+    scene.useLayer(scene.layer(1, true));
+    scene.face({scene.point(0, 0, 1), scene.point(1, 0, 1), scene.point(1, 1, 1)});
+    EXPECT_EQ(steps({"--layer", "all", "--select", "pol:all", "--answer", "Smooth", "Set_NORM", "Clear_SketchCol"}),
+              engine::kExitCommandWarned);
+    EXPECT_EQ(report.error, "--answer Smooth given for Set_NORM went unused: it warned \"only for 1 Layer\" before "
+                            "its panel");
+    ASSERT_EQ(report.steps.size(), 1u);
+    EXPECT_EQ(report.steps[0].failure, "warned \"only for 1 Layer\"");
+    EXPECT_EQ(report.steps[0].status, engine::kExitCommandWarned);
+}
+
 TEST_F(StepRunnerTest, LayersAreNumberedFromOne)
 {
     // file layers 0 and 1, each with one coloured face; --layer 2 is file layer 1
