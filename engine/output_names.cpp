@@ -117,14 +117,24 @@ std::string sharedOutput(const std::vector<std::string> &outputs)
 std::string replacedInput(const std::vector<std::string> &inputs, const std::vector<std::string> &outputs,
                           size_t objects)
 {
-    std::map<std::string, size_t> read;  // the file each input names, and the first input that names it
-    for (size_t at = 0; at < inputs.size(); ++at)
-        if (inputs[at] != "-") read.emplace(modeller::fileKey(inputs[at]), at);
+    // each key of the files the inputs name, and the first input that names it
+    std::map<std::string, size_t> byIdentity, byName;
+    for (size_t at = 0; at < inputs.size(); ++at) {
+        if (inputs[at] == "-") continue;
+        modeller::FileKeys keys = modeller::fileKeys(inputs[at]);
+        if (!keys.identity.empty()) byIdentity.emplace(keys.identity, at);
+        byName.emplace(keys.name, at);
+    }
+    auto inputNamed = [&](const modeller::FileKeys &keys) {
+        auto known = byIdentity.find(keys.identity);
+        if (known != byIdentity.end()) return known->second;
+        auto named = byName.find(keys.name);
+        return named != byName.end() ? named->second : inputs.size();
+    };
     for (size_t at = 0; at < outputs.size(); ++at) {
-        if (outputs[at] == "-") continue;
-        auto input = read.find(modeller::fileKey(outputs[at]));
-        if (input != read.end() && !(at < objects && input->second == at))
-            return displayText(outputs[at]) + " would replace the input " + displayText(inputs[input->second]);
+        size_t input = outputs[at] == "-" ? inputs.size() : inputNamed(modeller::fileKeys(outputs[at]));
+        if (input < inputs.size() && !(at < objects && input == at))
+            return displayText(outputs[at]) + " would replace the input " + displayText(inputs[input]);
     }
     return {};
 }

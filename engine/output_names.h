@@ -37,7 +37,8 @@ std::string caseFolded(std::string_view name);
 std::string sharedOutput(const std::vector<std::string> &outputs);
 
 // The first output that would replace an input, as "OUTPUT would replace the input INPUT", by the
-// file each names (modeller::fileKey); empty when none would. outputs are all that a batch
+// file each names (modeller::fileKeys, by either key, as nameOneFile compares them); empty when
+// none would. outputs are all that a batch
 // writes, its first objects being the inputs' objects in the inputs' order: each of those may
 // replace its own input, as -o may, for the input is read whole before its output takes its place.
 std::string replacedInput(const std::vector<std::string> &inputs, const std::vector<std::string> &outputs,

@@ -2,6 +2,10 @@
 
 #include <filesystem>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "modeller/files/file_system.h"
 
 namespace modeller {
@@ -40,15 +44,26 @@ std::string resolvedFileName(const std::string &path)
     return textOf(fault ? named.lexically_normal() : resolved);
 }
 
-std::string fileKey(const std::string &path)
+FileKeys fileKeys(const std::string &path)
 {
-    std::string identity = fileIdentity(path);
-    return identity.empty() ? "name " + resolvedFileName(path) : "file " + identity;
+    std::string name = resolvedFileName(path);
+#ifdef _WIN32
+    std::wstring wide = wideText(name);
+    int length = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), static_cast<int>(wide.size()),
+                               nullptr, 0, nullptr, nullptr, 0);
+    std::wstring upper(static_cast<size_t>(length), L'\0');
+    LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), static_cast<int>(wide.size()), upper.data(),
+                  length, nullptr, nullptr, 0);
+    name = utf8Text(upper);
+#endif
+    return {fileIdentity(path), name};
 }
 
 bool nameOneFile(const std::string &a, const std::string &b)
 {
-    return a == b || fileKey(a) == fileKey(b);
+    if (a == b) return true;
+    FileKeys first = fileKeys(a), second = fileKeys(b);
+    return (!first.identity.empty() && first.identity == second.identity) || first.name == second.name;
 }
 
 }  // namespace modeller

@@ -11,12 +11,17 @@ namespace modeller {
 // path the system cannot resolve comes back as it was made absolute.
 std::string resolvedFileName(const std::string &path);
 
-// What tells the file a path names from every other, existing or to be made: the system's identity
-// of a file that is there (fileIdentity), found as the system opens it, so with its case folded
-// where the file system folds; else the name it resolves to. Paths of one key name one file.
-std::string fileKey(const std::string &path);
+// What tells the file a path names from every other, existing or to be made: the system's
+// identity of the file that is there (fileIdentity, found as the system opens the path; empty when
+// nothing is there), and the name the path resolves to, as the file system compares names (in
+// upper case on Windows, whose file systems ignore case). Two paths name one file when they share
+// either.
+struct FileKeys {
+    std::string identity, name;
+};
+FileKeys fileKeys(const std::string &path);
 
-// Whether a and b name one file, existing or to be made: their keys are one.
+// Whether a and b name one file, existing or to be made.
 bool nameOneFile(const std::string &a, const std::string &b);
 
 }  // namespace modeller

@@ -1,8 +1,11 @@
 // A batch's output names: the input's own name in the folder, compared as a file system that
-// ignores case compares them.
+// ignores case compares them, and with the inputs by the file each names.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/output_names.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -55,6 +58,39 @@ TEST(OutputNames, TheFirstSharedOutputIsNamed)
     EXPECT_EQ(engine::sharedOutput({"out/A/Rig.lwo", "out/x.lwo", "out/a/rIG.lwo"}), "out/A/Rig.lwo and out/a/rIG.lwo");
     // ソ.lwo and 表.lwo are two files
     EXPECT_EQ(engine::sharedOutput({"out/\xE3\x82\xBD.lwo", "out/\xE8\xA1\xA8.lwo"}), "");
+}
+
+class ReplacedInput : public support::FolderTest {
+protected:
+    ReplacedInput() : FolderTest("replaced-input") {}
+};
+
+TEST_F(ReplacedInput, AnOutputThatIsAnotherInputIsNamed)
+{
+    const std::string a = (folder / "a.lwo").string(), b = (folder / "b.lwo").string();
+    const std::string out = (folder / "out").string(), link = (folder / "link.lwo").string();
+    support::writeFileBytes(a, std::vector<uint8_t>{1});
+    support::writeFileBytes(b, std::vector<uint8_t>{2});
+    struct Case {
+        std::vector<std::string> outputs;
+        size_t objects;
+        std::string replaced;  // the output named, empty when none replaces an input
+    };
+    std::vector<Case> cases = {
+        {{out + "/a.lwo", out + "/b.lwo"}, 2, ""},
+        {{a, b}, 2, ""},  // each object over its own input, as -o may be
+        {{b, a}, 2, b},
+        {{out + "/a.lwo", out + "/b.lwo", a}, 2, a},  // a page or the index is no input's own
+        {{(folder / "new" / ".." / "b.lwo").string()}, 0, (folder / "new" / ".." / "b.lwo").string()},
+    };
+    std::error_code linked;
+    std::filesystem::create_symlink(b, link, linked);
+    if (!linked) cases.push_back({{link}, 0, link});
+    for (const Case &test : cases) {
+        SCOPED_TRACE(testing::PrintToString(test.outputs));
+        EXPECT_EQ(engine::replacedInput({a, b}, test.outputs, test.objects),
+                  test.replaced.empty() ? "" : test.replaced + " would replace the input " + (test.replaced == a ? a : b));
+    }
 }
 
 }  // namespace
