@@ -40,7 +40,8 @@ exit status:
   0  every step went through and the output, if asked for, was written
   1  a command returned non-zero
   2  bad arguments, whatever the file: an unknown option or command, a
-     malformed layer, selection or answer, or an answer its command left unused
+     malformed layer, selection or answer, an answer its command left unused
+     without failing, or an output that would replace another input
   3  the object or the module cannot be read, or the output cannot be written
   4  a panel had no answer and standard input is no terminal, or it was
      cancelled at the terminal
