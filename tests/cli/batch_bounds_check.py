@@ -127,8 +127,7 @@ def stopped_child_does_not_hold_parent(work):
             raise AssertionError(f"the parent did not end on signal {ending} with a child stopped")
         assert batch.returncode == -ending, batch.returncode
         for pid in started:
-            assert not os.path.exists(f"/proc/{pid}") or open(f"/proc/{pid}/stat").read().split(") ")[1][0] == "Z", \
-                f"child {pid} runs on after its parent"
+            assert not os.path.exists(f"/proc/{pid}"), f"child {pid} runs on after its parent"
         assert temporaries(out) == [], temporaries(out)
         shutil.rmtree(os.path.join(work, "in"))
         shutil.rmtree(out)
