@@ -25,7 +25,8 @@ double batchSeconds(const std::vector<std::string> &inputs, const fs::path &out,
     args.insert(args.end(), {"--select", "pol:all", "FixMirrorEdgeWgt", "--answer", "Smooth", "Set_NORM", "--out-dir",
                              out.string(), "--base", out.parent_path().string(), "-j", jobs});
     auto start = std::chrono::steady_clock::now();
-    cli::ChildOutput done = cli::ChildProcess(TESSIVANE_PROGRAM_PATH, args).wait();
+    // a whole batch, which removes its own children's temporary files: none is removed for it here
+    cli::ChildOutput done = cli::ChildProcess(TESSIVANE_PROGRAM_PATH, args, {}).wait();
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (done.status != 0) throw std::runtime_error("the batch failed: " + done.err);
     return seconds;

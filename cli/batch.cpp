@@ -1,6 +1,8 @@
 #include "batch.h"
 
 #include <algorithm>
+#include <cstring>
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -32,6 +34,17 @@ std::vector<std::string> batchChildArguments(const BatchPlan &plan, size_t file)
     args.push_back(input.size() > 1 && input[0] == '-' ? "./" + input : input);
     args.insert(args.end(), plan.shared.begin(), plan.shared.end());
     return args;
+}
+
+std::vector<std::string> batchChildOutputs(const BatchPlan &plan, size_t file)
+{
+    std::vector<std::string> outputs;
+    if (!plan.outputs.empty()) outputs.push_back(plan.outputs[file]);
+    if (!plan.viewDir.empty()) {
+        const std::string page = pageInFolder(plan.viewDir, plan.inputs[file]);
+        outputs.insert(outputs.end(), {page, indexRowPath(page)});
+    }
+    return outputs;
 }
 
 namespace {
@@ -231,32 +244,64 @@ int finishBatch(const BatchPlan &plan, const std::vector<std::string> &indexRows
     return worst;
 }
 
+// The children running, oldest first, and how many may run at once.
+struct RunningChildren {
+    std::deque<std::unique_ptr<ChildProcess>> children;
+    size_t next = 0;  // the file whose child starts next
+    unsigned jobs = 1;
+    bool slowed = false;  // fewer run at once than asked for, which is told once
+    int64_t since = 0;    // when the batch started
+};
+
+// Starts children for the next files up to as many at once as may run. One that cannot start for
+// want of descriptors or processes while others run waits for one of them to end, and from then on
+// no more run at once than ran then; only with none running does its file fail.
+void startChildren(const BatchPlan &plan, RunningChildren &running, ProgramIo &io, Progress &progress)
+{
+    while (running.next < plan.inputs.size() && running.children.size() < running.jobs) {
+        auto child = std::make_unique<ChildProcess>(io.programPath, batchChildArguments(plan, running.next),
+                                                    ChildWrites{batchChildOutputs(plan, running.next), running.since});
+        int lacked = child->lackedResource();
+        if (lacked && !running.children.empty()) {
+            running.jobs = unsigned(running.children.size());
+            if (!running.slowed) {
+                progress.suspend();
+                io.err << "tessivane: warning: cannot run more files at once (" << std::strerror(lacked) << "): "
+                       << running.jobs << " at once from here\n";
+                progress.resume();
+            }
+            running.slowed = true;
+            return;
+        }
+        running.children.push_back(std::move(child));
+        ++running.next;
+    }
+}
+
 }  // namespace
 
 int runBatch(const BatchPlan &plan, ProgramIo &io)
 {
-    unsigned jobs = plan.jobs ? plan.jobs : std::max(1u, std::thread::hardware_concurrency());
-    std::deque<std::unique_ptr<ChildProcess>> running;
+    RunningChildren running;
+    running.jobs = plan.jobs ? plan.jobs : std::max(1u, std::thread::hardware_concurrency());
+    running.since = std::time(nullptr);
     std::vector<std::string> indexRows;
     int worst = engine::kExitOk;
     BatchSummary summary;
-    size_t next = 0;
     Progress progress(io.errTerminal && !plan.quiet ? &io.err : nullptr, nullptr, io.progressDelay);
     stopChildrenOnSignals();
     if (plan.json) io.out << jsonStreamedHead(plan.subcommand);
     for (size_t done = 0; done < plan.inputs.size(); ++done) {
-        while (next < plan.inputs.size() && running.size() < jobs) {
-            running.push_back(std::make_unique<ChildProcess>(io.programPath, batchChildArguments(plan, next)));
-            ++next;
-        }
+        startChildren(plan, running, io, progress);
         // the oldest first: the reports come out in the order given
         const std::string &input = plan.inputs[done];
         progress.phase("file " + std::to_string(done + 1) + " of " + std::to_string(plan.inputs.size()) + ": " + input);
-        std::unique_ptr<ChildProcess> child = std::move(running.front());
-        running.pop_front();
+        std::unique_ptr<ChildProcess> child = std::move(running.children.front());
+        running.children.pop_front();
         ChildOutput output = child->wait();
         std::string failure;  // the report of a child that gave none
         int status = childStatus(plan.subcommand, input, output, failure);
+        output.err += output.kept;
         worst = std::max(worst, status);
         if (!plan.viewDir.empty()) {
             std::string row = takeIndexRow(indexRowPath(pageInFolder(plan.viewDir, input)));

@@ -26,6 +26,9 @@ struct BatchPlan {
 // The arguments of the program that runs one file of the batch: its report is the file's object of
 // the batch's, and its output the file's in the output folder.
 std::vector<std::string> batchChildArguments(const BatchPlan &plan, size_t file);
+// The files the child for a file of the plan writes: its output, page and index row, as it has
+// them; its temporary files are made beside them.
+std::vector<std::string> batchChildOutputs(const BatchPlan &plan, size_t file);
 
 // Runs every file and returns the worst (highest) exit status; a child ended by a signal counts
 // as kExitChildSignalled, one that could not be started or did not exit otherwise as kExitFile.

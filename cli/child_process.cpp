@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
+#include "engine/display_text.h"
 #include "modeller/io/output_file.h"
 
 #ifdef _WIN32
@@ -98,7 +100,9 @@ struct ChildProcess::Handles {
     std::string failure;
 };
 
-ChildProcess::ChildProcess(const std::string &program, const std::vector<std::string> &args)
+// Windows tells no temporary files to remove (see tellParentOfTemporaries), so what a child writes
+// bounds nothing here.
+ChildProcess::ChildProcess(const std::string &program, const std::vector<std::string> &args, const ChildWrites &)
     : handles_(std::make_unique<Handles>())
 {
     std::wstring line = quotedArgument(modeller::wideText(program));
@@ -156,6 +160,11 @@ ChildOutput ChildProcess::wait()
     return output;
 }
 
+int ChildProcess::lackedResource() const
+{
+    return 0;
+}
+
 // a process killed there leaves no file to remove: Windows removes no file that is still open
 void stopChildrenOnSignals() {}
 void tellParentOfTemporaries() {}
@@ -170,31 +179,130 @@ namespace {
 constexpr int kChildTemporaryNames = 3;
 constexpr const char *kTemporaryNamesVariable = "TESSIVANE_TEMPORARY_NAMES_FD=3";
 
-// The children running, for the signal handler: each slot published after the spawn and
-// withdrawn once the child is waited for, read there with lock-free loads only. A batch runs at
-// most 1024 at once.
-std::atomic<pid_t> runningChildren[1024];
-static_assert(std::atomic<pid_t>::is_always_lock_free);
+// What the signal handler needs of a running child, fixed before it is published.
+struct RunningChild {
+    pid_t pid = -1;
+    int told = -1;                // the descriptor of the names of its temporary files
+    const char *folders[3] = {};  // where they can be: the folders of the files it writes
+    size_t folderCount = 0;
+    int64_t since = 0;
+};
 
-std::atomic<pid_t> *publishChild(pid_t pid)
+// The children running, for the signal handler: each published after the spawn and withdrawn
+// once the child is waited for, read there with lock-free loads only. A batch runs at most 1024
+// at once.
+std::atomic<const RunningChild *> runningChildren[1024];
+static_assert(std::atomic<const RunningChild *>::is_always_lock_free);
+
+std::atomic<const RunningChild *> *publishChild(const RunningChild *child)
 {
-    for (std::atomic<pid_t> &slot : runningChildren) {
-        pid_t free = 0;
-        if (slot.compare_exchange_strong(free, pid)) return &slot;
+    for (std::atomic<const RunningChild *> &slot : runningChildren) {
+        const RunningChild *free = nullptr;
+        if (slot.compare_exchange_strong(free, child)) return &slot;
     }
     return nullptr;
 }
 
-// Async-signal-safe: SIGTERM to each child, whose own handler removes its temporary file, then a
-// wait for each, so that none writes on after the program has ended.
+// Goes through the names of temporary files a child told of, each ended by a NUL, removing each
+// that is still there and shown to be its own, and handing each other to kept(name, why).
+// Async-signal-safe as kept is.
+template <class Kept>
+void removeToldTemporaries(const RunningChild &child, Kept &&kept)
+{
+    char names[8192];  // longer than any path: a buffer without a NUL holds no whole name
+    for (off_t at = 0;;) {
+        ssize_t got = pread(child.told, names, sizeof names, at);
+        std::string_view read(names, got > 0 ? size_t(got) : 0);
+        size_t last = read.rfind('\0');
+        if (last == std::string_view::npos) return;  // the end, or a name cut short by the child's end
+        for (size_t start = 0, end; start <= last; start = end + 1) {
+            end = read.find('\0', start);
+            std::string_view name = read.substr(start, end - start);
+            if (const char *why = modeller::removeMadeTemporary(name, child.folders, child.folderCount, child.since))
+                kept(name, why);
+        }
+        at += off_t(last + 1);
+    }
+}
+
+// Async-signal-safe: the warning for a file kept, written to standard error as it is made, its
+// control characters escaped as the program's messages escape them.
+void writeKept(std::string_view name, const char *why)
+{
+    char line[3 * 4096 + 256];
+    size_t size = 0;
+    auto add = [&](std::string_view text) {
+        for (unsigned char c : text) {
+            if (size + 4 >= sizeof line) return;
+            const char *escape = c == '\n'   ? "\\n"
+                                 : c == '\t' ? "\\t"
+                                 : c == '\r' ? "\\r"
+                                 : c == 0x1b ? "\\e"
+                                             : nullptr;
+            if (escape) {
+                line[size++] = escape[0];
+                line[size++] = escape[1];
+            } else if (c < 0x20 || c == 0x7f) {
+                constexpr char kHex[] = "0123456789abcdef";
+                for (char part : {'\\', 'x', kHex[c >> 4], kHex[c & 15]})
+                    line[size++] = part;
+            } else {
+                line[size++] = char(c);
+            }
+        }
+    };
+    std::string_view head = "tessivane: warning: kept ";
+    std::memcpy(line, head.data(), head.size());
+    size = head.size();
+    add(name);
+    add(": ");
+    add(why);
+    line[size++] = '\n';
+    while (write(STDERR_FILENO, line, size) < 0 && errno == EINTR) {
+    }
+}
+
+// Async-signal-safe: reaps each child that has ended, removing what it told of when a signal ended
+// it; whether any runs on.
+bool childrenRunOn()
+{
+    bool runOn = false;
+    for (std::atomic<const RunningChild *> &slot : runningChildren) {
+        const RunningChild *child = slot.load();
+        if (!child) continue;
+        int status = 0;
+        pid_t ended = waitpid(child->pid, &status, WNOHANG);
+        if (ended == 0) {
+            runOn = true;
+            continue;
+        }
+        slot.store(nullptr);
+        if (ended > 0 && WIFSIGNALED(status)) removeToldTemporaries(*child, writeKept);
+    }
+    return runOn;
+}
+
+// Async-signal-safe: each child continued, should it be stopped, and told to end, which its own
+// handler does removing its temporary files; about a second for that, then what runs on is
+// killed and the temporary files it told of removed, so that none writes on after the program
+// has ended.
 void stopRunningChildren()
 {
-    for (std::atomic<pid_t> &slot : runningChildren)
-        if (pid_t pid = slot.load(); pid > 0) kill(pid, SIGTERM);
-    for (std::atomic<pid_t> &slot : runningChildren)
-        if (pid_t pid = slot.exchange(0); pid > 0)
-            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    for (std::atomic<const RunningChild *> &slot : runningChildren)
+        if (const RunningChild *child = slot.load()) {
+            kill(child->pid, SIGCONT);
+            kill(child->pid, SIGTERM);
+        }
+    const timespec pause{0, 10'000'000};
+    for (int paused = 0; childrenRunOn() && paused < 100; ++paused)
+        nanosleep(&pause, nullptr);
+    for (std::atomic<const RunningChild *> &slot : runningChildren)
+        if (const RunningChild *child = slot.exchange(nullptr)) {
+            kill(child->pid, SIGKILL);
+            while (waitpid(child->pid, nullptr, 0) < 0 && errno == EINTR) {
             }
+            removeToldTemporaries(*child, writeKept);
+        }
 }
 
 // A file in memory: a batch makes two per file, which a temporary file on disk makes costly.
@@ -216,25 +324,30 @@ void readPieces(FILE *file, const std::function<void(std::string_view)> &piece)
         piece(std::string_view(buffer, got));
 }
 
-// Removes each temporary file a child told of that is still there: the child ended without
-// removing it.
-void removeToldTemporaries(FILE *told)
+// Whether a failure to start a child is for want of descriptors or processes.
+bool wantOfResource(int fault)
 {
-    std::string names = fileText(told);
-    for (size_t start = 0, end; (end = names.find('\n', start)) != std::string::npos; start = end + 1)
-        unlink(names.substr(start, end - start).c_str());
+    return fault == EMFILE || fault == ENFILE || fault == EAGAIN;
+}
+
+// The folder of a file a child writes, as a path: "." for a bare name.
+std::string folderOf(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
 
 struct ChildProcess::Handles {
-    pid_t pid = -1;
-    std::atomic<pid_t> *published = nullptr;  // the child's slot among the running children
+    RunningChild running;
+    std::vector<std::string> folders;                        // what running.folders points into
+    std::atomic<const RunningChild *> *published = nullptr;  // the child's slot among the running children
     // files in memory (or temporary files), gone when closed; told takes the names of the child's
     // temporary files
     FILE *out = nullptr, *err = nullptr, *told = nullptr;
     std::string failure;
-    bool outOfMemory = false;
+    int fault = 0;  // errno of a start that failed
 };
 
 void stopChildrenOnSignals()
@@ -248,7 +361,22 @@ void tellParentOfTemporaries()
     if (given && std::strcmp(given, "3") == 0) modeller::tellTemporaryNamesTo(kChildTemporaryNames);
 }
 
-ChildProcess::ChildProcess(const std::string &program, const std::vector<std::string> &args)
+namespace {
+
+// The environment of a child: the program's, with the descriptor of the names it tells.
+std::vector<char *> childEnvironment()
+{
+    std::vector<char *> environment;
+    for (char **variable = environ; *variable; ++variable)
+        if (std::strncmp(*variable, "TESSIVANE_TEMPORARY_NAMES_FD=", 29) != 0) environment.push_back(*variable);
+    environment.push_back(const_cast<char *>(kTemporaryNamesVariable));
+    environment.push_back(nullptr);
+    return environment;
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(const std::string &program, const std::vector<std::string> &args, const ChildWrites &writes)
     : handles_(std::make_unique<Handles>())
 {
     handles_->out = memoryFile("tessivane-child-out");
@@ -256,8 +384,16 @@ ChildProcess::ChildProcess(const std::string &program, const std::vector<std::st
     handles_->told = memoryFile("tessivane-child-temporaries");
     if (!handles_->out || !handles_->err || !handles_->told) {
         handles_->failure = "cannot make a temporary file for a child's output";
+        handles_->fault = errno;
         return;
     }
+    RunningChild &running = handles_->running;
+    running.told = fileno(handles_->told);
+    running.since = writes.since;
+    for (const std::string &output : writes.outputs)
+        if (handles_->folders.size() < std::size(running.folders)) handles_->folders.push_back(folderOf(output));
+    for (const std::string &folder : handles_->folders)
+        running.folders[running.folderCount++] = folder.c_str();
     std::vector<char *> argv;
     argv.push_back(const_cast<char *>(program.c_str()));
     for (const std::string &arg : args)
@@ -268,7 +404,7 @@ ChildProcess::ChildProcess(const std::string &program, const std::vector<std::st
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, fileno(handles_->out), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, fileno(handles_->err), STDERR_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, fileno(handles_->told), kChildTemporaryNames);
+    posix_spawn_file_actions_adddup2(&actions, running.told, kChildTemporaryNames);
 
     // the signals that end the program are held from the spawn until the child is published, so
     // that none ends the program with a child it does not know of; the child starts without them
@@ -280,51 +416,55 @@ ChildProcess::ChildProcess(const std::string &program, const std::vector<std::st
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setsigmask(&attributes, &previous);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-    std::vector<char *> environment;
-    for (char **variable = environ; *variable; ++variable)
-        if (std::strncmp(*variable, "TESSIVANE_TEMPORARY_NAMES_FD=", 29) != 0) environment.push_back(*variable);
-    environment.push_back(const_cast<char *>(kTemporaryNamesVariable));
-    environment.push_back(nullptr);
-    int fault = posix_spawn(&handles_->pid, program.c_str(), &actions, &attributes, argv.data(), environment.data());
-    if (fault == 0) handles_->published = publishChild(handles_->pid);
+    std::vector<char *> environment = childEnvironment();
+    int fault = posix_spawn(&running.pid, program.c_str(), &actions, &attributes, argv.data(), environment.data());
+    if (fault == 0) handles_->published = publishChild(&running);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (fault != 0) {
-        handles_->pid = -1;
+        running.pid = -1;
         handles_->failure = "cannot start " + program + ": " + std::strerror(fault);
-        handles_->outOfMemory = fault == ENOMEM;
+        handles_->fault = fault;
     }
 }
 
 ChildProcess::~ChildProcess()
 {
-    if (handles_->pid > 0) waitpid(handles_->pid, nullptr, 0);
-    if (handles_->published) handles_->published->store(0);
+    if (handles_->running.pid > 0) waitpid(handles_->running.pid, nullptr, 0);
+    if (handles_->published) handles_->published->store(nullptr);
     for (FILE *file : {handles_->out, handles_->err, handles_->told})
         if (file) std::fclose(file);
+}
+
+int ChildProcess::lackedResource() const
+{
+    return wantOfResource(handles_->fault) ? handles_->fault : 0;
 }
 
 ChildOutput ChildProcess::wait()
 {
     ChildOutput output;
-    if (handles_->pid <= 0) {
+    pid_t pid = handles_->running.pid;
+    if (pid <= 0) {
         output.err = handles_->failure;
-        output.outOfMemory = handles_->outOfMemory;
+        output.outOfMemory = handles_->fault == ENOMEM;
         return output;
     }
     int status = 0;
     pid_t ended;
     do {
-        ended = waitpid(handles_->pid, &status, 0);
+        ended = waitpid(pid, &status, 0);
     } while (ended < 0 && errno == EINTR);
-    handles_->pid = -1;
-    if (handles_->published) handles_->published->store(0);
+    if (handles_->published) handles_->published->store(nullptr);
     handles_->published = nullptr;
+    handles_->running.pid = -1;
     if (ended > 0 && WIFEXITED(status)) output.status = WEXITSTATUS(status);
     if (ended > 0 && WIFSIGNALED(status)) {
         output.signal = WTERMSIG(status);
-        removeToldTemporaries(handles_->told);
+        removeToldTemporaries(handles_->running, [&](std::string_view name, const char *why) {
+            output.kept += "tessivane: warning: kept " + engine::displayText(name) + ": " + why + "\n";
+        });
     }
     output.err = fileText(handles_->err);
     return output;

@@ -3,6 +3,7 @@
 // once and their reports be printed in order.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,10 +17,21 @@ struct ChildOutput {
     int signal = 0;            // the signal that ended the child, or 0
     bool outOfMemory = false;  // the child could not be started for want of memory
     std::string err;           // what it wrote to standard error, or why it could not be started
+    // a warning for each file the child told of as its temporary file that could not be shown to
+    // be one, and so was kept: "tessivane: warning: kept NAME: WHY"
+    std::string kept;
 };
 
-// Makes a signal that ends the program first end the children still running (each removes its
-// own temporary file as it ends) and wait for them.
+// Where a child's temporary files can be: beside the files it writes, made since the batch
+// started (seconds since the epoch). A name it tells of anywhere else is never removed.
+struct ChildWrites {
+    std::vector<std::string> outputs;
+    int64_t since = 0;
+};
+
+// Makes a signal that ends the program first end the children still running: each is continued,
+// should it be stopped, and told to end (removing its own temporary files as it ends); what runs on
+// after about a second is killed, and the temporary files it told of removed.
 void stopChildrenOnSignals();
 
 // In a child of a batch: tells the parent the name of each temporary file as it is made, for the
@@ -33,7 +45,7 @@ std::string signalEnding(int signal);
 class ChildProcess {
 public:
     // Starts program with args (without the program's name); a start that fails shows in wait().
-    ChildProcess(const std::string &program, const std::vector<std::string> &args);
+    ChildProcess(const std::string &program, const std::vector<std::string> &args, const ChildWrites &writes);
     ~ChildProcess();
     ChildProcess(const ChildProcess &) = delete;
     ChildProcess &operator=(const ChildProcess &) = delete;
@@ -41,6 +53,9 @@ public:
     // Waits for the child to end and tells how it ended and what it wrote to standard error; once
     // only.
     ChildOutput wait();
+    // The system's reason when the child could not be started for want of descriptors or
+    // processes, which one child fewer at once may leave; else 0.
+    int lackedResource() const;
     // Then hands what it wrote to standard output to piece, a piece at a time, in order: a report
     // can be far larger than anything else a batch holds.
     void readOut(const std::function<void(std::string_view)> &piece);

@@ -253,9 +253,73 @@ std::string whyNotReplaceable(const std::string &)
     return {};
 }
 
+namespace {
+
+constexpr std::string_view kTemporaryPrefix = ".tsv-";
+
+// A name as createTemporary makes them: the prefix, then the six letters or digits mkstemp puts
+// in place of XXXXXX.
+bool temporaryName(std::string_view name)
+{
+    if (name.size() != kTemporaryPrefix.size() + 6 || !name.starts_with(kTemporaryPrefix)) return false;
+    for (char c : name.substr(kTemporaryPrefix.size()))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+    return true;
+}
+
+bool oneFolder(const struct stat &folder, const char *const *folders, size_t count)
+{
+    for (size_t index = 0; index < count; ++index) {
+        struct stat allowed;
+        if (stat(folders[index], &allowed) == 0 && allowed.st_dev == folder.st_dev && allowed.st_ino == folder.st_ino)
+            return true;
+    }
+    return false;
+}
+
+// Why the file named in the folder open as at is not one createTemporary made since then: null
+// when it is, empty when it is not there.
+const char *whyNotMadeSince(int at, const char *name, int64_t since)
+{
+    struct stat file;
+    if (fstatat(at, name, &file, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? "" : "it cannot be looked at";
+    if (!S_ISREG(file.st_mode) || file.st_nlink != 1) return "it is no file of one link";
+    if (file.st_uid != geteuid()) return "it is another user's";
+    // a second's grace for a file system's coarse clock
+    if (int64_t(file.st_ctime) + 1 < since) return "it is older than the batch";
+    return nullptr;
+}
+
+}  // namespace
+
+const char *removeMadeTemporary(std::string_view path, const char *const *folders, size_t count, int64_t since)
+{
+    char copy[PATH_MAX];
+    if (path.empty() || path.size() >= sizeof copy || path.find('\0') != std::string_view::npos)
+        return "it is no name of a file";
+    size_t slash = path.rfind('/');
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    if (!temporaryName(name)) return "it is not named as a temporary file";
+    // the folder is opened once, so that the file looked at is the one removed
+    std::memcpy(copy, path.data(), path.size() - name.size());
+    copy[path.size() - name.size()] = '\0';
+    int at = ::open(slash == std::string_view::npos ? "." : copy, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (at < 0) return errno == ENOENT ? nullptr : "its folder cannot be opened";
+    struct stat folder;
+    const char *why = fstat(at, &folder) != 0 ? "its folder cannot be looked at"
+                      : !oneFolder(folder, folders, count) ? "it is outside the batch's output folders"
+                                                           : nullptr;
+    std::memcpy(copy, name.data(), name.size());
+    copy[name.size()] = '\0';
+    if (!why) why = whyNotMadeSince(at, copy, since);
+    if (!why && unlinkat(at, copy, 0) != 0 && errno != ENOENT) why = "it cannot be removed";
+    close(at);
+    return why && *why ? why : nullptr;  // empty: gone already
+}
+
 int createTemporary(const std::string &folder, std::string &path, std::string &reason)
 {
-    path = folder + ".tsv-XXXXXX";
+    path = folder + std::string(kTemporaryPrefix) + "XXXXXX";
     int file = mkstemp(path.data());
     if (file < 0) {
         reason = std::strerror(errno);

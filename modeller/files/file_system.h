@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace modeller {
 
@@ -35,6 +36,15 @@ std::string whyNotReplaceable(const std::string &path);
 // open for writing and readable by no one else meanwhile; -1 with the reason. A control handler
 // may remove it by its name while it is open (removeFile).
 int createTemporary(const std::string &folder, std::string &path, std::string &reason);
+
+#ifndef _WIN32
+// Removes path where it is shown to be a temporary file that createTemporary made for the program:
+// named as it names them, in one of the count folders (the same folder by identity, however
+// spelt), a regular file of one link, of the running user, changed at or after since (seconds
+// since the epoch). Null when it was removed or is not there, else why it was kept. Safe in a
+// signal handler: nothing is allocated, and path need not end in a NUL.
+const char *removeMadeTemporary(std::string_view path, const char *const *folders, size_t count, int64_t since);
+#endif
 
 // Puts from in the place of to, replacing what is there in one step.
 bool replaceFile(const std::string &from, const std::string &to, std::string &reason);

@@ -332,8 +332,8 @@ bool OutputFile::open(const std::string &path, OutputError &error)
     if (file_ < 0) return fail("cannot create a file in its folder", reason);
     publishTemporary(temporary_.c_str());
     if (int told = temporaryNamesTold.load(); told >= 0) {
-        std::string line = temporary_ + "\n";
-        writeEveryByte(told, line.data(), line.size());  // a name not told is only a file not cleaned up
+        // ended by a NUL, which no path holds; a name not told is only a file not cleaned up
+        writeEveryByte(told, temporary_.c_str(), temporary_.size() + 1);
     }
     replacesFile_ = exists;
     return takeOwnerAndMode(file_, exists ? &existing : nullptr) || fail("cannot give the new file its permissions");

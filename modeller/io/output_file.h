@@ -76,7 +76,7 @@ void removeOutputTemporaryOnSignals();
 // files and ends the program: a batch stops its children there. Null for none.
 void setSignalCleanup(void (*cleanup)());
 
-// Writes the name of each temporary file to descriptor, one a line, as soon as the file exists and
+// Writes the name of each temporary file to descriptor, each ended by a NUL, as soon as the file exists and
 // before anything is written to it, so that the process that started this one can remove it if
 // this one is killed without a chance to. -1 (the default) for none.
 void tellTemporaryNamesTo(int descriptor);
