@@ -24,8 +24,9 @@ std::vector<std::string> batchChildArguments(const BatchPlan &plan, size_t file)
     std::vector<std::string> args = {"--module", plan.module, plan.subcommand, "--batch-child"};
     if (!plan.outputs.empty()) args.insert(args.end(), {"-o", plan.outputs[file]});
     if (!plan.viewDir.empty()) {
-        const std::string page = pageInFolder(plan.viewDir, input);
-        args.insert(args.end(), {"--view", page, "--index-row", indexRowPath(page)});
+        const std::string &page = plan.pages[file];
+        args.insert(args.end(),
+                    {"--view", page, "--index-row", indexRowPath(page), "--index-link", pageLink(plan.viewDir, page)});
     }
     // the input first, as the first argument that is no option; a name that looks like one is
     // given by a path that does not
@@ -259,7 +260,7 @@ int runBatch(const BatchPlan &plan, ProgramIo &io)
         int status = childStatus(plan.subcommand, input, output, failure);
         worst = std::max(worst, status);
         if (!plan.viewDir.empty()) {
-            std::string row = takeIndexRow(indexRowPath(pageInFolder(plan.viewDir, input)));
+            std::string row = takeIndexRow(indexRowPath(plan.pages[done]));
             indexRows.push_back(row.empty() ? failedIndexRow(input, status, "no report for " + input) : row);
         }
         progress.suspend();  // the line leaves the terminal while the file's report and errors are printed

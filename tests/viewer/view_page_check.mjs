@@ -6,8 +6,8 @@
 //   node view_page_check.mjs small|large TESSIVANE VIEW_FIXTURES EXAMPLES OUT
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { accessSync, constants, mkdirSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
-import { join, delimiter } from 'node:path';
+import { accessSync, constants, copyFileSync, mkdirSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { dirname, join, delimiter } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 const { chromium } = await import(new URL('../../viewer/node_modules/playwright-core/index.mjs', import.meta.url));
@@ -469,6 +469,37 @@ async function checkBatchPages() {
   await page.close();
 }
 
+// An index made from names a link could misread (a scheme, a fragment, a query, an escape, quotes,
+// markup, a space, text outside ASCII, an escape in a folder's name): each link lands on its own
+// file's page and none runs script in the index.
+async function checkHostileIndex() {
+  const folder = join(out, 'hostile');
+  const names = ["javascript:document.title='pwned';x.lwo", 'A.lwo', '%41.lwo', 'a#b.lwo', 'q?x.lwo',
+    'say "hi" it\'s.lwo', '<b>.lwo', '表 ソ.lwo', 'in%2Fdir/z.lwo'];
+  for (const name of names) {
+    mkdirSync(dirname(join(folder, name)), { recursive: true });
+    copyFileSync(join(examples, 'tile.lwo'), join(folder, name));
+  }
+  execFileSync(program, ['run', ...names, '--view-dir', 'pages'], { cwd: folder, stdio: ['ignore', 'pipe', 'pipe'] });
+  const index = pathToFileURL(join(folder, 'pages', 'index.html')).href;
+  const page = await browser.newPage({ viewport: { width: 1000, height: 700 } });
+  await page.goto(index);
+  const indexTitle = await page.title();
+  const files = await page.$$eval('#files tr.ok .file', (cells) => cells.map((cell) => cell.textContent));
+  assert.deepEqual(files, names, 'every file went through, in order');
+  for (const [at, name] of names.entries()) {
+    await page.goto(index);
+    await page.locator('#files tr.ok a').nth(at).click();
+    const landed = await page.waitForFunction(() => window.tessivane?.ready, null, { timeout: 10000 }).then(() => true, () => false);
+    assert.ok(landed, `${name}: the link opens a page (at ${page.url()}, titled ${await page.title()})`);
+    assert.equal(await page.title(), 'tessivane view', `${name}: no script of the link ran`);
+    assert.equal(decodeURIComponent(new URL(page.url()).pathname), join(folder, 'pages', `${name}.html`), `${name}: its own page`);
+    assert.equal(await page.textContent('#title'), name, `${name}: the page names its file`);
+  }
+  assert.equal(indexTitle, 'tessivane run: the pages of the files');
+  await page.close();
+}
+
 async function checkRun(name, input, steps) {
   const page_ = join(out, `${name}-run.html`), result = join(out, `${name}-run.lwo`);
   // the JSON document holds one object per file
@@ -651,6 +682,7 @@ try {
     await checkOpensOnTheChange();
     await checkFailedStep();
     await checkBatchPages();
+    await checkHostileIndex();
     const tile = join(examples, 'tile.lwo'), rig = join(examples, 'rig.lwo');
     await checkRun('tile', tile, ['--select', 'pol:surf=Moss', '--answer', 'Normals', 'Clear_NORM', '--answer', 'Paint',
       'CpyVC_RGBMap', '--select', 'pol:all', 'Copy_VertCol', 'FixMirrorEdgeWgt', '--answer', 'Smooth', 'Set_NORM']);
