@@ -436,14 +436,16 @@ async function checkFailedStep() {
 // A batch's pages: one per file that was read, and an index that lists every file with its status,
 // its steps' outcomes and a link to its page.
 async function checkBatchPages() {
-  const pages = join(out, 'batch-pages'), outputs = join(out, 'batch-out'), broken = join(out, 'broken.lwo');
-  mkdirSync(pages);
-  mkdirSync(outputs);
+  const pages = join(out, 'batch-pages'), outputs = join(out, 'batch-out'), inputs = join(out, 'batch-in');
+  const [tile, rig, broken] = ['tile.lwo', 'rig.lwo', 'broken.lwo'].map((name) => join(inputs, name));
+  mkdirSync(inputs);
+  copyFileSync(join(examples, 'tile.lwo'), tile);
+  copyFileSync(join(examples, 'rig.lwo'), rig);
   writeFileSync(broken, 'not an object');
   let status = 0;
   try {
-    tessivane('run', join(examples, 'tile.lwo'), join(examples, 'rig.lwo'), broken, '--select', 'pol:0', 'Copy_PTag=7',
-      'Clear_SketchCol', '--keep-going', '--out-dir', outputs, '--base', '/', '--view-dir', pages);
+    tessivane('run', tile, rig, broken, '--select', 'pol:0', 'Copy_PTag=7', 'Clear_SketchCol', '--keep-going',
+      '--out-dir', outputs, '--base', inputs, '--view-dir', pages);
   } catch (error) {
     status = error.status;
   }
@@ -458,12 +460,12 @@ async function checkBatchPages() {
   const steps = ['Copy_PTag=7: warned "need 2 or more" (kept going) (result 0); changed nothing',
     'Clear_SketchCol: went through (result 0); changed nothing'];
   assert.deepEqual(rows, [
-    { file: join(examples, 'tile.lwo'), status: 'exit status 5, 1 step failed (kept going)', steps, link: 'tile.lwo.html' },
-    { file: join(examples, 'rig.lwo'), status: 'exit status 5, 1 step failed (kept going)', steps, link: 'rig.lwo.html' },
+    { file: tile, status: 'exit status 5, 1 step failed (kept going)', steps, link: './tile.lwo.html' },
+    { file: rig, status: 'exit status 5, 1 step failed (kept going)', steps, link: './rig.lwo.html' },
     { file: broken, status: `exit status 3: ${broken}: offset 0: not LWO2: no IFF FORM header`, steps: [], link: null },
   ]);
   await shoot(page, 'batch-index');
-  await page.click('a[href="rig.lwo.html"]');
+  await page.click('a[href="./rig.lwo.html"]');
   await page.waitForFunction(() => window.tessivane?.ready);
   assert.equal(await page.evaluate(() => window.tessivane.steps.map((step) => step.status).join(', ')), 'warned, kept going, went through');
   await page.close();
