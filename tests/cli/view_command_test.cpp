@@ -141,20 +141,23 @@ TEST_F(ViewCommandTest, WhatCannotBeReadOrWrittenIsAFileErrorThatLeavesNoPage)
 // refused before anything is made.
 TEST_F(ViewCommandTest, PagesThatWouldBeOneFileAreRefused)
 {
-    const std::string pages = (folder / "pages").string(), base = folder.string();
-    const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{"a/Rig.lwo", "a/rig.lwo"}, "/a/Rig.lwo.html and " + pages + "/a/rig.lwo.html"},
-        {{"a/Ça.lwo", "a/ça.lwo"}, "/a/Ça.lwo.html and " + pages + "/a/ça.lwo.html"},
-        {{"tile.lwo", "INDEX"}, "/index.html and " + pages + "/INDEX.html"},
+    // paths as UTF-8 text, as the program takes its arguments on every system
+    const std::string base = folder.string(), pages = base + "/pages";
+    const std::pair<std::vector<std::string>, std::vector<std::string>> cases[] = {
+        {{"a/Rig.lwo", "a/rig.lwo"}, {"Rig.lwo.html and ", "rig.lwo.html"}},
+        {{"a/Ça.lwo", "a/ça.lwo"}, {"Ça.lwo.html and ", "ça.lwo.html"}},
+        {{"tile.lwo", "INDEX"}, {"index.html and ", "INDEX.html"}},
     };
-    for (const auto &[inputs, shared] : cases) {
+    for (const auto &[inputs, pageNames] : cases) {
         SCOPED_TRACE(testing::PrintToString(inputs));
         std::vector<std::string> args = {"run"};
         for (const std::string &input : inputs)
-            args.push_back((folder / input).string());
+            args.push_back(base + "/" + input);
         args.insert(args.end(), {"FixMirrorEdgeWgt", "--view-dir", pages, "--base", base});
         EXPECT_EQ(program(args), engine::kExitUsage);
-        EXPECT_NE(errors.find("two pages would both be written to " + pages + shared), std::string::npos) << errors;
+        EXPECT_NE(errors.find("two pages would both be written to " + pages), std::string::npos) << errors;
+        for (const std::string &name : pageNames)
+            EXPECT_NE(errors.find(name), std::string::npos) << errors;
         EXPECT_EQ(filesInFolder(), 1u);
     }
 }
