@@ -26,8 +26,9 @@ std::vector<std::string> batchChildArguments(const BatchPlan &plan, size_t file)
     std::vector<std::string> args = {"--module", plan.module, plan.subcommand, "--batch-child"};
     if (!plan.outputs.empty()) args.insert(args.end(), {"-o", plan.outputs[file]});
     if (!plan.viewDir.empty()) {
-        const std::string page = pageInFolder(plan.viewDir, input);
-        args.insert(args.end(), {"--view", page, "--index-row", indexRowPath(page)});
+        const std::string &page = plan.pages[file];
+        args.insert(args.end(),
+                    {"--view", page, "--index-row", indexRowPath(page), "--index-link", pageLink(plan.viewDir, page)});
     }
     // the input first, as the first argument that is no option; a name that looks like one is
     // given by a path that does not
@@ -41,7 +42,7 @@ std::vector<std::string> batchChildOutputs(const BatchPlan &plan, size_t file)
     std::vector<std::string> outputs;
     if (!plan.outputs.empty()) outputs.push_back(plan.outputs[file]);
     if (!plan.viewDir.empty()) {
-        const std::string page = pageInFolder(plan.viewDir, plan.inputs[file]);
+        const std::string &page = plan.pages[file];
         outputs.insert(outputs.end(), {page, indexRowPath(page)});
     }
     return outputs;
@@ -304,7 +305,7 @@ int runBatch(const BatchPlan &plan, ProgramIo &io)
         output.err += output.kept;
         worst = std::max(worst, status);
         if (!plan.viewDir.empty()) {
-            std::string row = takeIndexRow(indexRowPath(pageInFolder(plan.viewDir, input)));
+            std::string row = takeIndexRow(indexRowPath(plan.pages[done]));
             indexRows.push_back(row.empty() ? failedIndexRow(input, status, "no report for " + input) : row);
         }
         progress.suspend();  // the line leaves the terminal while the file's report and errors are printed

@@ -21,6 +21,7 @@ struct BatchPlan {
     std::string module;
     bool quiet = false;  // no progress line
     std::string viewDir{};  // run: each file's page is written there, with an index of them all
+    std::vector<std::string> pages{};  // with viewDir: each input's page, as namePages names it
 };
 
 // The arguments of the program that runs one file of the batch: its report is the file's object of

@@ -1,13 +1,8 @@
 #include "batch_pages.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <set>
-
-#include "batch.h"
 #include "engine/display_text.h"
 #include "engine/output_names.h"
+#include "modeller/files/file_system.h"
 #include "modeller/io/output_file.h"
 
 namespace cli {
@@ -30,9 +25,20 @@ std::string html(const std::string &text)
     return escaped;
 }
 
-std::string fileName(const std::string &path)
+// A name of a path as one segment of a URL: every byte but the letters, digits and -._~ as %XX.
+std::string percentEncoded(std::string_view name)
 {
-    return std::filesystem::path(path).filename().string();
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (unsigned char c : name) {
+        bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                    c == '.' || c == '_' || c == '~';
+        if (kept)
+            encoded += char(c);
+        else
+            encoded += {'%', kDigits[c >> 4], kDigits[c & 15]};
+    }
+    return encoded;
 }
 
 std::string statusText(const engine::RunReport &report, size_t failedSteps)
@@ -73,21 +79,41 @@ const char *const kIndexEnd = R"(</table>
 
 }  // namespace
 
-std::string pageInFolder(const std::string &folder, const std::string &input)
+std::string indexPath(const std::string &folder)
 {
-    return engine::fileInFolder(folder, input) + ".html";
+    return engine::fileInFolder(folder, "index.html");
 }
 
-bool checkPageNames(const std::string &folder, const std::vector<std::string> &inputs, std::string &error)
+bool namePages(const std::string &folder, const std::string &base, const std::vector<std::string> &inputs,
+               std::vector<std::string> &pages, std::string &error)
 {
-    std::set<std::string> pages = {engine::fileInFolder(folder, "index.html")};
+    std::vector<std::string> files = {indexPath(folder)};
     for (const std::string &input : inputs) {
-        const std::string page = pageInFolder(folder, input);
-        if (pages.insert(page).second) continue;
-        error = "two pages would both be written to " + page;
+        if (!engine::outputInFolder({folder, base, ""}, input, files.emplace_back(), error)) return false;
+        files.back() += ".html";
+    }
+    std::string shared = engine::sharedOutput(files);
+    if (!shared.empty()) {
+        error = "two pages would both be written to " + shared;
         return false;
     }
+    pages.assign(files.begin() + 1, files.end());
     return true;
+}
+
+std::string pageLink(const std::string &folder, const std::string &page)
+{
+    // the page is the folder and its path from there, as outputInFolder joins them
+    std::string link = ".";
+    size_t at = page.compare(0, folder.size(), folder) == 0 ? folder.size() : 0;
+    while (at < page.size()) {
+        size_t end = at;
+        while (end < page.size() && !modeller::isPathSeparator(page[end]))
+            ++end;
+        if (end > at) link += "/" + percentEncoded(std::string_view(page).substr(at, end - at));
+        at = end + 1;
+    }
+    return link;
 }
 
 std::string indexRowPath(const std::string &page)
@@ -95,7 +121,7 @@ std::string indexRowPath(const std::string &page)
     return page + ".row";
 }
 
-std::string indexRow(const engine::RunReport &report, const std::string &page)
+std::string indexRow(const engine::RunReport &report, const std::string &link)
 {
     size_t failed = 0;
     std::string steps;
@@ -110,10 +136,10 @@ std::string indexRow(const engine::RunReport &report, const std::string &page)
                  ": " + html(outcome) + " (result " + std::to_string(step.result) + "); " +
                  (changes.empty() ? "changed nothing" : html(changes)) + "</li>";
     }
-    const std::string link = page.empty() ? "no page" : "<a href=\"" + html(fileName(page)) + "\">page</a>";
+    const std::string page = link.empty() ? "no page" : "<a href=\"" + html(link) + "\">page</a>";
     return std::string("<tr class=\"") + (report.status == 0 ? "ok" : "failed") + "\"><td class=\"file\">" +
            html(report.input) + "</td><td class=\"status\">" + html(statusText(report, failed)) + "</td><td><ol>" +
-           steps + "</ol></td><td class=\"page\">" + link + "</td></tr>\n";
+           steps + "</ol></td><td class=\"page\">" + page + "</td></tr>\n";
 }
 
 std::string failedIndexRow(const std::string &input, int status, const std::string &error)
@@ -133,12 +159,10 @@ bool writeTextFile(const std::string &path, const std::string &text, std::string
 
 std::string takeIndexRow(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::string row{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    in.close();
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-    return row;
+    std::string row, reason;
+    bool read = modeller::readWholeFile(path, row, reason);
+    modeller::removeFile(path);
+    return read ? row : std::string();
 }
 
 bool writeBatchIndex(const std::string &folder, const std::vector<std::string> &rows, std::string &error)
@@ -147,7 +171,7 @@ bool writeBatchIndex(const std::string &folder, const std::vector<std::string> &
     for (const std::string &row : rows)
         page += row;
     page += kIndexEnd;
-    return writeTextFile(engine::fileInFolder(folder, "index.html"), page, error);
+    return writeTextFile(indexPath(folder), page, error);
 }
 
 }  // namespace cli

@@ -11,17 +11,25 @@
 
 namespace cli {
 
-// The page of an input in the pages' folder: its file name with ".html" after it.
-std::string pageInFolder(const std::string &folder, const std::string &input);
+// The page of each input in the pages' folder: the input's folders kept from base, as --out-dir
+// keeps them, and ".html" after its name. False with the reason for an input outside base, and for
+// two pages, or a page and the index, that would be one file on a system that ignores case too.
+bool namePages(const std::string &folder, const std::string &base, const std::vector<std::string> &inputs,
+               std::vector<std::string> &pages, std::string &error);
 
-// Two files whose pages would be one, or the index, are refused; false with the reason in error.
-bool checkPageNames(const std::string &folder, const std::vector<std::string> &inputs, std::string &error);
+// The index of the pages in folder.
+std::string indexPath(const std::string &folder);
+
+// The link from the index to a page below its folder: a relative URL, "./" and the page's path from
+// the folder with each of its names percent-encoded, so that no part of a name can be read as a
+// scheme, a query, a fragment or an escape.
+std::string pageLink(const std::string &folder, const std::string &page);
 
 // Where a file's child leaves its row of the index, beside the page, until the batch takes it.
 std::string indexRowPath(const std::string &page);
 
-// The row of the index for a file's run; page is the page's path, empty when none was written.
-std::string indexRow(const engine::RunReport &report, const std::string &page);
+// The row of the index for a file's run; link is its page's (pageLink), empty when none was written.
+std::string indexRow(const engine::RunReport &report, const std::string &link);
 
 // The row of a file whose child ended without one.
 std::string failedIndexRow(const std::string &input, int status, const std::string &error);

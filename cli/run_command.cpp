@@ -104,17 +104,18 @@ summary; the exit status is the highest of any file. What one file lacks (a
 layer, an index, a panel entry) fails that file alone (status 8). After the
 first FILE, an argument is a file when it holds a dot or a slash, and after
 -- every argument is one. --view-dir PAGES writes the page of each file's run
-to PAGES as NAME.html (NAME: the file's name) and PAGES/index.html, which
-lists every file with its status, the outcome of each step and a link to
-its page.
+to PAGES as NAME.html (NAME: the file's name), in the folders it has under
+the current folder or --base as --out-dir keeps them, made as needed, and
+PAGES/index.html, which lists every file with its status, the outcome of
+each step and a link to its page.
 
 --json prints the report as JSON. Exit statuses as in "tessivane --help".
 )";
 
 // What run is asked beyond the steps: a page of the run, the pages of a batch, and the row of a
-// batch's index a child leaves beside its page.
+// batch's index a child leaves beside its page, with the link to that page.
 struct RunPages {
-    std::string page, viewDir, indexRowFile;
+    std::string page, viewDir, indexRowFile, indexLink;
 };
 
 // The arguments, and what they ask that cannot be done whatever the files hold. False with the
@@ -123,8 +124,10 @@ bool readRunArguments(std::vector<std::string> args, engine::RunPlan &plan, RunP
 {
     if (!takeViewOption(args, pages.page, error) || !takeOptionValue(args, "--view-dir", pages.viewDir, error) ||
         !takeOptionValue(args, "--index-row", pages.indexRowFile, error) ||
-        !engine::parseRunArguments(args, plan, error))
+        !takeOptionValue(args, "--index-link", pages.indexLink, error))
         return false;
+    plan.pagesFolder = !pages.viewDir.empty();
+    if (!engine::parseRunArguments(args, plan, error)) return false;
     if (!pages.page.empty() && plan.inputs.size() > 1) {
         error = "--view writes the page of one file's run; for several, --view-dir PAGES";
         return false;
@@ -165,17 +168,6 @@ void printReport(ProgramIo &io, const engine::RunPlan &plan, const engine::RunRe
     }
 }
 
-// The pages a batch writes to folder, and their index; none without --view-dir.
-std::vector<std::string> batchPages(const std::string &folder, const std::vector<std::string> &inputs)
-{
-    if (folder.empty() || inputs.size() < 2) return {};
-    std::vector<std::string> pages;
-    for (const std::string &input : inputs)
-        pages.push_back(pageInFolder(folder, input));
-    pages.push_back(engine::fileInFolder(folder, "index.html"));
-    return pages;
-}
-
 // The program's own errors and warnings go to standard error, after the report they end.
 void printEnding(ProgramIo &io, const engine::RunReport &report)
 {
@@ -210,7 +202,7 @@ int runOneFile(ProgramIo &io, const engine::RunPlan &plan, const RunPages &pages
     auto leaveIndexRow = [&] {
         std::string rowError;
         if (!pages.indexRowFile.empty() &&
-            !writeTextFile(pages.indexRowFile, indexRow(report, pageWritten ? pages.page : ""), rowError))
+            !writeTextFile(pages.indexRowFile, indexRow(report, pageWritten ? pages.indexLink : ""), rowError))
             io.err << "tessivane: " << engine::displayText(rowError) << "\n";
     };
     if (!read && !plan.json) {
@@ -242,11 +234,16 @@ int runCommand(ProgramIo &io, std::vector<std::string> args, const std::string &
         failing.batchInput = plan.inputs.front();
         tellParentOfTemporaries();
     }
-    std::vector<std::string> outputs;
-    if (!engine::nameOutputs(plan, batchPages(pages.viewDir, plan.inputs), outputs, error) ||
-        (plan.inputs.size() > 1 && !pages.viewDir.empty() && !checkPageNames(pages.viewDir, plan.inputs, error)))
+    // the pages and their index are named first, so that none of them can replace an input either
+    std::vector<std::string> outputs, batchPages;
+    if (!pages.viewDir.empty() && !namePages(pages.viewDir, plan.base, plan.inputs, batchPages, error))
         return failing.fail(engine::kExitUsage, error);
-    if (!plan.batchChild && !engine::makeOutputFolders(outputs, error)) return failing.fail(engine::kExitFile, error);
+    std::vector<std::string> pagesAndIndex = batchPages;
+    if (!pages.viewDir.empty()) pagesAndIndex.push_back(indexPath(pages.viewDir));
+    if (!engine::nameOutputs(plan, pagesAndIndex, outputs, error))
+        return failing.fail(engine::kExitUsage, error);
+    if (!plan.batchChild && (!engine::makeOutputFolders(outputs, error) || !engine::makeOutputFolders(batchPages, error)))
+        return failing.fail(engine::kExitFile, error);
 
     // the output is opened before any work, so that a run that could not write it is refused at
     // once; it is put in place only at the end, and removed if the run never gets there
@@ -267,7 +264,7 @@ int runCommand(ProgramIo &io, std::vector<std::string> args, const std::string &
     if (plan.inputs.size() > 1) {
         module.reset();
         return runBatch({"run", plan.inputs, plan.shared, outputs, plan.jobs, plan.json, modulePath, plan.quiet,
-                         pages.viewDir},
+                         pages.viewDir, batchPages},
                         io);
     }
     return runOneFile(io, plan, pages, *module, output, failing);

@@ -251,8 +251,12 @@ bool checkPlan(const Reading &reading, std::string &error)
         error = "-o names one output: with several files, or with --out-dir, each is written to --out-dir DIR";
         return false;
     }
-    if ((!plan.base.empty() || !plan.suffix.empty()) && plan.outDir.empty()) {
-        error = std::string(plan.base.empty() ? "--suffix" : "--base") + " shapes the names --out-dir DIR writes";
+    if (!plan.base.empty() && plan.outDir.empty() && !plan.pagesFolder) {
+        error = "--base shapes the names --out-dir DIR and --view-dir PAGES write";
+        return false;
+    }
+    if (!plan.suffix.empty() && plan.outDir.empty()) {
+        error = "--suffix shapes the names --out-dir DIR writes";
         return false;
     }
     if (plan.quiet && plan.verbose) {

@@ -41,6 +41,7 @@ struct RunPlan {
     std::string outDir;               // --out-dir: each input is written there, in its folders under --base
     std::string base;                 // --base: the folder the inputs' folders are kept from (default: the current one)
     std::string suffix;               // --suffix: added to each output's name, before its extension
+    bool pagesFolder = false;         // --view-dir, taken by the program: its pages keep the folders under --base too
     unsigned jobs = 0;                // -j: files at once; 0 is the number of cores
     bool json = false;
     bool keepGoing = false;   // a failed step does not stop the run, and the output is written all the same

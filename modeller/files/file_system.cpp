@@ -356,4 +356,30 @@ std::string programFile()
 
 #endif
 
+bool readWholeFile(const std::string &path, std::string &bytes, std::string &reason)
+{
+#ifdef _WIN32
+    auto readSome = [](int file, char *to, size_t size) { return _read(file, to, unsigned(size)); };
+    auto closeFile = _close;
+#else
+    auto readSome = [](int file, char *to, size_t size) { return ::read(file, to, size); };
+    auto closeFile = ::close;
+#endif
+    int file = openForReading(path, reason);
+    if (file < 0) return false;
+    bytes.clear();
+    char piece[4096];
+    for (;;) {
+        auto got = readSome(file, piece, sizeof piece);
+        if (got > 0) {
+            bytes.append(piece, size_t(got));
+            continue;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) reason = std::strerror(errno);
+        closeFile(file);
+        return got == 0;
+    }
+}
+
 }  // namespace modeller

@@ -15,6 +15,10 @@ int openForReading(const std::string &path, std::string &reason);
 // A file descriptor opened for writing over what is there (a device, a FIFO), or -1.
 int openForWriting(const std::string &path, std::string &reason);
 
+// The whole of a small file (a text one process leaves for another), read through openForReading;
+// false with the reason.
+bool readWholeFile(const std::string &path, std::string &bytes, std::string &reason);
+
 // Whether path names something (a file, a folder, a device), asked without opening it.
 bool pathExists(const std::string &path);
 

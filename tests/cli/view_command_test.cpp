@@ -52,11 +52,10 @@ TEST_F(ViewCommandTest, ArgumentsItDoesNotTakeAreUsageErrors)
         {"run", copy, "--select", "pol:all", "FixMirrorEdgeWgt", "--view", copy},
         {"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "-o", page, "--view", page},
         {"run", tile, "--select", "pol:all", "FixMirrorEdgeWgt", "-o", "-", "--view", "-"},
-        // the pages of a batch: of several files, each its own
+        // the pages of a batch: of several files, each its own, the folders kept from the current one
         {"run", tile, "--view-dir"},
         {"run", tile, "FixMirrorEdgeWgt", "--view-dir", folder.string()},
         {"run", tile, copy, "FixMirrorEdgeWgt", "--view-dir", folder.string()},
-        {"run", tile, (folder / "index").string(), "FixMirrorEdgeWgt", "--view-dir", folder.string()},
     };
     const std::string before = fileBytes(copy);
     for (const std::vector<std::string> &args : cases) {
@@ -138,33 +137,74 @@ TEST_F(ViewCommandTest, WhatCannotBeReadOrWrittenIsAFileErrorThatLeavesNoPage)
     EXPECT_EQ(filesInFolder(), 1u);
 }
 
+// Pages whose names one file system or another would take as one file, or as the index, are
+// refused before anything is made.
+TEST_F(ViewCommandTest, PagesThatWouldBeOneFileAreRefused)
+{
+    // paths as UTF-8 text, as the program takes its arguments on every system
+    const std::string base = folder.string(), pages = base + "/pages";
+    const std::pair<std::vector<std::string>, std::vector<std::string>> cases[] = {
+        {{"a/Rig.lwo", "a/rig.lwo"}, {"Rig.lwo.html and ", "rig.lwo.html"}},
+        {{"a/Ça.lwo", "a/ça.lwo"}, {"Ça.lwo.html and ", "ça.lwo.html"}},
+        {{"tile.lwo", "INDEX"}, {"index.html and ", "INDEX.html"}},
+    };
+    for (const auto &[inputs, pageNames] : cases) {
+        SCOPED_TRACE(testing::PrintToString(inputs));
+        std::vector<std::string> args = {"run"};
+        for (const std::string &input : inputs)
+            args.push_back(base + "/" + input);
+        args.insert(args.end(), {"FixMirrorEdgeWgt", "--view-dir", pages, "--base", base});
+        EXPECT_EQ(program(args), engine::kExitUsage);
+        EXPECT_NE(errors.find("two pages would both be written to " + pages), std::string::npos) << errors;
+        for (const std::string &name : pageNames)
+            EXPECT_NE(errors.find(name), std::string::npos) << errors;
+        EXPECT_EQ(filesInFolder(), 1u);
+    }
+}
+
+// The names of the files below a folder, from it, sorted.
+std::vector<std::string> namesBelow(const fs::path &top)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry &entry : fs::recursive_directory_iterator(top))
+        if (!entry.is_directory()) names.push_back(entry.path().lexically_relative(top).generic_string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // A batch's index shows the files' names and the modules' texts as text, never as the page's markup
-// (a name with '&', which Windows allows too, and the module's quotes);
-// a folder that cannot take the pages leaves nothing behind, and says so.
+// (a name with '&', which Windows allows too, and the module's quotes), and links each page by a
+// relative URL; the pages keep the inputs' folders, so that two of one name are two pages, and the
+// folders are made; a folder that cannot be made leaves nothing behind, and says so.
 TEST_F(ViewCommandTest, ABatchIndexesItsPages)
 {
-    const std::string marked = (folder / "R&D.lwo").string(), pages = (folder / "pages").string();
+    const std::string marked = (folder / "in" / "R&D.lwo").string(), other = (folder / "in" / "b" / "tile.lwo").string();
+    const std::string pages = (folder / "pages" / "made").string();
+    fs::create_directories(folder / "in" / "b");
     fs::copy_file(tile, marked);
-    fs::create_directories(pages);
-    ASSERT_EQ(program({"run", tile, marked, "--select", "pol:all", "FixMirrorEdgeWgt", "--view-dir", pages}),
+    fs::copy_file(tile, other);
+    ASSERT_EQ(program({"run", copy, marked, other, "--select", "pol:all", "FixMirrorEdgeWgt", "--view-dir", pages,
+                       "--base", folder.string()}),
               engine::kExitOk)
         << errors;
-    EXPECT_TRUE(fs::exists(folder / "pages" / "R&D.lwo.html"));
-    EXPECT_TRUE(fs::exists(folder / "pages" / "tile.lwo.html"));
+    EXPECT_EQ(namesBelow(pages),
+              (std::vector<std::string>{"in/R&D.lwo.html", "in/b/tile.lwo.html", "index.html", "tile.lwo.html"}));
     const std::string index = fileBytes(pages + "/index.html");
     EXPECT_NE(index.find("R&amp;D.lwo</td>"), std::string::npos) << index;
-    EXPECT_NE(index.find("<a href=\"R&amp;D.lwo.html\">page</a>"), std::string::npos) << index;
+    EXPECT_NE(index.find("<a href=\"./in/R%26D.lwo.html\">page</a>"), std::string::npos) << index;
+    EXPECT_NE(index.find("<a href=\"./in/b/tile.lwo.html\">page</a>"), std::string::npos) << index;
+    EXPECT_NE(index.find("<a href=\"./tile.lwo.html\">page</a>"), std::string::npos) << index;
     EXPECT_NE(index.find("<li class=\"ok\">FixMirrorEdgeWgt: went through (result 0); map WGHT &quot;Edge Weight&quot;: "
                          "16 set</li>"),
               std::string::npos)
         << index;
-    EXPECT_EQ(size_t(std::distance(fs::directory_iterator(pages), {})), 3u);
 
-    const std::string missing = (folder / "no-such-folder").string();
-    EXPECT_EQ(program({"run", tile, marked, "--select", "pol:all", "FixMirrorEdgeWgt", "--view-dir", missing}),
+    const std::string unmade = marked + "/pages";
+    EXPECT_EQ(program({"run", copy, marked, "--select", "pol:all", "FixMirrorEdgeWgt", "--view-dir", unmade, "--base",
+                       folder.string()}),
               engine::kExitFile);
-    EXPECT_NE(errors.find(missing + "/index.html"), std::string::npos) << errors;
-    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_NE(errors.find("cannot make the folder " + unmade), std::string::npos) << errors;
+    EXPECT_EQ(namesBelow(folder / "in"), (std::vector<std::string>{"R&D.lwo", "b/tile.lwo"}));
 }
 
 TEST_F(ViewCommandTest, RunWritesItsPageOnlyWhenEveryStepWentThrough)

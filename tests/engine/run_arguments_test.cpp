@@ -67,7 +67,7 @@ TEST(RunArguments, UsageFaults)
         {{"a.lwo", "--layer", "name="}, "--layer takes all, layer numbers from 1 and ranges separated by commas"},
         {{"a.lwo", "--suffix", "a/b"}, "--suffix is added to each output's name"},
         {{"a.lwo", "--suffix", "-x", "-o", "b.lwo"}, "--suffix shapes the names --out-dir DIR writes"},
-        {{"a.lwo", "--base", "in"}, "--base shapes the names --out-dir DIR writes"},
+        {{"a.lwo", "--base", "in"}, "--base shapes the names --out-dir DIR and --view-dir PAGES write"},
         {{"a.lwo", "Copy_PTag=abc"}, "Copy_PTag takes a number from 1 to 7"},
         {{"a.lwo", "--deselect", "none"}, "--deselect none deselects nothing; --select none clears the selection"},
         {{"a.lwo", "--select", "pol:type=BONES"}, "\"pol:type=BONES\" is no selection"},

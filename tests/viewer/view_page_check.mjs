@@ -6,8 +6,8 @@
 //   node view_page_check.mjs small|large TESSIVANE VIEW_FIXTURES EXAMPLES OUT
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { accessSync, constants, mkdirSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
-import { join, delimiter } from 'node:path';
+import { accessSync, constants, copyFileSync, mkdirSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { dirname, join, delimiter } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 const { chromium } = await import(new URL('../../viewer/node_modules/playwright-core/index.mjs', import.meta.url));
@@ -436,14 +436,16 @@ async function checkFailedStep() {
 // A batch's pages: one per file that was read, and an index that lists every file with its status,
 // its steps' outcomes and a link to its page.
 async function checkBatchPages() {
-  const pages = join(out, 'batch-pages'), outputs = join(out, 'batch-out'), broken = join(out, 'broken.lwo');
-  mkdirSync(pages);
-  mkdirSync(outputs);
+  const pages = join(out, 'batch-pages'), outputs = join(out, 'batch-out'), inputs = join(out, 'batch-in');
+  const [tile, rig, broken] = ['tile.lwo', 'rig.lwo', 'broken.lwo'].map((name) => join(inputs, name));
+  mkdirSync(inputs);
+  copyFileSync(join(examples, 'tile.lwo'), tile);
+  copyFileSync(join(examples, 'rig.lwo'), rig);
   writeFileSync(broken, 'not an object');
   let status = 0;
   try {
-    tessivane('run', join(examples, 'tile.lwo'), join(examples, 'rig.lwo'), broken, '--select', 'pol:0', 'Copy_PTag=7',
-      'Clear_SketchCol', '--keep-going', '--out-dir', outputs, '--base', '/', '--view-dir', pages);
+    tessivane('run', tile, rig, broken, '--select', 'pol:0', 'Copy_PTag=7', 'Clear_SketchCol', '--keep-going',
+      '--out-dir', outputs, '--base', inputs, '--view-dir', pages);
   } catch (error) {
     status = error.status;
   }
@@ -458,14 +460,45 @@ async function checkBatchPages() {
   const steps = ['Copy_PTag=7: warned "need 2 or more" (kept going) (result 0); changed nothing',
     'Clear_SketchCol: went through (result 0); changed nothing'];
   assert.deepEqual(rows, [
-    { file: join(examples, 'tile.lwo'), status: 'exit status 5, 1 step failed (kept going)', steps, link: 'tile.lwo.html' },
-    { file: join(examples, 'rig.lwo'), status: 'exit status 5, 1 step failed (kept going)', steps, link: 'rig.lwo.html' },
+    { file: tile, status: 'exit status 5, 1 step failed (kept going)', steps, link: './tile.lwo.html' },
+    { file: rig, status: 'exit status 5, 1 step failed (kept going)', steps, link: './rig.lwo.html' },
     { file: broken, status: `exit status 3: ${broken}: offset 0: not LWO2: no IFF FORM header`, steps: [], link: null },
   ]);
   await shoot(page, 'batch-index');
-  await page.click('a[href="rig.lwo.html"]');
+  await page.click('a[href="./rig.lwo.html"]');
   await page.waitForFunction(() => window.tessivane?.ready);
   assert.equal(await page.evaluate(() => window.tessivane.steps.map((step) => step.status).join(', ')), 'warned, kept going, went through');
+  await page.close();
+}
+
+// An index made from names a link could misread (a scheme, a fragment, a query, an escape, quotes,
+// markup, a space, text outside ASCII, an escape in a folder's name): each link lands on its own
+// file's page and none runs script in the index.
+async function checkHostileIndex() {
+  const folder = join(out, 'hostile');
+  const names = ["javascript:document.title='pwned';x.lwo", 'A.lwo', '%41.lwo', 'a#b.lwo', 'q?x.lwo',
+    'say "hi" it\'s.lwo', '<b>.lwo', '表 ソ.lwo', 'in%2Fdir/z.lwo'];
+  for (const name of names) {
+    mkdirSync(dirname(join(folder, name)), { recursive: true });
+    copyFileSync(join(examples, 'tile.lwo'), join(folder, name));
+  }
+  execFileSync(program, ['run', ...names, '--view-dir', 'pages'], { cwd: folder, stdio: ['ignore', 'pipe', 'pipe'] });
+  const index = pathToFileURL(join(folder, 'pages', 'index.html')).href;
+  const page = await browser.newPage({ viewport: { width: 1000, height: 700 } });
+  await page.goto(index);
+  const indexTitle = await page.title();
+  const files = await page.$$eval('#files tr.ok .file', (cells) => cells.map((cell) => cell.textContent));
+  assert.deepEqual(files, names, 'every file went through, in order');
+  for (const [at, name] of names.entries()) {
+    await page.goto(index);
+    await page.locator('#files tr.ok a').nth(at).click();
+    const landed = await page.waitForFunction(() => window.tessivane?.ready, null, { timeout: 10000 }).then(() => true, () => false);
+    assert.ok(landed, `${name}: the link opens a page (at ${page.url()}, titled ${await page.title()})`);
+    assert.equal(await page.title(), 'tessivane view', `${name}: no script of the link ran`);
+    assert.equal(decodeURIComponent(new URL(page.url()).pathname), join(folder, 'pages', `${name}.html`), `${name}: its own page`);
+    assert.equal(await page.textContent('#title'), name, `${name}: the page names its file`);
+  }
+  assert.equal(indexTitle, 'tessivane run: the pages of the files');
   await page.close();
 }
 
@@ -651,6 +684,7 @@ try {
     await checkOpensOnTheChange();
     await checkFailedStep();
     await checkBatchPages();
+    await checkHostileIndex();
     const tile = join(examples, 'tile.lwo'), rig = join(examples, 'rig.lwo');
     await checkRun('tile', tile, ['--select', 'pol:surf=Moss', '--answer', 'Normals', 'Clear_NORM', '--answer', 'Paint',
       'CpyVC_RGBMap', '--select', 'pol:all', 'Copy_VertCol', 'FixMirrorEdgeWgt', '--answer', 'Smooth', 'Set_NORM']);

@@ -6,9 +6,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -137,6 +139,42 @@ TEST_F(WindowsFilesTest, BatchOutputsKeepNamesWhoseCodePageBytesHoldABackslash)
     ASSERT_EQ(program(args), engine::kExitOk) << errors << output;
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(namesIn(folder / "out"), expected);
+}
+
+// A batch's pages under names outside ASCII, one of them outside code page 932 too, in a folder the
+// batch makes: each child's row of the index is read back and removed whatever the code page, and
+// the index links each page by its name percent-encoded from UTF-8.
+TEST_F(WindowsFilesTest, BatchPagesKeepNamesOutsideTheCodePage)
+{
+    const std::pair<std::wstring, std::string> names[] = {
+        {L"\u8868.lwo", "%E8%A1%A8.lwo.html"},                                           // 表
+        {L"\u30bd.lwo", "%E3%82%BD.lwo.html"},                                           // ソ
+        {L"\U0001F600\u9854.lwo", "%F0%9F%98%80%E9%A1%94.lwo.html"},                     // 😀顔
+        {L"\u30ad\u30e3\u30e9 \u8868.lwo", "%E3%82%AD%E3%83%A3%E3%83%A9%20%E8%A1%A8.lwo.html"},  // キャラ 表
+    };
+    const std::wstring pages = L"\u30da\u30fc\u30b8";  // ページ
+    std::vector<std::string> args = {"run"}, expected = {"index.html"};
+    for (const auto &[name, link] : names) {
+        copyOf("tile.lwo", folder / name);
+        args.push_back(utf8Text(name));
+        expected.push_back(utf8Text(name) + ".html");
+    }
+    args.insert(args.end(), {"--view-dir", utf8Text(pages), "-j", "4"});
+    const fs::path started = fs::current_path();
+    fs::current_path(folder);
+    const int status = program(args);
+    fs::current_path(started);
+    ASSERT_EQ(status, engine::kExitOk) << errors << output;
+    EXPECT_NE(output.find("4 done, 0 failed"), std::string::npos) << output;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(folder / pages), expected) << "a page of each file and the index, no row left";
+    std::ifstream in(folder / pages / "index.html", std::ios::binary);
+    const std::string index{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (const auto &[name, link] : names) {
+        EXPECT_NE(index.find("<tr class=\"ok\"><td class=\"file\">" + utf8Text(name) + "</td>"), std::string::npos)
+            << index;
+        EXPECT_NE(index.find("<a href=\"./" + link + "\">page</a>"), std::string::npos) << index;
+    }
 }
 
 // The console's control handler on Ctrl+C, Ctrl+Break or closing the console, with an output's temporary file open: it removes the
