@@ -35,7 +35,7 @@ bool numericTag(const Scene &scene, LWID type)
 struct OpenLayer : EntryBases {
     uint32_t layer = kNone;
     bool hasPoints = false, hasPolygons = false;
-    std::unordered_map<std::string, uint32_t> listedMaps;  // chunk, type and name: the fileMaps record
+    std::unordered_map<uint64_t, uint32_t> listedMaps;     // chunk and map number: the fileMaps record
     ChunkOrder perPolygonMaps;                             // the layer's VMAD maps as each POLS lists them
     std::vector<uint32_t> perPolygonRecords;               // where each of them has its fileMaps record
 };
@@ -49,7 +49,7 @@ struct Reader {
     Lwo2Layout *layout = nullptr;  // the object's
     OpenLayer open;
     std::unordered_map<std::string, uint32_t> mapIndex;  // key: type and name
-    std::vector<VMap::OffCornerBatch> offCorner;         // by map, set once the file is read
+    OffCornerBatches offCorner;                          // by map, set once the file is read
     ChunkOrder tagTypes;                                 // as each POLS lists them
     std::vector<LWID> tagTypeOf;                         // by number in tagTypes
     // a VMPA waiting for the map it applies to
@@ -85,7 +85,7 @@ struct Reader {
         if (open.layer == kNone) return;
         std::vector<LayerMapRecord> &records = layout->layer(open.layer).fileMaps;
         for (LayerMapRecord &record : records)
-            settleLaterParts(record.laterParts);
+            if (record.options) settleLaterParts(record.options->laterParts);
         if (open.perPolygonRecords.size() < 2) return;
         std::vector<LayerMapRecord> listed;
         for (uint32_t at : open.perPolygonRecords)
@@ -201,10 +201,7 @@ struct Reader {
                            lwidText(id) + " \"" + name + "\" has implausible dimension " + std::to_string(dimension));
         std::string key = mapKey(type, name);
         auto [found, added] = mapIndex.emplace(key, static_cast<uint32_t>(target().vmaps.size()));
-        if (added) {
-            scene.addVMap(object, type, name, static_cast<int>(dimension));
-            offCorner.emplace_back();
-        }
+        if (added) scene.addVMap(object, type, name, static_cast<int>(dimension));
         VMap &map = target().vmaps[found->second];
         if (uint32_t(map.dimension) != dimension)
             return corrupt(offset, lwidText(id) + " \"" + name + "\" has dimension " + std::to_string(dimension) +
@@ -214,15 +211,16 @@ struct Reader {
         // VMAP listed already start a later part of it, those of a VMAD are kept as a chunk of
         // their own
         if (perPolygon) open.perPolygonMaps.add(found->second);
-        auto [listed, first] = open.listedMaps.try_emplace(lwidText(id) + key, static_cast<uint32_t>(records.size()));
+        auto [listed, first] =
+            open.listedMaps.try_emplace(uint64_t(perPolygon) << 32 | found->second, static_cast<uint32_t>(records.size()));
         LayerMapRecord::LaterPart *laterPart = nullptr;
         if (first) {
-            LayerMapRecord record{id, type, name, optionsPending, {}, {}};
-            if (optionsPending) record.options = std::move(options.body);
+            LayerMapRecord record{id, type, name};
+            if (optionsPending) record.madeOptions().first = std::move(options.body);
             if (perPolygon) open.perPolygonRecords.push_back(listed->second);
             records.push_back(std::move(record));
         } else if (optionsPending && !perPolygon) {
-            laterPart = &records[listed->second].laterParts.emplace_back();
+            laterPart = &records[listed->second].madeOptions().laterParts.emplace_back();
             laterPart->firstPoint = kNone;
             laterPart->options = std::move(options.body);
         } else if (optionsPending) {
@@ -233,7 +231,7 @@ struct Reader {
         const uint32_t layerPointBase = static_cast<uint32_t>(layer.points.size()) - open.pointCount;
 
         return readMapEntries(scene, open, progress, id, body, map, dimension, laterPart, layerPointBase,
-                              offCorner[found->second], error);
+                              {offCorner, found->second}, error);
     }
 
     bool readPolygons(Cursor body, uint64_t offset)
@@ -362,8 +360,8 @@ struct Reader {
         }
         if (optionsPending) layout->keptChunks.push_back(std::move(options));
         finishLayer();
-        for (uint32_t m = 0; m < offCorner.size(); ++m)
-            if (!offCorner[m].keys.empty()) target().vmaps[m].setOffCornerValues(offCorner[m]);
+        for (auto &[map, batch] : offCorner)
+            target().vmaps[map].setOffCornerValues(batch);
         for (uint32_t type : tagTypes.order())
             layout->tagOrder.push_back(tagTypeOf[type]);
         return true;
