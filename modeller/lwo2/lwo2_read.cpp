@@ -4,6 +4,7 @@
 // that fills them, never from a count field. What the scene does not model goes into the object's
 // Lwo2Layout; the entries of the map chunks are decoded in lwo2_read_map.cpp.
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 
 #include "modeller/fileformat/object_input.h"
@@ -31,6 +32,21 @@ bool numericTag(const Scene &scene, LWID type)
     return !(type == kSurf || type == kPart || type == kColr || type == kBone || type == kBnwt || type == kBnup);
 }
 
+// A map by type and name, its name seen in the scene's record of it: a map is one type and name
+// throughout a file, and its index then costs a few words a map, however long the name.
+struct MapName {
+    LWID type;
+    std::string_view name;
+    bool operator==(const MapName &) const = default;
+};
+
+struct MapNameHash {
+    size_t operator()(const MapName &map) const noexcept
+    {
+        return std::hash<std::string_view>()(map.name) * 31 + map.type;
+    }
+};
+
 // The layer being read: the most recent PNTS and POLS, which the indices of later chunks count from.
 struct OpenLayer : EntryBases {
     uint32_t layer = kNone;
@@ -48,7 +64,7 @@ struct Reader {
     uint32_t object = 0;
     Lwo2Layout *layout = nullptr;  // the object's
     OpenLayer open;
-    std::unordered_map<std::string, uint32_t> mapIndex;  // key: type and name
+    std::unordered_map<MapName, uint32_t, MapNameHash> mapIndex;  // the maps the file made, by number
     OffCornerBatches offCorner;                          // by map, set once the file is read
     ChunkOrder tagTypes;                                 // as each POLS lists them
     std::vector<LWID> tagTypeOf;                         // by number in tagTypes
@@ -87,12 +103,22 @@ struct Reader {
         for (LayerMapRecord &record : records)
             if (record.options) settleLaterParts(record.options->laterParts);
         if (open.perPolygonRecords.size() < 2) return;
-        std::vector<LayerMapRecord> listed;
-        for (uint32_t at : open.perPolygonRecords)
-            listed.push_back(std::move(records[at]));
-        std::vector<uint32_t> order = open.perPolygonMaps.order();
-        for (size_t i = 0; i < order.size(); ++i)
-            records[open.perPolygonRecords[i]] = std::move(listed[order[i]]);
+        // the i-th place takes the record of the order's i-th map, moved a cycle of places at a
+        // time, so that a layer of many maps is not copied aside
+        const std::vector<uint32_t> order = open.perPolygonMaps.order();
+        const std::vector<uint32_t> &places = open.perPolygonRecords;
+        std::vector<bool> placed(order.size());
+        for (size_t start = 0; start < order.size(); ++start) {
+            if (placed[start]) continue;
+            LayerMapRecord first = std::move(records[places[start]]);
+            size_t at = start;
+            for (; order[at] != start; at = order[at]) {
+                records[places[at]] = std::move(records[places[order[at]]]);
+                placed[at] = true;
+            }
+            records[places[at]] = std::move(first);
+            placed[at] = true;
+        }
     }
 
     void startLayer(int number)
@@ -199,9 +225,11 @@ struct Reader {
         if (dimension > kMaxDimension)
             return corrupt(offset,
                            lwidText(id) + " \"" + name + "\" has implausible dimension " + std::to_string(dimension));
-        std::string key = mapKey(type, name);
-        auto [found, added] = mapIndex.emplace(key, static_cast<uint32_t>(target().vmaps.size()));
-        if (added) scene.addVMap(object, type, name, static_cast<int>(dimension));
+        auto found = mapIndex.find(MapName{type, name});
+        if (found == mapIndex.end()) {
+            const uint32_t number = static_cast<uint32_t>(target().vmaps.size());
+            found = mapIndex.emplace(MapName{type, scene.addVMap(object, type, name, int(dimension)).name}, number).first;
+        }
         VMap &map = target().vmaps[found->second];
         if (uint32_t(map.dimension) != dimension)
             return corrupt(offset, lwidText(id) + " \"" + name + "\" has dimension " + std::to_string(dimension) +
