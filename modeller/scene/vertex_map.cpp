@@ -20,7 +20,7 @@ constexpr uint32_t kSharedWidths = 64;
 }  // namespace
 
 VMap::VMap(LWID mapType, std::string mapName, int mapDimension)
-    : type(mapType), name(std::move(mapName)), dimension(mapDimension)
+    : type(mapType), dimension(mapDimension), name(std::move(mapName))
 {
     if (width() > kSharedWidths) {
         made(points_);

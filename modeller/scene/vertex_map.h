@@ -25,8 +25,8 @@ public:
     VMap(LWID mapType, std::string mapName, int mapDimension);
 
     LWID type = 0;
-    std::string name;
     int dimension = 0;
+    std::string name;
 
     const float *pointValue(PointIndex point) const { return points_ ? points_->find(indexValue(point)) : nullptr; }
     float *pointValue(PointIndex point) { return points_ ? points_->find(indexValue(point)) : nullptr; }
