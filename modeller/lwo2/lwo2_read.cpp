@@ -51,9 +51,9 @@ struct MapNameHash {
 struct OpenLayer : EntryBases {
     uint32_t layer = kNone;
     bool hasPoints = false, hasPolygons = false;
-    std::unordered_map<uint64_t, uint32_t> listedMaps;     // chunk and map number: the fileMaps record
-    ChunkOrder perPolygonMaps;                             // the layer's VMAD maps as each POLS lists them
-    std::vector<uint32_t> perPolygonRecords;               // where each of them has its fileMaps record
+    std::unordered_map<uint64_t, uint32_t> listedMaps;  // chunk and map number: the fileMaps record
+    ChunkOrder perPolygonMaps;                          // the layer's VMAD maps as each POLS lists them
+    std::vector<uint32_t> perPolygonRecords;            // where each of them has its fileMaps record
 };
 
 struct Reader {
@@ -65,9 +65,9 @@ struct Reader {
     Lwo2Layout *layout = nullptr;  // the object's
     OpenLayer open;
     std::unordered_map<MapName, uint32_t, MapNameHash> mapIndex;  // the maps the file made, by number
-    OffCornerBatches offCorner;                          // by map, set once the file is read
-    ChunkOrder tagTypes;                                 // as each POLS lists them
-    std::vector<LWID> tagTypeOf;                         // by number in tagTypes
+    OffCornerBatches offCorner;                                   // by map, set once the file is read
+    ChunkOrder tagTypes;                                          // as each POLS lists them
+    std::vector<LWID> tagTypeOf;                                  // by number in tagTypes
     // a VMPA waiting for the map it applies to
     bool optionsPending = false;
     KeptChunk options;
@@ -228,7 +228,8 @@ struct Reader {
         auto found = mapIndex.find(MapName{type, name});
         if (found == mapIndex.end()) {
             const uint32_t number = static_cast<uint32_t>(target().vmaps.size());
-            found = mapIndex.emplace(MapName{type, scene.addVMap(object, type, name, int(dimension)).name}, number).first;
+            found =
+                mapIndex.emplace(MapName{type, scene.addVMap(object, type, name, int(dimension)).name}, number).first;
         }
         VMap &map = target().vmaps[found->second];
         if (uint32_t(map.dimension) != dimension)
@@ -239,8 +240,8 @@ struct Reader {
         // VMAP listed already start a later part of it, those of a VMAD are kept as a chunk of
         // their own
         if (perPolygon) open.perPolygonMaps.add(found->second);
-        auto [listed, first] =
-            open.listedMaps.try_emplace(uint64_t(perPolygon) << 32 | found->second, static_cast<uint32_t>(records.size()));
+        auto [listed, first] = open.listedMaps.try_emplace(uint64_t(perPolygon) << 32 | found->second,
+                                                           static_cast<uint32_t>(records.size()));
         LayerMapRecord::LaterPart *laterPart = nullptr;
         if (first) {
             LayerMapRecord record{id, type, name};

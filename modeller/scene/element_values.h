@@ -1,11 +1,11 @@
 // Values of one width for some of the elements of a kind (points, polygon corners, polygons),
-// reached by element index. A single value is kept alone with its element; while few elements
-// hold a value they sit in a hash keyed by element; once an eighth of the elements up to the highest one set do, they move into arrays indexed by
-// element with a bit of presence each, and back should a far element make the arrays too sparse.
-// So a map or tag type that few elements carry costs in proportion to those elements, a full one
-// costs a few array reads per look-up, and values written from the first element on turn dense
-// at once. Empty, or holding a single value, it costs its record and that value: a file of many
-// maps of one value each costs tens of bytes a map.
+// reached by element index. A single value is kept alone with its element, with no hash; while
+// few elements hold a value they sit in a hash keyed by element; once an eighth of the elements up
+// to the highest one set do, they move into arrays indexed by element with a bit of presence each,
+// and back should a far element make the arrays too sparse. So a map or tag type that few elements
+// carry costs in proportion to those elements, one element's value costs the record and that value
+// alone, a full one costs a few array reads per look-up, and values written from the first element
+// on turn dense at once.
 #pragma once
 
 #include <algorithm>
@@ -298,8 +298,10 @@ private:
     void makeDense(uint32_t size, uint32_t elements)
     {
         std::unordered_map<uint32_t, uint32_t> slots;
-        if (index_) slots = std::move(index_->slots);
-        else if (count_ > 0) slots.emplace(highest_, 0);
+        if (index_)
+            slots = std::move(index_->slots);
+        else if (count_ > 0)
+            slots.emplace(highest_, 0);
         for (auto [element, slot] : slots)
             size = std::max(size, element + 1);
         std::vector<T, UninitializedAllocator<T>> packed = std::move(values_);

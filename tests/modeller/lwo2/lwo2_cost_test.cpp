@@ -31,8 +31,8 @@ namespace {
 using namespace modeller;
 using support::MapChunks;
 using support::offCornerFile;
-using support::oneValueMapChunksFile;
 using support::onePointChunksFile;
+using support::oneValueMapChunksFile;
 using support::polygonChunksByTurnsFile;
 using support::sparseFile;
 using support::zeroCornerFile;

@@ -521,9 +521,7 @@ TEST(Lwo2Write, EmptyMapIsWrittenOnce)
         }
         scene.addVMap(object, TXUV, "UV", 2);
         if (test.listed)
-            layoutOf(scene.object(object))
-                .layer(test.onLayer)
-                .fileMaps.push_back({test.listed, TXUV, "UV"});
+            layoutOf(scene.object(object)).layer(test.onLayer).fileMaps.push_back({test.listed, TXUV, "UV"});
         std::vector<uint8_t> bytes = write(scene, object);
         EXPECT_EQ(chunkIds(bytes), test.ids);
         expectStableRoundTrip(bytes);
