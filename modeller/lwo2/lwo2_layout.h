@@ -6,7 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "modeller/scene/scene.h"
@@ -14,13 +18,25 @@
 namespace modeller {
 
 // A vertex map as one layer of a file held it, so that its options and an empty map survive a
-// round trip.
+// round trip. Most maps have no options: theirs are held apart, so that a file of many maps costs
+// a name and a few words for each.
 struct LayerMapRecord {
+    LayerMapRecord(LWID mapChunk, LWID mapType, std::string mapName)
+        : chunk(mapChunk), type(mapType), name(std::move(mapName))
+    {
+    }
+    LayerMapRecord(const LayerMapRecord &other)
+        : chunk(other.chunk), type(other.type), name(other.name),
+          options(other.options ? std::make_unique<Options>(*other.options) : nullptr)
+    {
+    }
+    LayerMapRecord(LayerMapRecord &&) = default;
+    LayerMapRecord &operator=(const LayerMapRecord &other) { return *this = LayerMapRecord(other); }
+    LayerMapRecord &operator=(LayerMapRecord &&) = default;
+
     LWID chunk = 0;  // VMAP or VMAD
     LWID type = 0;
     std::string name;
-    bool hasOptions = false;
-    std::vector<uint8_t> options;  // the VMPA body that came right before the map
     // A VMAP of a map the layer lists already, with options of its own in front of it. The scene
     // holds one set of values per map, so such a chunk is kept as the point where the values are
     // split again: the layer's points from `firstPoint` up to the next part's go after `options`.
@@ -29,7 +45,23 @@ struct LayerMapRecord {
         uint32_t firstPoint = 0;  // in the layer; parts come by ascending firstPoint
         std::vector<uint8_t> options;
     };
-    std::vector<LaterPart> laterParts;
+    struct Options {
+        std::optional<std::vector<uint8_t>> first;  // the VMPA body that came right before the map
+        std::vector<LaterPart> laterParts;
+    };
+    std::unique_ptr<Options> options;  // none while the map has neither
+
+    // the VMPA body in front of the map, or null
+    const std::vector<uint8_t> *firstOptions() const { return options && options->first ? &*options->first : nullptr; }
+    std::span<const LaterPart> laterParts() const
+    {
+        return options ? std::span<const LaterPart>(options->laterParts) : std::span<const LaterPart>();
+    }
+    Options &madeOptions()
+    {
+        if (!options) options = std::make_unique<Options>();
+        return *options;
+    }
 };
 
 // What one layer of the file held beyond the scene's layer.

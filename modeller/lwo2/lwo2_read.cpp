@@ -4,6 +4,7 @@
 // that fills them, never from a count field. What the scene does not model goes into the object's
 // Lwo2Layout; the entries of the map chunks are decoded in lwo2_read_map.cpp.
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 
 #include "modeller/fileformat/object_input.h"
@@ -31,13 +32,28 @@ bool numericTag(const Scene &scene, LWID type)
     return !(type == kSurf || type == kPart || type == kColr || type == kBone || type == kBnwt || type == kBnup);
 }
 
+// A map by type and name, its name seen in the scene's record of it: a map is one type and name
+// throughout a file, and its index then costs a few words a map, however long the name.
+struct MapName {
+    LWID type;
+    std::string_view name;
+    bool operator==(const MapName &) const = default;
+};
+
+struct MapNameHash {
+    size_t operator()(const MapName &map) const noexcept
+    {
+        return std::hash<std::string_view>()(map.name) * 31 + map.type;
+    }
+};
+
 // The layer being read: the most recent PNTS and POLS, which the indices of later chunks count from.
 struct OpenLayer : EntryBases {
     uint32_t layer = kNone;
     bool hasPoints = false, hasPolygons = false;
-    std::unordered_map<std::string, uint32_t> listedMaps;  // chunk, type and name: the fileMaps record
-    ChunkOrder perPolygonMaps;                             // the layer's VMAD maps as each POLS lists them
-    std::vector<uint32_t> perPolygonRecords;               // where each of them has its fileMaps record
+    std::unordered_map<uint64_t, uint32_t> listedMaps;  // chunk and map number: the fileMaps record
+    ChunkOrder perPolygonMaps;                          // the layer's VMAD maps as each POLS lists them
+    std::vector<uint32_t> perPolygonRecords;            // where each of them has its fileMaps record
 };
 
 struct Reader {
@@ -48,10 +64,10 @@ struct Reader {
     uint32_t object = 0;
     Lwo2Layout *layout = nullptr;  // the object's
     OpenLayer open;
-    std::unordered_map<std::string, uint32_t> mapIndex;  // key: type and name
-    std::vector<VMap::OffCornerBatch> offCorner;         // by map, set once the file is read
-    ChunkOrder tagTypes;                                 // as each POLS lists them
-    std::vector<LWID> tagTypeOf;                         // by number in tagTypes
+    std::unordered_map<MapName, uint32_t, MapNameHash> mapIndex;  // the maps the file made, by number
+    OffCornerBatches offCorner;                                   // by map, set once the file is read
+    ChunkOrder tagTypes;                                          // as each POLS lists them
+    std::vector<LWID> tagTypeOf;                                  // by number in tagTypes
     // a VMPA waiting for the map it applies to
     bool optionsPending = false;
     KeptChunk options;
@@ -85,14 +101,24 @@ struct Reader {
         if (open.layer == kNone) return;
         std::vector<LayerMapRecord> &records = layout->layer(open.layer).fileMaps;
         for (LayerMapRecord &record : records)
-            settleLaterParts(record.laterParts);
+            if (record.options) settleLaterParts(record.options->laterParts);
         if (open.perPolygonRecords.size() < 2) return;
-        std::vector<LayerMapRecord> listed;
-        for (uint32_t at : open.perPolygonRecords)
-            listed.push_back(std::move(records[at]));
-        std::vector<uint32_t> order = open.perPolygonMaps.order();
-        for (size_t i = 0; i < order.size(); ++i)
-            records[open.perPolygonRecords[i]] = std::move(listed[order[i]]);
+        // the i-th place takes the record of the order's i-th map, moved a cycle of places at a
+        // time, so that a layer of many maps is not copied aside
+        const std::vector<uint32_t> order = open.perPolygonMaps.order();
+        const std::vector<uint32_t> &places = open.perPolygonRecords;
+        std::vector<bool> placed(order.size());
+        for (size_t start = 0; start < order.size(); ++start) {
+            if (placed[start]) continue;
+            LayerMapRecord first = std::move(records[places[start]]);
+            size_t at = start;
+            for (; order[at] != start; at = order[at]) {
+                records[places[at]] = std::move(records[places[order[at]]]);
+                placed[at] = true;
+            }
+            records[places[at]] = std::move(first);
+            placed[at] = true;
+        }
     }
 
     void startLayer(int number)
@@ -199,11 +225,11 @@ struct Reader {
         if (dimension > kMaxDimension)
             return corrupt(offset,
                            lwidText(id) + " \"" + name + "\" has implausible dimension " + std::to_string(dimension));
-        std::string key = mapKey(type, name);
-        auto [found, added] = mapIndex.emplace(key, static_cast<uint32_t>(target().vmaps.size()));
-        if (added) {
-            scene.addVMap(object, type, name, static_cast<int>(dimension));
-            offCorner.emplace_back();
+        auto found = mapIndex.find(MapName{type, name});
+        if (found == mapIndex.end()) {
+            const uint32_t number = static_cast<uint32_t>(target().vmaps.size());
+            found =
+                mapIndex.emplace(MapName{type, scene.addVMap(object, type, name, int(dimension)).name}, number).first;
         }
         VMap &map = target().vmaps[found->second];
         if (uint32_t(map.dimension) != dimension)
@@ -214,15 +240,16 @@ struct Reader {
         // VMAP listed already start a later part of it, those of a VMAD are kept as a chunk of
         // their own
         if (perPolygon) open.perPolygonMaps.add(found->second);
-        auto [listed, first] = open.listedMaps.try_emplace(lwidText(id) + key, static_cast<uint32_t>(records.size()));
+        auto [listed, first] = open.listedMaps.try_emplace(uint64_t(perPolygon) << 32 | found->second,
+                                                           static_cast<uint32_t>(records.size()));
         LayerMapRecord::LaterPart *laterPart = nullptr;
         if (first) {
-            LayerMapRecord record{id, type, name, optionsPending, {}, {}};
-            if (optionsPending) record.options = std::move(options.body);
+            LayerMapRecord record{id, type, name};
+            if (optionsPending) record.madeOptions().first = std::move(options.body);
             if (perPolygon) open.perPolygonRecords.push_back(listed->second);
             records.push_back(std::move(record));
         } else if (optionsPending && !perPolygon) {
-            laterPart = &records[listed->second].laterParts.emplace_back();
+            laterPart = &records[listed->second].madeOptions().laterParts.emplace_back();
             laterPart->firstPoint = kNone;
             laterPart->options = std::move(options.body);
         } else if (optionsPending) {
@@ -233,7 +260,7 @@ struct Reader {
         const uint32_t layerPointBase = static_cast<uint32_t>(layer.points.size()) - open.pointCount;
 
         return readMapEntries(scene, open, progress, id, body, map, dimension, laterPart, layerPointBase,
-                              offCorner[found->second], error);
+                              {offCorner, found->second}, error);
     }
 
     bool readPolygons(Cursor body, uint64_t offset)
@@ -362,8 +389,8 @@ struct Reader {
         }
         if (optionsPending) layout->keptChunks.push_back(std::move(options));
         finishLayer();
-        for (uint32_t m = 0; m < offCorner.size(); ++m)
-            if (!offCorner[m].keys.empty()) target().vmaps[m].setOffCornerValues(offCorner[m]);
+        for (auto &[map, batch] : offCorner)
+            target().vmaps[map].setOffCornerValues(batch);
         for (uint32_t type : tagTypes.order())
             layout->tagOrder.push_back(tagTypeOf[type]);
         return true;

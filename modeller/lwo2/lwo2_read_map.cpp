@@ -32,7 +32,7 @@ struct MapReader {
     Scene &scene;
     const EntryBases &open;
     ReadProgress &progress;
-    VMap::OffCornerBatch &offCorner;
+    OffCornerTarget offCorner;
     ObjectFileError &error;
 
     // The entries of a VMAP or VMAD from the cursor's position up to the first that starts at
@@ -56,6 +56,7 @@ struct MapReader {
         const PolygonIndex polygonBase = open.polygonBase;
         float numbers[kMaxDimension];
         ElementValues<float>::Claims<Shared> claims(values);
+        VMap::OffCornerBatch *offCornerBatch = nullptr;  // found at the chunk's first such value
         size_t storedHere = 0;               // counted here, so that pieces do not share the line of their counts
         uint64_t givenBack = body.position;  // a piece gives back the pages it has read, as progress does
         while (body.position < stop) {
@@ -90,7 +91,8 @@ struct MapReader {
                 if (corner == kNoCorner) {
                     if constexpr (Shared) return Entries::Elsewhere;
                     body.checkedFloats(numbers, dimension);
-                    offCorner.add(pointBase + point, polygonBase + polygon, numbers, dimension);
+                    if (!offCornerBatch) offCornerBatch = &offCorner.batch();
+                    offCornerBatch->add(pointBase + point, polygonBase + polygon, numbers, dimension);
                     continue;
                 }
                 element = indexValue(corner);
@@ -257,7 +259,7 @@ struct MapReader {
 
 bool readMapEntries(Scene &scene, const EntryBases &bases, ReadProgress &progress, LWID id, Cursor &body, VMap &map,
                     uint32_t dimension, LayerMapRecord::LaterPart *laterPart, uint32_t layerPointBase,
-                    VMap::OffCornerBatch &offCorner, ObjectFileError &error)
+                    OffCornerTarget offCorner, ObjectFileError &error)
 {
     MapReader reader{scene, bases, progress, offCorner, error};
     // by a loop made for the map's kind and, where it is a usual one, its dimension

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "modeller/fileformat/object_input.h"
 #include "modeller/lwo2/lwo2.h"
@@ -47,14 +48,26 @@ inline bool cutShort(ObjectFileError &error, const Cursor &cursor, LWID id)
     return fail(error, ObjectFileStatus::Corrupt, cursor.position, lwidText(id) + " chunk ends inside an entry");
 }
 
+// The values off their polygons' corners that VMAD chunks give, by map number, to be set once the
+// file is read. A map has a batch only once it has such a value: most maps have none.
+using OffCornerBatches = std::unordered_map<uint32_t, VMap::OffCornerBatch>;
+
+// Where a chunk's values off the corners go: the batch of the map it reads into.
+struct OffCornerTarget {
+    OffCornerBatches &batches;
+    uint32_t map = 0;
+
+    VMap::OffCornerBatch &batch() { return batches[map]; }
+};
+
 // Reads the entries of a map chunk of the layer, from the cursor to the end of the chunk, into the
 // map of the given dimension. A VMAP that starts a later part of its map's values on the layer
 // lowers that part's first point to the least it gives (`layerPointBase` numbers the points of
 // the chunk's PNTS in the layer). A VMAD's values for points off their polygons' corners go into
-// `offCorner`, the map's, which the reader sets once the file is read. False with the error set
+// `offCorner`'s batch, which the reader sets once the file is read. False with the error set
 // at the first entry that fails a check.
 bool readMapEntries(Scene &scene, const EntryBases &bases, ReadProgress &progress, LWID id, Cursor &body, VMap &map,
                     uint32_t dimension, LayerMapRecord::LaterPart *laterPart, uint32_t layerPointBase,
-                    VMap::OffCornerBatch &offCorner, ObjectFileError &error);
+                    OffCornerTarget offCorner, ObjectFileError &error);
 
 }  // namespace modeller::lwo2

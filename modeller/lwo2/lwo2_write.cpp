@@ -164,7 +164,7 @@ template <typename Out> struct Pass {
 
     static const std::vector<uint8_t> *optionsOf(const LayerMapRecord *record)
     {
-        return record && record->hasOptions ? &record->options : nullptr;
+        return record ? record->firstOptions() : nullptr;
     }
 
     // One VMAP or VMAD chunk with its options, if any; `entries` writes the entries.
@@ -355,12 +355,12 @@ template <typename Out> struct Pass {
     {
         if (!mapChunk(kVmap, map, optionsOf(record), [&] {
                 return pointValues(map, layer, sparse, 0,
-                                   record && !record->laterParts.empty() ? record->laterParts.front().firstPoint
-                                                                         : kNone);
+                                   record && !record->laterParts().empty() ? record->laterParts().front().firstPoint
+                                                                           : kNone);
             }))
             return false;
         if (!record) return true;
-        const std::vector<LayerMapRecord::LaterPart> &parts = record->laterParts;
+        const std::span<const LayerMapRecord::LaterPart> parts = record->laterParts();
         for (size_t k = 0; k < parts.size(); ++k) {
             const uint32_t to = k + 1 < parts.size() ? parts[k + 1].firstPoint : kNone;
             if (!mapChunk(kVmap, map, &parts[k].options,

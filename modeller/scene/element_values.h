@@ -1,10 +1,11 @@
 // Values of one width for some of the elements of a kind (points, polygon corners, polygons),
-// reached by element index. While few elements hold a value they sit in a hash keyed by element;
-// once an eighth of the elements up to the highest one set do, they move into arrays indexed by
-// element with a bit of presence each, and back should a far element make the arrays too sparse.
-// So a map or tag type that few elements carry costs in proportion to those elements, a full one
-// costs a few array reads per look-up, and values written from the first element on turn dense
-// at once.
+// reached by element index. A single value is kept alone with its element, with no hash; while
+// few elements hold a value they sit in a hash keyed by element; once an eighth of the elements up
+// to the highest one set do, they move into arrays indexed by element with a bit of presence each,
+// and back should a far element make the arrays too sparse. So a map or tag type that few elements
+// carry costs in proportion to those elements, one element's value costs the record and that value
+// alone, a full one costs a few array reads per look-up, and values written from the first element
+// on turn dense at once.
 #pragma once
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -35,9 +37,10 @@ public:
             if (element >= size_ || !present(element)) return nullptr;
             return width_ ? values_.data() + size_t(element) * width_ : kNoValues;
         }
-        auto found = slots_.find(element);
-        if (found == slots_.end()) return nullptr;
-        return width_ ? packed_.data() + found->second : kNoValues;
+        if (!index_) return count_ > 0 && element == highest_ ? (width_ ? values_.data() : kNoValues) : nullptr;
+        auto found = index_->slots.find(element);
+        if (found == index_->slots.end()) return nullptr;
+        return width_ ? values_.data() + found->second : kNoValues;
     }
     T *find(uint32_t element) { return const_cast<T *>(std::as_const(*this).find(element)); }
 
@@ -111,10 +114,14 @@ public:
             if (--count_ == 0) clear();
             return;
         }
-        auto found = slots_.find(element);
-        if (found == slots_.end()) return;
-        if (width_ > 0) freeSlots_.push_back(found->second);
-        slots_.erase(found);
+        if (!index_) {
+            if (count_ > 0 && element == highest_) clear();
+            return;
+        }
+        auto found = index_->slots.find(element);
+        if (found == index_->slots.end()) return;
+        if (width_ > 0) index_->freeSlots.push_back(found->second);
+        index_->slots.erase(found);
         if (--count_ == 0) clear();
     }
 
@@ -127,10 +134,14 @@ public:
             if (dense_ && size_ > first) grow(first);
             return;
         }
-        for (auto slot = slots_.begin(); slot != slots_.end();)
+        if (!index_) {
+            if (count_ > 0 && highest_ >= first) clear();
+            return;
+        }
+        for (auto slot = index_->slots.begin(); slot != index_->slots.end();)
             if (slot->first >= first) {
-                if (width_ > 0) freeSlots_.push_back(slot->second);
-                slot = slots_.erase(slot);
+                if (width_ > 0) index_->freeSlots.push_back(slot->second);
+                slot = index_->slots.erase(slot);
                 --count_;
             } else {
                 ++slot;
@@ -157,10 +168,11 @@ public:
     // The memory the values hold, near enough to bound it: arrays, hash nodes and buckets.
     size_t bytes() const
     {
-        return values_.capacity() * sizeof(T) + present_.capacity() * sizeof(uint64_t) +
-               slots_.size() * (sizeof(std::pair<uint32_t, uint32_t>) + 2 * sizeof(void *)) +
-               slots_.bucket_count() * sizeof(void *) + packed_.capacity() * sizeof(T) +
-               freeSlots_.capacity() * sizeof(uint32_t);
+        const size_t arrays = values_.capacity() * sizeof(T) + present_.capacity() * sizeof(uint64_t);
+        if (!index_) return arrays;
+        return arrays + sizeof(SparseIndex) +
+               index_->slots.size() * (sizeof(std::pair<uint32_t, uint32_t>) + 2 * sizeof(void *)) +
+               index_->slots.bucket_count() * sizeof(void *) + index_->freeSlots.capacity() * sizeof(uint32_t);
     }
 
     // Calls visit(element, values) for every element holding values, by ascending element.
@@ -174,10 +186,14 @@ public:
                 }
             return;
         }
-        std::vector<std::pair<uint32_t, uint32_t>> sorted(slots_.begin(), slots_.end());
+        if (!index_) {
+            if (count_ > 0) visit(highest_, width_ ? values_.data() : kNoValues);
+            return;
+        }
+        std::vector<std::pair<uint32_t, uint32_t>> sorted(index_->slots.begin(), index_->slots.end());
         std::sort(sorted.begin(), sorted.end());
         for (auto [element, slot] : sorted)
-            visit(element, width_ ? packed_.data() + slot : kNoValues);
+            visit(element, width_ ? values_.data() + slot : kNoValues);
     }
 
 private:
@@ -199,13 +215,30 @@ private:
                 grow(std::max(element + 1, std::min(std::max(size_ * 2, uint32_t(kDenseFrom)), elements)), elements);
             return store(element, value);
         }
-        auto [slot, added] = slots_.try_emplace(element, 0);
+        setSparse(element, value);
+    }
+
+    // The sparse form's place of an element: the single value while it is the only one, a slot
+    // of the hash's once there are more.
+    void setSparse(uint32_t element, const T *value)
+    {
+        if (!index_) {
+            if (count_ == 0) {
+                values_.resize(width_);
+                count_ = 1;
+                highest_ = element;
+            }
+            if (element == highest_) return copy(values_.data(), value);
+            index_ = std::make_unique<SparseIndex>();
+            index_->slots.emplace(highest_, 0);
+        }
+        auto [slot, added] = index_->slots.try_emplace(element, 0);
         if (added) {
             slot->second = takeSlot();
             ++count_;
             highest_ = std::max(highest_, element);
         }
-        copy(packed_.data() + slot->second, value);
+        copy(values_.data() + slot->second, value);
     }
 
     // the dense form's place of an element below size_
@@ -229,13 +262,13 @@ private:
 
     uint32_t takeSlot()
     {
-        if (!freeSlots_.empty()) {
-            uint32_t slot = freeSlots_.back();
-            freeSlots_.pop_back();
+        if (!index_->freeSlots.empty()) {
+            uint32_t slot = index_->freeSlots.back();
+            index_->freeSlots.pop_back();
             return slot;
         }
-        uint32_t slot = static_cast<uint32_t>(packed_.size());
-        packed_.resize(packed_.size() + width_);
+        uint32_t slot = static_cast<uint32_t>(values_.size());
+        values_.resize(values_.size() + width_);
         return slot;
     }
 
@@ -258,25 +291,22 @@ private:
     void makeSparse()
     {
         ElementValues sparse(width_);
-        forEach([&](uint32_t element, const T *value) {
-            uint32_t slot = sparse.takeSlot();
-            sparse.copy(sparse.packed_.data() + slot, value);
-            sparse.slots_.emplace(element, slot);
-            sparse.highest_ = element;
-        });
-        sparse.count_ = count_;
+        forEach([&](uint32_t element, const T *value) { sparse.setSparse(element, value); });
         *this = std::move(sparse);
     }
 
     void makeDense(uint32_t size, uint32_t elements)
     {
-        for (auto [element, slot] : slots_)
+        std::unordered_map<uint32_t, uint32_t> slots;
+        if (index_)
+            slots = std::move(index_->slots);
+        else if (count_ > 0)
+            slots.emplace(highest_, 0);
+        for (auto [element, slot] : slots)
             size = std::max(size, element + 1);
-        std::unordered_map<uint32_t, uint32_t> slots = std::move(slots_);
-        std::vector<T> packed = std::move(packed_);
-        slots_ = {};
-        packed_ = {};
-        freeSlots_ = {};
+        std::vector<T, UninitializedAllocator<T>> packed = std::move(values_);
+        values_ = {};
+        index_.reset();
         dense_ = true;
         grow(size, elements);
         for (auto [element, slot] : slots) {
@@ -285,19 +315,24 @@ private:
         }
     }
 
+    // sparse, past a single value: the slot of each element's values in values_, and the slots
+    // given up by removed values
+    struct SparseIndex {
+        std::unordered_map<uint32_t, uint32_t> slots;
+        std::vector<uint32_t> freeSlots;
+    };
+
     uint32_t width_;
-    size_t count_ = 0;
+    uint32_t size_ = 0;     // the dense reach
+    uint32_t highest_ = 0;  // the highest element ever set here: the single value's, while it is alone
     bool dense_ = false;
+    size_t count_ = 0;
     // dense: width values and a presence bit per element below size_; the values of an element
-    // without its bit are never read, so they are left unset
-    uint32_t size_ = 0;
+    // without its bit are never read, so they are left unset. Sparse: the values by slot, or the
+    // single value with no index.
     std::vector<T, UninitializedAllocator<T>> values_;
     std::vector<uint64_t> present_;
-    // sparse: the slot of each element's values in packed_
-    std::unordered_map<uint32_t, uint32_t> slots_;
-    std::vector<T> packed_;
-    std::vector<uint32_t> freeSlots_;
-    uint32_t highest_ = 0;  // the highest element ever set here
+    std::unique_ptr<SparseIndex> index_;
 };
 
 }  // namespace modeller

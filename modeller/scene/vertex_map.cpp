@@ -13,33 +13,51 @@ namespace {
 // A map of dimension 0 still holds values, each of no numbers: its look-ups give this, never null.
 constexpr float kNoNumbers[1] = {};
 
+// The widths whose empty values are shared: those of every map a file or an edit makes. A map of
+// a wider dimension has its values made with it.
+constexpr uint32_t kSharedWidths = 64;
+
 }  // namespace
 
 VMap::VMap(LWID mapType, std::string mapName, int mapDimension)
-    : type(mapType), name(std::move(mapName)), dimension(mapDimension),
-      points_(static_cast<uint32_t>(std::max(mapDimension, 0))),
-      corners_(static_cast<uint32_t>(std::max(mapDimension, 0)))
+    : type(mapType), dimension(mapDimension), name(std::move(mapName))
 {
+    if (width() > kSharedWidths) {
+        made(points_);
+        made(corners_);
+    }
+}
+
+const ElementValues<float> &VMap::noValues() const
+{
+    static const std::vector<ElementValues<float>> empty = [] {
+        std::vector<ElementValues<float>> values;
+        for (uint32_t width = 0; width <= kSharedWidths; ++width)
+            values.emplace_back(width);
+        return values;
+    }();
+    return empty[width()];
 }
 
 size_t VMap::offCornerPlace(uint64_t key) const
 {
-    return static_cast<size_t>(std::lower_bound(offCornerKeys_.begin(), offCornerKeys_.end(), key) -
-                               offCornerKeys_.begin());
+    if (!offCorner_) return 0;
+    const std::vector<uint64_t> &keys = offCorner_->keys;
+    return static_cast<size_t>(std::lower_bound(keys.begin(), keys.end(), key) - keys.begin());
 }
 
 VMap::OffCornerValue VMap::offCornerValue(size_t index) const
 {
-    const uint64_t key = offCornerKeys_[index];
-    const uint32_t width = corners_.width();
+    const uint64_t key = offCorner_->keys[index];
+    const uint32_t width = this->width();
     return {PointIndex{static_cast<uint32_t>(key)}, PolygonIndex{static_cast<uint32_t>(key >> 32)},
-            width ? offCornerNumbers_.data() + index * width : kNoNumbers};
+            width ? offCorner_->numbers.data() + index * width : kNoNumbers};
 }
 
 const float *VMap::cornerValue(const Scene &scene, PointIndex point, PolygonIndex polygon) const
 {
     CornerIndex corner = scene.cornerIndex(polygon, point);
-    if (corner != kNoCorner) return corners_.find(indexValue(corner));
+    if (corner != kNoCorner) return corners().find(indexValue(corner));
     const uint64_t key = offCornerKey(point, polygon);
     const size_t place = offCornerPlace(key);
     return offCornerHeld(place, key) ? offCornerValue(place).value : nullptr;
@@ -52,33 +70,37 @@ float *VMap::cornerValue(const Scene &scene, PointIndex point, PolygonIndex poly
 
 void VMap::setPointValue(const Scene &scene, PointIndex point, const float *value)
 {
-    points_.set(indexValue(point), value, scene.pointCount());
+    points().set(indexValue(point), value, scene.pointCount());
 }
 
 void VMap::setCornerValue(const Scene &scene, PointIndex point, PolygonIndex polygon, const float *value)
 {
     CornerIndex corner = scene.cornerIndex(polygon, point);
-    if (corner != kNoCorner) return corners_.set(indexValue(corner), value, scene.cornerCount());
-    const uint32_t width = corners_.width();
+    if (corner != kNoCorner) return corners().set(indexValue(corner), value, scene.cornerCount());
+    const uint32_t width = this->width();
     const uint64_t key = offCornerKey(point, polygon);
     const size_t place = offCornerPlace(key);
+    if (!offCorner_) offCorner_ = std::make_unique<OffCornerValues>();
+    std::vector<float> &numbers = offCorner_->numbers;
     if (!offCornerHeld(place, key)) {
-        offCornerKeys_.insert(offCornerKeys_.begin() + long(place), key);
-        offCornerNumbers_.insert(offCornerNumbers_.begin() + long(place * width), value, value + width);
+        offCorner_->keys.insert(offCorner_->keys.begin() + long(place), key);
+        numbers.insert(numbers.begin() + long(place * width), value, value + width);
     } else {
-        std::copy(value, value + width, offCornerNumbers_.begin() + long(place * width));
+        std::copy(value, value + width, numbers.begin() + long(place * width));
     }
 }
 
 void VMap::setOffCornerValues(OffCornerBatch &batch)
 {
-    const uint32_t width = corners_.width();
+    const uint32_t width = this->width();
     const std::vector<uint64_t> &given = batch.keys;
+    if (!offCorner_) offCorner_ = std::make_unique<OffCornerValues>();
+    OffCornerValues &held = *offCorner_;
     // a file's own order, as this program writes it, is already the kept one
-    if (offCornerKeys_.empty() &&
+    if (held.keys.empty() &&
         std::adjacent_find(given.begin(), given.end(), std::greater_equal<uint64_t>()) == given.end()) {
-        offCornerKeys_ = std::move(batch.keys);
-        offCornerNumbers_ = std::move(batch.numbers);
+        held.keys = std::move(batch.keys);
+        held.numbers = std::move(batch.numbers);
         batch = {};
         return;
     }
@@ -92,28 +114,28 @@ void VMap::setOffCornerValues(OffCornerBatch &batch)
     // merged with the values held, the batch's last of each key taking its place
     std::vector<uint64_t> keys;
     std::vector<float> numbers;
-    keys.reserve(offCornerKeys_.size() + given.size());
+    keys.reserve(held.keys.size() + given.size());
     numbers.reserve(keys.capacity() * width);
-    size_t held = 0;
+    size_t kept = 0;
     auto keepHeld = [&](size_t end) {
-        for (; held < end; ++held) {
-            keys.push_back(offCornerKeys_[held]);
-            numbers.insert(numbers.end(), offCornerNumbers_.begin() + long(held * width),
-                           offCornerNumbers_.begin() + long((held + 1) * width));
+        for (; kept < end; ++kept) {
+            keys.push_back(held.keys[kept]);
+            numbers.insert(numbers.end(), held.numbers.begin() + long(kept * width),
+                           held.numbers.begin() + long((kept + 1) * width));
         }
     };
     for (size_t i = 0; i < order.size(); ++i) {
         const uint64_t key = given[order[i]];
         if (i + 1 < order.size() && given[order[i + 1]] == key) continue;
-        keepHeld(std::max(held, offCornerPlace(key)));
-        if (offCornerHeld(held, key)) ++held;
+        keepHeld(std::max(kept, offCornerPlace(key)));
+        if (offCornerHeld(kept, key)) ++kept;
         keys.push_back(key);
         const auto from = batch.numbers.begin() + long(size_t(order[i]) * width);
         numbers.insert(numbers.end(), from, from + width);
     }
-    keepHeld(offCornerKeys_.size());
-    offCornerKeys_ = std::move(keys);
-    offCornerNumbers_ = std::move(numbers);
+    keepHeld(held.keys.size());
+    held.keys = std::move(keys);
+    held.numbers = std::move(numbers);
     batch = {};
 }
 

@@ -1,5 +1,7 @@
 #include "costly_files.h"
 
+#include <cstdio>
+
 #include "support/lwo2_bytes.h"
 
 namespace support {
@@ -58,6 +60,25 @@ std::vector<uint8_t> polygonChunksByTurnsFile(uint32_t chunks)
         file.push_back(lwo2bytes::chunk("VMAD", Bytes().id("WGHT").u2(1).s0("W").vx(0).vx(0).f4(0.5f)));
     }
     return lwo2bytes::form(file);
+}
+
+std::vector<uint8_t> oneValueMapChunksFile(MapChunks shape, uint32_t chunks)
+{
+    const bool perPolygon = shape == MapChunks::PolygonMaps || shape == MapChunks::OnePolygonMap;
+    const bool oneMap = shape == MapChunks::OnePointMap || shape == MapChunks::OnePolygonMap;
+    Bytes file;
+    file.raw(lwo2bytes::formHeader(0)).chunk("PNTS", Bytes().f4(0).f4(0).f4(0));
+    file.chunk("POLS", Bytes().id("FACE").u2(1).vx(0));
+    char name[16] = "W";
+    for (uint32_t i = 0; i < chunks; ++i) {
+        if (!oneMap) std::snprintf(name, sizeof name, "m%06u", unsigned(i));
+        Bytes map;
+        map.id("WGHT").u2(1).s0(name).vx(0);
+        if (perPolygon) map.vx(0);
+        file.chunk(perPolygon ? "VMAD" : "VMAP", map.f4(float(i)));
+    }
+    lwo2bytes::setSize(file.bytes, 0, static_cast<uint32_t>(file.bytes.size() - 8));
+    return std::move(file.bytes);
 }
 
 }  // namespace support

@@ -1,7 +1,8 @@
 // Files shaped to cost the reader much for their size, all legal LWO2: polygons of no corners,
 // two bytes each in the file; per-polygon values for points that are none of their polygons'
-// corners, given in the order that a list kept sorted likes least; and a layer's elements in many
-// small chunks, each of which adds to the layer's lists.
+// corners, given in the order that a list kept sorted likes least; a layer's elements in many
+// small chunks, each of which adds to the layer's lists; and map chunks of one value each, each of
+// a map of its own or all of one map.
 #pragma once
 
 #include <cstdint>
@@ -21,5 +22,11 @@ std::vector<uint8_t> onePointChunksFile(uint32_t chunks);
 
 // Three points, then `chunks` turns of a POLS of one triangle, its PTAG and a VMAD value on it.
 std::vector<uint8_t> polygonChunksByTurnsFile(uint32_t chunks);
+
+// One point and a one-corner polygon on it, then `chunks` VMAP (or, per polygon, VMAD) chunks of
+// dimension 1 giving that point one value each: of a map named afresh in each chunk, or all of
+// one map.
+enum class MapChunks { PointMaps, PolygonMaps, OnePointMap, OnePolygonMap };
+std::vector<uint8_t> oneValueMapChunksFile(MapChunks shape, uint32_t chunks);
 
 }  // namespace support

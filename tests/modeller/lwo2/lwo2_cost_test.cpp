@@ -1,7 +1,8 @@
 // Reading, counting and writing cost in proportion to the file: files made of many tag types or
 // maps that each only a few polygons carry, the kind that once took memory and time by the
-// square, of polygons of no corners, or of values for points off their polygons' corners, keep
-// the scene's storage and the program's peak memory within a small multiple of their size.
+// square, of polygons of no corners, of values for points off their polygons' corners, or of map
+// chunks of one value each, keep the scene's storage and the program's peak memory within a small
+// multiple of their size.
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
@@ -28,8 +29,10 @@
 namespace {
 
 using namespace modeller;
+using support::MapChunks;
 using support::offCornerFile;
 using support::onePointChunksFile;
+using support::oneValueMapChunksFile;
 using support::polygonChunksByTurnsFile;
 using support::sparseFile;
 using support::zeroCornerFile;
@@ -138,6 +141,13 @@ TEST(Lwo2Cost, ProgramPeakMemoryFollowsTheFile)
         {"polygons of no corners", zeroCornerFile(1500000), 16, 32},
         // a value's key and number in the map and the writer's entry for it: 6.6 times the file
         {"values off their polygons' corners", offCornerFile(256, 1600), 8, 16},
+        // a map of one value is its record in the scene, its record in the file's layout and the
+        // reader's index of it by name: about 20 times a chunk of 28 or 30 bytes
+        {"VMAP chunks of a map each", oneValueMapChunksFile(MapChunks::PointMaps, 110000), 32, 64},
+        {"VMAD chunks of a map each", oneValueMapChunksFile(MapChunks::PolygonMaps, 100000), 32, 64},
+        // a chunk that continues a map adds its value to the map's record
+        {"VMAP chunks of one map", oneValueMapChunksFile(MapChunks::OnePointMap, 140000), 16, 32},
+        {"VMAD chunks of one map", oneValueMapChunksFile(MapChunks::OnePolygonMap, 130000), 16, 32},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);

@@ -156,10 +156,10 @@ TEST(Lwo2Read, FileArrivesAsANewObject)
     EXPECT_EQ(uv->cornerValue(scene, layer0.points[2], triangle)[1], 0.25f);
     EXPECT_EQ(uv->cornerValue(scene, layer0.points[2], quad), nullptr);
     ASSERT_EQ(layout.layer(0).fileMaps.size(), 2u);
-    EXPECT_TRUE(layout.layer(0).fileMaps[0].hasOptions);
-    EXPECT_EQ(layout.layer(0).fileMaps[0].options, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 6}));
+    ASSERT_NE(layout.layer(0).fileMaps[0].firstOptions(), nullptr);
+    EXPECT_EQ(*layout.layer(0).fileMaps[0].firstOptions(), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 6}));
     EXPECT_EQ(layout.layer(0).fileMaps[1].chunk, lwid("VMAD"));
-    EXPECT_FALSE(layout.layer(0).fileMaps[1].hasOptions);
+    EXPECT_EQ(layout.layer(0).fileMaps[1].firstOptions(), nullptr);
 
     // the surface is kept whole, after the layer
     ASSERT_EQ(layout.keptChunks.size(), 1u);

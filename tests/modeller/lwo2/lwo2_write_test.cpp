@@ -75,8 +75,8 @@ std::string describe(Scene &scene, uint32_t objectIndex, bool fileRecords)
             text += " extra " + hex(layout.layer(l).extraHeader) + "\n";
             for (const LayerMapRecord &record : layout.layer(l).fileMaps) {
                 text += " listed " + lwidText(record.chunk) + " " + lwidText(record.type) + " \"" + record.name +
-                        "\" " + (record.hasOptions ? hex(record.options) : "-") + "\n";
-                for (const LayerMapRecord::LaterPart &part : record.laterParts)
+                        "\" " + (record.firstOptions() ? hex(*record.firstOptions()) : "-") + "\n";
+                for (const LayerMapRecord::LaterPart &part : record.laterParts())
                     text += "  from point " + std::to_string(part.firstPoint) + " " + hex(part.options) + "\n";
             }
         }
@@ -521,9 +521,7 @@ TEST(Lwo2Write, EmptyMapIsWrittenOnce)
         }
         scene.addVMap(object, TXUV, "UV", 2);
         if (test.listed)
-            layoutOf(scene.object(object))
-                .layer(test.onLayer)
-                .fileMaps.push_back({test.listed, TXUV, "UV", false, {}, {}});
+            layoutOf(scene.object(object)).layer(test.onLayer).fileMaps.push_back({test.listed, TXUV, "UV"});
         std::vector<uint8_t> bytes = write(scene, object);
         EXPECT_EQ(chunkIds(bytes), test.ids);
         expectStableRoundTrip(bytes);
