@@ -26,6 +26,20 @@ std::vector<std::string> programArguments()
     return argumentsOf(GetCommandLineW());
 }
 
+std::string quotingTrap(const std::vector<std::string> &args)
+{
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        if (i > 0 && args[i - 1] == "--answer") continue;
+        if (arg.size() < 2 || arg.back() != '"') continue;
+        std::string path = arg.substr(0, arg.size() - 1);
+        return arg + " ends in a quote, which no Windows path holds: a quoted path that ends in a backslash (\"" +
+               path + "\\\") keeps its closing quote; leave the last backslash off (\"" + path +
+               "\") or double it (\"" + path + "\\\\\")";
+    }
+    return {};
+}
+
 }  // namespace cli
 
 #endif
