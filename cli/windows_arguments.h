@@ -18,7 +18,8 @@ std::vector<std::string> programArguments();
 
 // What to do about an argument that ends in a quote, which no Windows path holds: the command line
 // reads \" as a quote kept in the argument, so the quoted folder "出力 9\" arrives as 出力 9". Empty
-// when no argument does; the values of --answer, which are names rather than paths, are let be.
+// when no argument does; the values of --answer, --select and the like, names rather than paths,
+// are let be.
 std::string quotingTrap(const std::vector<std::string> &args);
 
 }  // namespace cli

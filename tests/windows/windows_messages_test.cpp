@@ -40,9 +40,11 @@ TEST_F(WindowsMessagesTest, APathEndingInAQuoteNamesTheQuotingTrap)
                   std::string::npos)
             << errors;
     }
-    // an answer is a name, which may end in a quote
+    // an answer and a selector name texts, which may end in a quote
     EXPECT_EQ(program({"run", rig, "--layer", "2", "--select", "pol:all", "--answer", "名前\"", "Set_NORM"}),
               engine::kExitOk)
+        << errors;
+    EXPECT_EQ(program({"run", rig, "--select", "pol:part=名前\"", "Clear_SketchCol"}), engine::kExitNothingSelected)
         << errors;
 }
 
