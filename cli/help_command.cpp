@@ -11,7 +11,7 @@ namespace cli {
 
 namespace {
 
-const char *const kProgramHelp = R"(usage: tessivane [--module PATH] SUBCOMMAND ...
+const char *const kProgramHelpStart = R"(usage: tessivane [--module PATH] SUBCOMMAND ...
 
 Runs the commands of the Tessivane module on LWO2 object files in a headless
 modeller.
@@ -27,9 +27,26 @@ subcommands:
   version               the program's version and the module's
 
 options:
-  --module PATH         the module to load (default: Tessivane.p beside this
+)";
+
+// Where the module is looked for, and a reader that leaves early, in the system's own words.
+#ifdef _WIN32
+const char *const kModuleDefault = R"(  --module PATH         the module to load (default: Tessivane.p beside
+                        tessivane.exe, or ..\lib\tessivane\Tessivane.p)
+)";
+const char *const kReaderLeft = R"(  6  the report could not be written to standard output (a reader that left
+     before the end, as a program it was piped into may, ends it quietly)
+)";
+#else
+const char *const kModuleDefault = R"(  --module PATH         the module to load (default: Tessivane.p beside this
                         program, or ../lib/tessivane/Tessivane.p)
-  --json                list, info, run: the report as one JSON object
+)";
+const char *const kReaderLeft = R"(  6  the report could not be written to standard output (a reader that left,
+     as | head does, ends it quietly)
+)";
+#endif
+
+const char *const kProgramHelpMiddle = R"(  --json                list, info, run: the report as one JSON object
   -h, --help            this help; "tessivane SUBCOMMAND --help" and
                         "tessivane COMMAND --help" for one of them
   --version             the same as "tessivane version"
@@ -46,9 +63,9 @@ exit status:
   4  a panel had no answer and standard input is no terminal, or it was
      cancelled at the terminal
   5  a command gave a warning or an error message
-  6  the report could not be written to standard output (a reader that left,
-     as | head does, ends it quietly)
-  7  nothing selected: a --select matched no element, or a command that works
+)";
+
+const char *const kProgramHelpEnd = R"(  7  nothing selected: a --select matched no element, or a command that works
      on the selection ran with no --select before it (--allow-empty runs on)
   8  the file lacks what the steps name: a layer, an index, the entry an
      answer names, a map (another file of a batch may have it)
@@ -70,7 +87,7 @@ its argument, its panel, its messages and an example.
 
 std::string programHelp()
 {
-    return kProgramHelp;
+    return std::string(kProgramHelpStart) + kModuleDefault + kProgramHelpMiddle + kReaderLeft + kProgramHelpEnd;
 }
 
 std::string topicHelp(const std::string &topic)

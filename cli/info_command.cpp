@@ -41,8 +41,9 @@ typeRaw beside where they differ.
   --json       the report as one JSON object
   -j N         with several files, N at once (default: one per core)
 
-Names that are not UTF-8 are decoded from code page 932; control characters
-are shown escaped.
+Names that are not UTF-8 are decoded from code page 932 and marked so: the
+text puts (code page 932) after the name, JSON puts NAMEBytes (the bytes) and
+NAMEEncoding "cp932" beside it. Control characters are shown escaped.
 )";
 
 namespace {

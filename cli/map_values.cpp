@@ -59,7 +59,7 @@ const modeller::VMap *findMap(const modeller::Object &object, const std::string 
 
 std::string mapValuesText(const modeller::Scene &scene, uint32_t object, const modeller::VMap &map)
 {
-    std::string text = "values of " + engine::typeCodeText(map.type) + " \"" + engine::displayText(map.name) + "\":\n";
+    std::string text = "values of " + engine::typeCodeText(map.type) + " " + engine::nameText(map.name) + ":\n";
     forEachValue(scene, object, map, [&](int layer, int64_t polygon, uint32_t point, const float *value) {
         text += "  layer " + std::to_string(layer) + (polygon < 0 ? std::string() : " pol:" + std::to_string(polygon)) +
                 " pnt:" + std::to_string(point) + " " + valueText(value, map.dimension) + "\n";
@@ -72,7 +72,7 @@ void mapValuesJson(modeller::JsonWriter &json, const modeller::Scene &scene, uin
     json.key("mapValues");
     json.beginObject();
     engine::typeCodeJson(json, map.type);
-    json.text("name", map.name);
+    json.name("name", map.name);
     json.key("dimension");
     json.value(int64_t(map.dimension));
     json.key("values");

@@ -165,7 +165,7 @@ std::string layerLine(const ObjectSummary::LayerTypes &layerTypes)
     const modeller::Layer &layer = *layerTypes.layer;
     const auto &types = layerTypes.types;
     std::string line = "  layer " + std::to_string(layer.number + 1);
-    if (!layer.name.empty()) line += " \"" + engine::displayText(layer.name) + "\"";
+    if (!layer.name.empty()) line += " " + engine::nameText(layer.name);
     line += ": " + plural(layer.points.size(), "point", "points") + ", " +
             plural(layer.polygons.size(), "polygon", "polygons");
     for (size_t i = 0; i < types.entries.size(); ++i)
@@ -183,7 +183,7 @@ std::string surfacesText(const modeller::ObjectSurfaces &found)
 {
     std::string text = "surfaces:";
     for (const modeller::SurfaceRecord &surface : found.surfaces) {
-        text += "\n  \"" + engine::displayText(surface.name) + "\"";
+        text += "\n  " + engine::nameText(surface.name);
         if (!surface.source.empty()) text += " from \"" + engine::displayText(surface.source) + "\"";
         if (surface.colour) {
             const auto &c = *surface.colour;
@@ -213,7 +213,7 @@ void surfacesJson(modeller::JsonWriter &json, const modeller::ObjectSurfaces &fo
     json.beginArray();
     for (const modeller::SurfaceRecord &surface : found.surfaces) {
         json.beginObject();
-        json.text("name", surface.name);
+        json.name("name", surface.name);
         json.text("derivedFrom", surface.source);
         json.key("colour");
         if (surface.colour) {
@@ -261,7 +261,7 @@ void layerJson(modeller::JsonWriter &json, modeller::Scene &scene, const ObjectS
     json.beginObject();
     json.key("number");
     json.value(int64_t(layer.layer->number + 1));
-    json.text("name", layer.layer->name);
+    json.name("name", layer.layer->name);
     json.key("points");
     json.value(int64_t(layer.layer->points.size()));
     json.key("polygons");
@@ -311,7 +311,7 @@ void tagsJson(modeller::JsonWriter &json, const std::vector<ObjectSummary::TagVa
         json.beginArray();
         for (size_t i = 0; i < values.size(); ++i) {
             json.beginObject();
-            json.text("text", values[i].first);
+            json.name("text", values[i].first);
             json.key("count");
             json.value(int64_t(values[i].second));
             json.endObject();
@@ -329,7 +329,7 @@ void vmapsJson(modeller::JsonWriter &json, const std::deque<modeller::VMap> &vma
     for (const modeller::VMap &map : vmaps) {
         json.beginObject();
         engine::typeCodeJson(json, map.type);
-        json.text("name", map.name);
+        json.name("name", map.name);
         json.key("dimension");
         json.value(int64_t(map.dimension));
         json.key("pointValues");
@@ -364,7 +364,7 @@ std::string objectInfo(modeller::Scene &scene, uint32_t object)
         const auto &values = tag.values.entries;
         text += "\n  " + typeText(tag.type) + ": " + plural(values.size(), "value", "values");
         for (size_t i = 0; i < values.size() && i < kValuesShown; ++i)
-            text += (i ? ", \"" : " (\"") + engine::displayText(values[i].first) + "\" " + std::to_string(values[i].second);
+            text += (i ? ", " : " (") + engine::nameText(values[i].first) + " " + std::to_string(values[i].second);
         if (values.size() > kValuesShown) text += " and " + std::to_string(values.size() - kValuesShown) + " more";
         text += ")";
     }
@@ -373,7 +373,7 @@ std::string objectInfo(modeller::Scene &scene, uint32_t object)
     // vertex maps: type, name, dimension, and how many values per point and per polygon corner
     text += "vertex maps:";
     for (const modeller::VMap &map : owner.vmaps)
-        text += "\n  " + typeText(map.type) + " \"" + engine::displayText(map.name) + "\": dimension " +
+        text += "\n  " + typeText(map.type) + " " + engine::nameText(map.name) + ": dimension " +
                 std::to_string(map.dimension) + ", " + plural(map.pointValueCount(), "point value", "point values") +
                 ", " + plural(map.cornerValueCount(), "polygon value", "polygon values");
     text += owner.vmaps.empty() ? " none\n" : "\n";

@@ -16,16 +16,25 @@
 #include "json_document.h"
 #include "modeller/formats/object_formats.h"
 #include "subcommands.h"
+#ifdef _WIN32
+#include "windows_arguments.h"
+#endif
 
 namespace cli {
 
 namespace {
 
+// -h and --help, and /? and -? as Windows programs take them
+bool isHelpOption(const std::string &arg)
+{
+    return arg == "-h" || arg == "--help" || arg == "-?" || arg == "/?";
+}
+
 bool wantsHelp(const std::vector<std::string> &args)
 {
     for (const std::string &arg : args) {
         if (arg == "--") return false;
-        if (arg == "-h" || arg == "--help") return true;
+        if (isHelpOption(arg)) return true;
     }
     return false;
 }
@@ -83,11 +92,14 @@ try {
     Failing failing{io, "", wantsJson(args), {}};
     if (!takeModule(args, modulePath, error)) return failing.fail(engine::kExitUsage, error);
     if (args.empty()) return failing.fail(engine::kExitUsage, "no subcommand given");
+#ifdef _WIN32
+    if (std::string trap = quotingTrap(args); !trap.empty()) return failing.fail(engine::kExitUsage, trap);
+#endif
 
     std::string command = args.front();
     std::vector<std::string> rest(args.begin() + 1, args.end());
     failing.subcommand = command;
-    if (command == "-h" || command == "--help" || command == "help") return helpCommand(io, command, rest);
+    if (isHelpOption(command) || command == "help") return helpCommand(io, command, rest);
     if (command == "--version" || command == "version") {
         if (wantsHelp(rest)) return io.out << topicHelp("version"), engine::kExitOk;
         return versionCommand(io, rest, modulePath);

@@ -28,7 +28,7 @@ namespace {
 
 const char *const kRunHelpStart = R"(usage: tessivane run FILE... [STEP ...] [-o OUT | --out-dir DIR] [-j N]
            [--base DIR] [--suffix TEXT] [--keep-going] [--allow-empty]
-           [--raw-arguments] [-q | -v] [--json]
+           [--raw-arguments] [--name-encoding ENC] [-q | -v] [--json]
            [--view PAGE.html | --view-dir PAGES]
 
 Loads the object, takes the steps from left to right and writes the result to
@@ -71,6 +71,13 @@ or part= selector could have named.
 panels: the command's own --answer values are used first; otherwise, when
 standard input is a terminal, the panel is shown there; otherwise the run
 stops (exit status 4) and nothing is written.
+
+new names: a name an answer gives that no entry has (a new map's) is written
+in code page 932 when the file's names (layers, tags, maps, surfaces) are in
+it and it holds the name, in UTF-8 otherwise; the report and info mark a name
+in code page 932 so.
+  --name-encoding ENC  utf-8 or cp932: writes new names so, whatever the
+                       file's names are (one code page 932 lacks stays UTF-8)
 
 failures: a step whose command warned or gave an error message (status 5),
 returned non-zero (1) or whose panel was cancelled at the terminal (4) fails:

@@ -63,6 +63,11 @@ std::string displayText(std::string_view bytes)
     return shown;
 }
 
+std::string nameText(std::string_view bytes)
+{
+    return "\"" + displayText(bytes) + "\"" + (decodeText(bytes).decoded ? " (code page 932)" : "");
+}
+
 bool namesText(std::string_view typed, std::string_view bytes)
 {
     return typed == bytes || decodeText(typed).utf8 == decodeText(bytes).utf8;

@@ -22,6 +22,10 @@ using modeller::isUtf8;
 // right-to-left override) as \u{HHHH}. Every message of the program is shown through it.
 std::string displayText(std::string_view bytes);
 
+// A name of the file in quotes, as the report and info show it, with " (code page 932)" after it
+// when its bytes are in that code page rather than UTF-8.
+std::string nameText(std::string_view bytes);
+
 // A value as the report writes it: the shortest of fixed and exponent forms (%g).
 std::string numberText(float value);
 

@@ -66,7 +66,7 @@ const char *panelOutcomeName(PanelOutcome outcome)
 std::string changeText(const modeller::EditChange &change)
 {
     std::string type = displayText(modeller::lwidText(change.type));
-    std::string text = change.isTag ? "tag " + type : "map " + type + " " + quote(change.map);
+    std::string text = change.isTag ? "tag " + type : "map " + type + " " + nameText(change.map);
     std::vector<std::string> parts;
     if (change.mapCreated) parts.push_back("created");
     if (change.set) parts.push_back(std::to_string(change.set) + " set");

@@ -188,6 +188,16 @@ bool readBuild(Reading &reading, const std::string &option, const std::string &v
     return true;
 }
 
+bool readNameEncoding(Reading &reading, const std::string &, const std::string &value, std::string &error)
+{
+    if (value != "utf-8" && value != "cp932") {
+        error = "--name-encoding is utf-8 or cp932 (how a new name is written), not " + value;
+        return false;
+    }
+    reading.plan.nameEncoding = value == "cp932" ? NameEncoding::Cp932 : NameEncoding::Utf8;
+    return true;
+}
+
 // The options that take a value. The steps among them, and the answers, every file of a batch
 // takes; the inputs' and outputs' options are the batch's own.
 struct ValueOption {
@@ -200,7 +210,7 @@ constexpr ValueOption kValueOptions[] = {
     {"--base", readBase, false},         {"--suffix", readSuffix, false}, {"-j", readJobs, false},
     {"--jobs", readJobs, false},         {"--layer", readLayer, true},    {"--select", readSelection, true},
     {"--deselect", readSelection, true}, {"--mode", readMode, true},      {"--answer", readAnswer, true},
-    {"--build", readBuild, true},
+    {"--build", readBuild, true},        {"--name-encoding", readNameEncoding, true},
 };
 
 template <typename Row, size_t N> const Row *findRow(const Row (&table)[N], const std::string &name)
@@ -278,7 +288,8 @@ const std::vector<std::string> &runOptions()
     static const std::vector<std::string> options = {
         "--output",   "--out-dir", "--jobs",     "--json", "--keep-going", "--quiet",       "--verbose",
         "--layer",    "--select",  "--deselect", "--mode", "--answer",     "--build",       "--view",
-        "--view-dir", "--module",  "--help",     "--base", "--suffix",     "--allow-empty", "--raw-arguments"};
+        "--view-dir", "--module",  "--help",     "--base", "--suffix",     "--allow-empty", "--raw-arguments",
+        "--name-encoding"};
     return options;
 }
 

@@ -35,6 +35,10 @@ struct Step {
     std::vector<GivenAnswer> answers;  //      the --answer values given before it, in order
 };
 
+// How a name the run adds to the file is written: as the file's names are (code page 932 when
+// they are in it and it holds the name, UTF-8 otherwise), or as --name-encoding says.
+enum class NameEncoding { AsTheFile, Utf8, Cp932 };
+
 struct RunPlan {
     std::vector<std::string> inputs;  // "-" is standard input
     std::string output;               // empty: nothing is written; "-" is standard output
@@ -50,6 +54,7 @@ struct RunPlan {
     bool batchChild = false;  // --batch-child: one file of a batch, whose JSON is the file's object alone
     bool allowEmpty = false;  // a selection that selects nothing does not fail the file
     bool rawArguments = false;  // command arguments go to the module as typed, unchecked
+    NameEncoding nameEncoding = NameEncoding::AsTheFile;  // --name-encoding
     std::vector<Step> steps;
     std::vector<std::string> shared;  // the arguments every file of a batch takes: all but the inputs and outputs
 };

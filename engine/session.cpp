@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "display_text.h"
+#include "modeller/files/file_system.h"
 #include "modeller/formats/object_formats.h"
 #include "suggest.h"
 
@@ -15,6 +16,11 @@ std::string outOfMemoryWhile(const std::string &phase)
 
 std::unique_ptr<modeller::ModuleLibrary> loadModule(const std::string &path, std::string &error)
 {
+    if (!modeller::pathExists(path)) {
+        // the system's own reason names the path again and says no more than that it is missing
+        error = "no module at " + path + ": keep Tessivane.p beside the program, or name it with --module PATH";
+        return nullptr;
+    }
     std::string reason;
     auto module = modeller::ModuleLibrary::load(path, reason);
     if (!module) error = "cannot load the module " + path + ": " + reason;

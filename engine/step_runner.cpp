@@ -19,6 +19,7 @@ using modeller::PanelRecord;
 // What went wrong is kept for the step to report once the command has returned.
 struct PanelAnswering {
     const RunFace *face = nullptr;
+    NameEncoding encoding = NameEncoding::AsTheFile;  // of a new name
     std::string opener;                              // the command and its step, for the user
     std::deque<GivenAnswer> queued;                  // the command's answers not yet taken
     std::vector<std::vector<AnswerReport>> sources;  // per panel record of the command
@@ -44,7 +45,7 @@ struct PanelAnswering {
         if (sources.size() <= index) sources.resize(index + 1);
         if (refusedAt.size() <= index) refusedAt.resize(index + 1);
         if (!queued.empty()) {
-            PanelAnswer answer = inEntryBytes(panel, queued.front().answer);
+            PanelAnswer answer = inEntryBytes(panel, queued.front().answer, newNamesInCp932(host, panel));
             queued.pop_front();
             std::string misfit = whyNotFit(panel, answer);
             if (!misfit.empty()) {
@@ -58,7 +59,7 @@ struct PanelAnswering {
             return answer;
         }
         if (face->ask) {
-            PanelAnswer answer = inEntryBytes(panel, face->ask(panel, opener));
+            PanelAnswer answer = inEntryBytes(panel, face->ask(panel, opener), newNamesInCp932(host, panel));
             sources[index].push_back({answerText(answer), "terminal"});
             if (answer.kind == PanelAnswer::Kind::Cancel && cancelled.empty()) cancelled = panel.title;
             return answer;
@@ -68,20 +69,37 @@ struct PanelAnswering {
     }
 
     // A name typed for an entry is handed on as the entry's bytes, whichever of UTF-8 and code page
-    // 932 each is in; a new name takes the entries' encoding: code page 932 when they are in it, UTF-8 otherwise.
-    static PanelAnswer inEntryBytes(const PanelRecord &panel, PanelAnswer answer)
+    // 932 each is in; a new name is written in code page 932 when it is to be and the code page
+    // holds it, in UTF-8 otherwise.
+    static PanelAnswer inEntryBytes(const PanelRecord &panel, PanelAnswer answer, bool codePage)
     {
         if (answer.kind != PanelAnswer::Kind::Text ||
             std::find(panel.entries.begin(), panel.entries.end(), answer.text) != panel.entries.end())
             return answer;
         for (const std::string &entry : panel.entries)
             if (namesText(answer.text, entry)) return PanelAnswer::withText(entry);
-        bool codePage = std::any_of(panel.entries.begin(), panel.entries.end(),
-                                    [](const std::string &entry) { return decodeText(entry).decoded; });
         std::string bytes;
-        if (codePage && encodeCp932(decodeText(answer.text).utf8, bytes)) answer.text = bytes;
-        if (!codePage) answer.text = decodeText(answer.text).utf8;
+        if (codePage && encodeCp932(decodeText(answer.text).utf8, bytes))
+            answer.text = bytes;
+        else
+            answer.text = decodeText(answer.text).utf8;
         return answer;
+    }
+
+    // Whether a new name goes in code page 932: as --name-encoding says, or when the names the file
+    // holds already (its layers', tags', maps' and surfaces', and the panel's entries) are in it,
+    // so that the modeller shows the new one among them the same way.
+    bool newNamesInCp932(const modeller::Host &host, const PanelRecord &panel) const
+    {
+        if (encoding != NameEncoding::AsTheFile) return encoding == NameEncoding::Cp932;
+        auto inCodePage = [](const std::string &name) { return decodeText(name).decoded; };
+        const modeller::Object &object = host.scene.object(host.currentObject);
+        return std::any_of(panel.entries.begin(), panel.entries.end(), inCodePage) ||
+               std::any_of(object.layers.begin(), object.layers.end(),
+                           [&](const modeller::Layer &layer) { return inCodePage(layer.name); }) ||
+               std::any_of(object.texts.begin(), object.texts.end(), inCodePage) ||
+               std::any_of(object.vmaps.begin(), object.vmaps.end(),
+                           [&](const modeller::VMap &map) { return inCodePage(map.name); });
     }
 
     // Why the panel cannot take the answer; empty when it can.
@@ -352,6 +370,7 @@ int runSteps(modeller::Host &host, const modeller::ModuleLibrary &module, const 
 {
     PanelAnswering answering;
     answering.face = &face;
+    answering.encoding = plan.nameEncoding;
     report.keepGoing = plan.keepGoing;
     host.responder = [&](const PanelRecord &panel) { return answering.answer(host, panel); };
     int status = takeSteps(host, module, plan, answering, report);

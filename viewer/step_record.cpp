@@ -8,7 +8,7 @@ void writeChangeMembers(modeller::JsonWriter &json, const modeller::EditChange &
     json.value(change.isTag ? "tag" : "map");
     json.text("type", modeller::lwidText(change.type));
     if (!change.isTag) {
-        json.text("map", change.map);
+        json.name("map", change.map);
         json.key("created");
         json.value(change.mapCreated);
     }

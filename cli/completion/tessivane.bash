@@ -38,6 +38,7 @@ _tessivane()
         return
         ;;
     --layer) COMPREPLY=($(compgen -W "all name=" -- "$cur")); return ;;
+    --name-encoding) COMPREPLY=($(compgen -W "utf-8 cp932" -- "$cur")); return ;;
     --base | --suffix | --values | --answer | --build | -j | --jobs) return ;;
     esac
 
@@ -48,7 +49,7 @@ _tessivane()
     info) options="--polygons --points --values --json -j --jobs --help" ;;
     run)
         options="--layer --select --deselect --mode --answer --build -o --output --out-dir --base --suffix -j --jobs"
-        options+=" --json --view --view-dir --keep-going --allow-empty --raw-arguments -q -v --help"
+        options+=" --json --view --view-dir --keep-going --allow-empty --raw-arguments --name-encoding -q -v --help"
         words=$(_tessivane_commands "${COMP_WORDS[0]}" "$module")
         ;;
     view) options="-o --help" ;;

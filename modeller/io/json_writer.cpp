@@ -141,6 +141,14 @@ void JsonWriter::text(std::string_view name, std::string_view bytes)
     value(hexBytes(bytes));
 }
 
+void JsonWriter::name(std::string_view name, std::string_view bytes)
+{
+    text(name, bytes);
+    if (!decodeText(bytes).decoded) return;
+    key(std::string(name) + "Encoding");
+    value("cp932");
+}
+
 void JsonWriter::texts(std::string_view name, const std::vector<std::string> &bytes)
 {
     key(name);

@@ -41,6 +41,9 @@ public:
     // a member holding a text from a file: decoded as value() decodes it and, when it was not
     // UTF-8, its original bytes in hex beside it as NAMEBytes
     void text(std::string_view name, std::string_view bytes);
+    // a name of the file (a layer's, a map's, a surface's, a tag's) as text() writes it, and when its
+    // bytes are in code page 932, NAMEEncoding "cp932" beside it
+    void name(std::string_view name, std::string_view bytes);
     // likewise an array of such texts, with NAMEBytes holding the hex of each decoded one (null
     // for the others) when any was decoded
     void texts(std::string_view name, const std::vector<std::string> &bytes);

@@ -115,15 +115,20 @@ for args, status in runs:
 mixed = {path: kinds for path, kinds in seen.items() if len(kinds) > 1}
 assert not mixed, mixed
 
-# names from code page 932 are decoded, with their bytes beside them; a control sequence is escaped
+# names from code page 932 are decoded, with their bytes and their encoding beside them; a control
+# sequence is escaped
 info = json.loads(subprocess.run([program, "info", cp932, "--json"], capture_output=True).stdout)
 maps = {m["name"]: m for m in info["files"][0]["vmaps"]}
 assert maps["法線abc"]["nameBytes"] == "法線abc".encode("cp932").hex(), maps
-assert "\x1b[2Jx" in maps and "nameBytes" not in maps["\x1b[2Jx"], maps
+assert maps["法線abc"]["nameEncoding"] == "cp932", maps
+assert "\x1b[2Jx" in maps and "nameBytes" not in maps["\x1b[2Jx"] and "nameEncoding" not in maps["\x1b[2Jx"], maps
+surf = {v["text"]: v for t in info["files"][0]["tags"] if t["type"] == "SURF" for v in t["values"]}
+assert surf["石xyz"]["textEncoding"] == "cp932" and "textEncoding" not in surf["Moss"], surf
 if not emulated:
     run = json.loads(subprocess.run([program, "run", cp932, "--select", "pol:all", "--answer", "法線abc", "Clear_NORM",
                                      "--json"], capture_output=True).stdout)
     [step] = run["files"][0]["steps"]
     assert step["messages"][0]["line2"] == "法線abc" and step["changes"][0]["removed"] == 16, step
+    assert step["changes"][0]["mapEncoding"] == "cp932", step
 shutil.rmtree(folder)
 print(f"{len(runs)} JSON reports follow the schema, each field with one type")

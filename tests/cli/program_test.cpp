@@ -61,6 +61,11 @@ TEST_F(ProgramTest, HelpVersionAndUsageErrors)
         {{"info", "--help"}, engine::kExitOk, "usage: tessivane info FILE"},
         {{"run", "--help"}, engine::kExitOk, "(default: " + std::to_string(modeller::Host::kDefaultBuild) + ")"},
         {{"--version"}, engine::kExitOk, "tessivane 1.0.0"},
+        {{"/?"}, engine::kExitOk, "usage: tessivane [--module PATH] SUBCOMMAND"},
+        {{"-?"}, engine::kExitOk, "usage: tessivane [--module PATH] SUBCOMMAND"},
+        {{"run", "/?"}, engine::kExitOk, "usage: tessivane run FILE..."},
+        {{"info", rig, "-?"}, engine::kExitOk, "usage: tessivane info FILE"},
+        {{"run", rig, "--name-encoding", "sjis"}, engine::kExitUsage, "--name-encoding is utf-8 or cp932"},
         {{}, engine::kExitUsage, "no subcommand given"},
         {{"paint"}, engine::kExitUsage, "unknown subcommand paint"},
         {{"run"}, engine::kExitUsage, "run needs an object file"},
@@ -115,7 +120,10 @@ TEST_F(ProgramTest, ModuleBesideTheProgramIsTheDefaultAndAMissingOneIsAFileError
     cli::ProgramIo io{out, err, in, false, "/nonexistent/Tessivane.p"};
     io.programPath = TESSIVANE_PROGRAM;
     EXPECT_EQ(cli::runProgram({"list"}, io), engine::kExitFile);
-    EXPECT_NE(err.str().find("cannot load the module /nonexistent/Tessivane.p"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("tessivane: no module at /nonexistent/Tessivane.p: keep Tessivane.p beside the "
+                             "program, or name it with --module PATH\n"),
+              std::string::npos)
+        << err.str();
 }
 
 TEST_F(ProgramTest, ListShowsEveryCommandWithClassGroupAndCondition)
@@ -488,8 +496,8 @@ TEST_F(ProgramTest, NamesInCodePage932AreShownDecodedAndTypedInEitherEncoding)
 {
     std::string tile = renamedTile(folder), out = (folder / "out.lwo").string();
     ASSERT_EQ(program({"info", tile}), engine::kExitOk) << errors;
-    for (const char *line : {"  SURF: 2 values (\"石xyz\" 2, \"Moss\" 2)\n",
-                             "  NORM \"法線abc\": dimension 3, 0 point values, 16 polygon values\n",
+    for (const char *line : {"  SURF: 2 values (\"石xyz\" (code page 932) 2, \"Moss\" 2)\n",
+                             "  NORM \"法線abc\" (code page 932): dimension 3, 0 point values, 16 polygon values\n",
                              "  RGB \"\\e[2Jx\": dimension 3, 9 point values, 0 polygon values\n"})
         EXPECT_NE(output.find(line), std::string::npos) << line << output;
     EXPECT_EQ(output.find('\x1B'), std::string::npos);
@@ -499,7 +507,7 @@ TEST_F(ProgramTest, NamesInCodePage932AreShownDecodedAndTypedInEitherEncoding)
               engine::kExitOk)
         << errors;
     EXPECT_NE(output.find("  info: \"Eliminated\" / \"法線abc\"\n"), std::string::npos) << output;
-    EXPECT_NE(output.find("  changed map NORM \"法線abc\": 8 removed\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("  changed map NORM \"法線abc\" (code page 932): 8 removed\n"), std::string::npos) << output;
     std::string written = fileBytes(out);
     EXPECT_NE(written.find("\x96\x40\x90\xFC"
                            "abc"),
@@ -509,7 +517,8 @@ TEST_F(ProgramTest, NamesInCodePage932AreShownDecodedAndTypedInEitherEncoding)
     // a new name is written in the code page of the names beside it
     ASSERT_EQ(program({"run", tile, "--select", "pol:all", "--answer", "新法線", "Set_NORM", "-o", out}), engine::kExitOk)
         << errors;
-    EXPECT_NE(output.find("  changed map NORM \"新法線\": created, 16 set\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("  changed map NORM \"新法線\" (code page 932): created, 16 set\n"), std::string::npos)
+        << output;
     EXPECT_NE(fileBytes(out).find(std::string("\x90\x56\x96\x40\x90\xFC\0", 7)), std::string::npos);
 
     // and typed in code page 932 beside names in UTF-8, it is written in UTF-8
@@ -519,6 +528,49 @@ TEST_F(ProgramTest, NamesInCodePage932AreShownDecodedAndTypedInEitherEncoding)
         << errors;
     EXPECT_NE(output.find("  changed map NORM \"新法線\": created, 16 set\n"), std::string::npos) << output;
     EXPECT_NE(fileBytes(out).find("新法線"), std::string::npos);
+}
+
+// A NORM map added to a file without one, so that no entry of its panel shows an encoding: the
+// name follows the file's other names (a weight map and a part of the rig renamed 上腕x in code
+// page 932, as long as "Upper"), or --name-encoding.
+TEST_F(ProgramTest, ANewMapIsNamedInTheEncodingOfTheFilesNames)
+{
+    std::string bytes = fileBytes(kExamples + "/rig.lwo");
+    const std::string upper("Upper\0", 6), renamed("\x8F\xE3\x98\x72x\0", 6);
+    for (size_t at = bytes.find(upper); at != std::string::npos; at = bytes.find(upper, at + 1))
+        bytes.replace(at, upper.size(), renamed);
+    const std::string rig932 = (folder / "rig932.lwo").string(), rig = sample("rig.lwo");
+    std::ofstream(rig932, std::ios::binary) << bytes;
+    const std::string out = (folder / "out.lwo").string();
+    struct Case {
+        std::string file;
+        std::vector<std::string> encoding;
+        bool codePage;  // the new name is in code page 932
+    };
+    const Case cases[] = {
+        {rig932, {}, true},
+        {rig932, {"--name-encoding", "utf-8"}, false},
+        {rig, {}, false},
+        {rig, {"--name-encoding", "cp932"}, true},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> args = {"run",      c.file,      "--layer", "2", "--select", "pol:all",
+                                         "--answer", "法線マップ", "Set_NORM", "-o", out};
+        args.insert(args.end(), c.encoding.begin(), c.encoding.end());
+        ASSERT_EQ(program(args), engine::kExitOk) << errors;
+        const std::string mark = c.codePage ? " (code page 932)" : "";
+        EXPECT_NE(output.find("  changed map NORM \"法線マップ\"" + mark + ": created, 48 set\n"), std::string::npos)
+            << output;
+        const std::string name = c.codePage ? "\x96\x40\x90\xFC\x83\x7D\x83\x62\x83\x76" : "法線マップ";
+        EXPECT_NE(fileBytes(out).find(name + std::string(1, '\0')), std::string::npos) << c.file;
+        ASSERT_EQ(program({"info", out}), engine::kExitOk) << errors;
+        EXPECT_NE(output.find("  NORM \"法線マップ\"" + mark + ": dimension 3"), std::string::npos) << output;
+        ASSERT_EQ(program({"info", out, "--json"}), engine::kExitOk) << errors;
+        EXPECT_EQ(output.find("\"nameBytes\":\"964090fc837d83628376\",\"nameEncoding\":\"cp932\"") !=
+                      std::string::npos,
+                  c.codePage)
+            << output;
+    }
 }
 
 TEST_F(ProgramTest, PanelsAtTheTerminalShowNamesEscapedAndTakeThemInUtf8)
