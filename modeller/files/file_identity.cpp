@@ -44,9 +44,8 @@ std::string resolvedFileName(const std::string &path)
     return textOf(fault ? named.lexically_normal() : resolved);
 }
 
-FileKeys fileKeys(const std::string &path)
+std::string comparedName(const std::string &name)
 {
-    std::string name = resolvedFileName(path);
 #ifdef _WIN32
     std::wstring wide = wideText(name);
     int length = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), static_cast<int>(wide.size()),
@@ -54,9 +53,15 @@ FileKeys fileKeys(const std::string &path)
     std::wstring upper(static_cast<size_t>(length), L'\0');
     LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), static_cast<int>(wide.size()), upper.data(),
                   length, nullptr, nullptr, 0);
-    name = utf8Text(upper);
+    return utf8Text(upper);
+#else
+    return name;
 #endif
-    return {fileIdentity(path), name};
+}
+
+FileKeys fileKeys(const std::string &path)
+{
+    return {fileIdentity(path), comparedName(resolvedFileName(path))};
 }
 
 bool nameOneFile(const std::string &a, const std::string &b)
