@@ -31,8 +31,15 @@ std::string textOf(const fs::path &path)
 std::string resolvedFileName(const std::string &path)
 {
     std::error_code fault;
+#ifdef _WIN32
+    // as Windows opens a path: the \\?\ form taken off, and . and .. taken out before any link
+    std::string full, reason;
+    if (!fullPath(path, full, reason)) return path;
+    fs::path named = pathOf(full);
+#else
     fs::path named = fs::absolute(pathOf(path), fault);
     if (fault) return path;
+#endif
 
     // the links of the last component, as the output follows them
     for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(named, fault)); ++hops) {

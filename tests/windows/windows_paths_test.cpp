@@ -11,6 +11,7 @@
 
 #include "engine/exit_status.h"
 #include "engine/output_names.h"
+#include "modeller/files/file_identity.h"
 #include "modeller/files/file_system.h"
 #include "support/program_run.h"
 #include "support/test_files.h"
@@ -87,7 +88,8 @@ TEST_F(WindowsPathsTest, InputsUnderTheBaseAreKeptHoweverTheirPathIsSpelt)
         std::string named, error;
         EXPECT_TRUE(engine::outputInFolder({test.folder, test.base, ""}, test.input, named, error)) << error;
         EXPECT_EQ(named, test.folder + "\\" + test.kept);
-        std::vector<std::string> args = {"run", test.input, "--select", "pol:all", "Clear_SketchCol", "--out-dir", test.folder};
+        std::vector<std::string> args = {"run", test.input, "--select", "pol:all", "Clear_SketchCol"};
+        args.insert(args.end(), {"--out-dir", test.folder});
         if (!test.base.empty()) args.insert(args.end(), {"--base", test.base});
         EXPECT_EQ(program(args), engine::kExitOk) << errors;
         EXPECT_NE(output.find("wrote " + test.folder + "\\" + test.kept + "\n"), std::string::npos) << output;
@@ -106,6 +108,19 @@ TEST_F(WindowsPathsTest, InputsOutsideTheBaseAreStillRefused)
         EXPECT_FALSE(engine::outputInFolder({"out", "", ""}, input, named, error));
         EXPECT_EQ(error, input + " lies outside the current folder, whose folders --out-dir keeps: give --base a "
                                  "folder that holds every input");
+    }
+}
+
+// Outputs not made yet are one file however their paths are spelt.
+TEST_F(WindowsPathsTest, OutputsSpeltApartAreOneFile)
+{
+    const std::string here = text(work);
+    const std::string spellings[] = {otherDrive(here) + "\\out.lwo", "\\\\?\\" + here + "\\out.lwo",
+                                     forwardSlashes(upperCase(here)) + "/OUT.lwo", here + "\\Sub\\..\\out.lwo"};
+    for (const std::string &other : spellings) {
+        SCOPED_TRACE(other);
+        EXPECT_TRUE(modeller::nameOneFile(here + "\\out.lwo", other));
+        EXPECT_EQ(engine::sharedOutput({here + "\\out.lwo", other}), here + "\\out.lwo and " + other);
     }
 }
 
