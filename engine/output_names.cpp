@@ -59,6 +59,7 @@ std::filesystem::path partUnder(const std::filesystem::path &base, const std::fi
         if (at == from.end() || modeller::comparedName(textOf(name)) != modeller::comparedName(textOf(*at))) return {};
         ++at;
     }
+    if (at == from.end()) return ".";  // the base itself, as lexically_relative tells it
     std::filesystem::path part;
     for (; at != from.end(); ++at)
         part /= *at;
