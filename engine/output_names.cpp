@@ -48,26 +48,42 @@ std::string textOf(const std::filesystem::path &path)
     return std::string(text.begin(), text.end());
 }
 
+// The part of the full path from that lies under the full path base, in from's own spelling, their
+// names compared as the file system compares them (drive letters and case folded on Windows);
+// empty when from lies outside base.
+std::filesystem::path partUnder(const std::filesystem::path &base, const std::filesystem::path &from)
+{
+    auto at = from.begin();
+    for (const std::filesystem::path &name : base) {
+        if (name.empty()) continue;  // after a final separator
+        if (at == from.end() || modeller::comparedName(textOf(name)) != modeller::comparedName(textOf(*at))) return {};
+        ++at;
+    }
+    if (at == from.end()) return ".";  // the base itself, as lexically_relative tells it
+    std::filesystem::path part;
+    for (; at != from.end(); ++at)
+        part /= *at;
+    return part;
+}
+
 }  // namespace
 
 bool outputInFolder(const OutputNaming &naming, const std::string &input, std::string &output, std::string &error)
 {
-    namespace fs = std::filesystem;
-    std::error_code fault;
-    const fs::path base = fs::absolute(pathOf(naming.base.empty() ? "." : naming.base), fault).lexically_normal();
-    const fs::path from = fs::absolute(pathOf(input), fault).lexically_normal();
-    if (fault) {
-        error = "cannot tell where " + displayText(input) + " lies" + ": " + fault.message();
+    std::string base, from, reason;
+    if (!modeller::fullPath(naming.base.empty() ? "." : naming.base, base, reason) ||
+        !modeller::fullPath(input, from, reason)) {
+        error = "cannot tell where " + displayText(input) + " lies" + ": " + reason;
         return false;
     }
-    fs::path relative = from.lexically_relative(base);
-    if (relative.empty() || *relative.begin() == ".." || !relative.has_filename()) {
+    std::filesystem::path relative = partUnder(pathOf(base), pathOf(from));
+    if (relative.empty() || !relative.has_filename()) {
         error = displayText(input) + " lies outside " +
                 (naming.base.empty() ? std::string("the current folder") : "--base " + displayText(naming.base)) +
                 ", whose folders --out-dir keeps: give --base a folder that holds every input";
         return false;
     }
-    const fs::path name = relative.filename();
+    const std::filesystem::path name = relative.filename();
     relative.replace_filename(pathOf(textOf(name.stem()) + naming.suffix + textOf(name.extension())));
     output = textOf(pathOf(naming.folder) / relative);
     return true;
@@ -75,16 +91,11 @@ bool outputInFolder(const OutputNaming &naming, const std::string &input, std::s
 
 bool makeOutputFolders(const std::vector<std::string> &outputs, std::string &error)
 {
-    namespace fs = std::filesystem;
     for (const std::string &output : outputs) {
-        std::error_code fault;
-        fs::path folder = pathOf(output).parent_path();
-        if (folder.empty() || fs::is_directory(folder, fault)) continue;
-        fs::create_directories(folder, fault);
-        if (fault) {
-            error = "cannot make the folder " + displayText(textOf(folder)) + ": " + fault.message();
-            return false;
-        }
+        std::string folder = textOf(pathOf(output).parent_path()), reason;
+        if (folder.empty() || modeller::makeFolders(folder, reason)) continue;
+        error = "cannot make the folder " + displayText(folder) + ": " + reason;
+        return false;
     }
     return true;
 }

@@ -1,6 +1,6 @@
 // Where a batch writes each input: its folders kept under the output folder and its name with a
-// suffix, taken as text; and the refusal of two inputs whose outputs would be one file, on a file
-// system that ignores case too, and of an output that would be another input.
+// suffix; and the refusal of two inputs whose outputs would be one file, on a file system that
+// ignores case too, and of an output that would be another input.
 #pragma once
 
 #include <string>
@@ -16,8 +16,11 @@ struct OutputNaming {
     std::string suffix;  // added to the file's name, before its extension
 };
 
-// The output path of an input: its folders relative to the base kept under the output folder, and
-// its name with the suffix. False with the reason when the input lies outside the base.
+// The output path of an input: its folders relative to the base kept under the output folder, in
+// the input's own spelling, and its name with the suffix. Both paths are made full first and their
+// names compared as the file system compares them (on Windows whatever the case, the drive
+// letter's too, in the \\?\ form or with / for \). False with the reason when the input lies
+// outside the base.
 bool outputInFolder(const OutputNaming &naming, const std::string &input, std::string &output, std::string &error);
 
 // Makes the folders the outputs go to, the output folder included; false with the system's reason.

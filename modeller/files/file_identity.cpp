@@ -31,8 +31,15 @@ std::string textOf(const fs::path &path)
 std::string resolvedFileName(const std::string &path)
 {
     std::error_code fault;
+#ifdef _WIN32
+    // as Windows opens a path: the \\?\ form taken off, and . and .. taken out before any link
+    std::string full, reason;
+    if (!fullPath(path, full, reason)) return path;
+    fs::path named = pathOf(full);
+#else
     fs::path named = fs::absolute(pathOf(path), fault);
     if (fault) return path;
+#endif
 
     // the links of the last component, as the output follows them
     for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(named, fault)); ++hops) {
@@ -44,9 +51,8 @@ std::string resolvedFileName(const std::string &path)
     return textOf(fault ? named.lexically_normal() : resolved);
 }
 
-FileKeys fileKeys(const std::string &path)
+std::string comparedName(const std::string &name)
 {
-    std::string name = resolvedFileName(path);
 #ifdef _WIN32
     std::wstring wide = wideText(name);
     int length = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), static_cast<int>(wide.size()),
@@ -54,9 +60,15 @@ FileKeys fileKeys(const std::string &path)
     std::wstring upper(static_cast<size_t>(length), L'\0');
     LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), static_cast<int>(wide.size()), upper.data(),
                   length, nullptr, nullptr, 0);
-    name = utf8Text(upper);
+    return utf8Text(upper);
+#else
+    return name;
 #endif
-    return {fileIdentity(path), name};
+}
+
+FileKeys fileKeys(const std::string &path)
+{
+    return {fileIdentity(path), comparedName(resolvedFileName(path))};
 }
 
 bool nameOneFile(const std::string &a, const std::string &b)

@@ -11,6 +11,10 @@ namespace modeller {
 // path the system cannot resolve comes back as it was made absolute.
 std::string resolvedFileName(const std::string &path);
 
+// A name, or a path, as the file system compares names: in upper case on Windows, whose file
+// systems ignore case; as it is elsewhere.
+std::string comparedName(const std::string &name);
+
 // What tells the file a path names from every other, existing or to be made: the system's
 // identity of the file that is there (fileIdentity, found as the system opens the path; empty when
 // nothing is there), and the name the path resolves to, as the file system compares names (in

@@ -7,9 +7,11 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <random>
 #else
 #include <climits>
+#include <filesystem>
 #include <unistd.h>
 #endif
 
@@ -68,20 +70,90 @@ std::string utf8Text(const std::wstring &wide)
     return utf8;
 }
 
-std::wstring systemPath(const std::string &path)
+namespace {
+
+// The path made full by the system, which also turns / into \ and resolves . and ..; empty when
+// it cannot be.
+std::wstring fullWidePath(const std::wstring &wide)
 {
-    std::wstring wide = wideText(path);
-    if (wide.size() < kLongPath || wide.starts_with(L"\\\\?\\")) return wide;
-    // the \\?\ form takes the path as it is: made full first, which also turns / into \ and
-    // resolves . and ..
     DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (length == 0) return wide;
+    if (length == 0) return {};
     std::wstring full(length, L'\0');
     length = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
     full.resize(length);
+    return full;
+}
+
+// The path in the \\?\ form, which takes the path as it is: made full first.
+std::wstring longForm(const std::wstring &wide)
+{
+    if (wide.starts_with(L"\\\\?\\")) return wide;
+    std::wstring full = fullWidePath(wide);
+    if (full.empty()) return wide;
     if (full.starts_with(L"\\\\.\\")) return full;                 // a device
     if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);  // a share
     return L"\\\\?\\" + full;
+}
+
+// The path as the ordinary calls take it: \\?\C:\x is C:\x, and \\?\UNC\server\share \\server\share.
+std::wstring withoutLongForm(const std::wstring &wide)
+{
+    if (wide.starts_with(L"\\\\?\\UNC\\")) return L"\\" + wide.substr(7);
+    if (wide.starts_with(L"\\\\?\\")) return wide.substr(4);
+    return wide;
+}
+
+// How much of a path in the \\?\ form its root takes: \\?\C:\, or \\?\UNC\server\share\.
+size_t rootLength(const std::wstring &full)
+{
+    if (!full.starts_with(L"\\\\?\\UNC\\")) return std::min<size_t>(full.size(), 7);
+    size_t server = full.find(L'\\', 8);
+    size_t share = server == std::wstring::npos ? server : full.find(L'\\', server + 1);
+    return share == std::wstring::npos ? full.size() : share + 1;
+}
+
+bool isFolder(const std::wstring &path)
+{
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+std::wstring systemPath(const std::string &path)
+{
+    std::wstring wide = wideText(path);
+    return wide.size() < kLongPath ? wide : longForm(wide);
+}
+
+bool fullPath(const std::string &path, std::string &full, std::string &reason)
+{
+    std::wstring wide = fullWidePath(withoutLongForm(wideText(path)));
+    if (wide.empty()) {
+        reason = lastReason();
+        return false;
+    }
+    full = utf8Text(wide);
+    return true;
+}
+
+bool makeFolders(const std::string &folder, std::string &reason)
+{
+    std::wstring full = longForm(wideText(folder));
+    size_t root = rootLength(full);
+    while (full.size() > root && full.back() == L'\\')
+        full.pop_back();
+    if (isFolder(full)) return true;
+    // each folder from the top down, where it is not there yet
+    for (size_t end = root; end <= full.size(); ++end) {
+        if (end < full.size() && full[end] != L'\\') continue;
+        std::wstring level = full.substr(0, end);
+        if (end > root && !isFolder(level) && !CreateDirectoryW(level.c_str(), nullptr)) {
+            reason = lastReason();
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string windowsReason(unsigned long code)
@@ -251,6 +323,27 @@ bool lookAt(const std::string &path, PathNode &node, std::string &reason)
 std::string whyNotReplaceable(const std::string &)
 {
     return {};
+}
+
+bool fullPath(const std::string &path, std::string &full, std::string &reason)
+{
+    std::error_code fault;
+    std::filesystem::path absolute = std::filesystem::absolute(path, fault);
+    if (fault) {
+        reason = fault.message();
+        return false;
+    }
+    full = absolute.lexically_normal().string();
+    return true;
+}
+
+bool makeFolders(const std::string &folder, std::string &reason)
+{
+    std::error_code fault;
+    if (std::filesystem::is_directory(folder, fault)) return true;
+    std::filesystem::create_directories(folder, fault);
+    if (fault) reason = fault.message();
+    return !fault;
 }
 
 namespace {

@@ -50,6 +50,16 @@ int createTemporary(const std::string &folder, std::string &path, std::string &r
 const char *removeMadeTemporary(std::string_view path, const char *const *folders, size_t count, int64_t since);
 #endif
 
+// The absolute path of path as the system takes it, its links kept: on Windows made full by the
+// system (the \\?\ form taken off, / turned into \, "." and ".." taken out, a drive's own current
+// folder followed), elsewhere made absolute with "." and ".." taken out. False with the reason
+// when there is no current folder to start from.
+bool fullPath(const std::string &path, std::string &full, std::string &reason);
+
+// Makes the folder and each above it that is missing; false with the system's reason. On Windows
+// in the \\?\ form, so that folders past the narrow limit are made too.
+bool makeFolders(const std::string &folder, std::string &reason);
+
 // Puts from in the place of to, replacing what is there in one step.
 bool replaceFile(const std::string &from, const std::string &to, std::string &reason);
 

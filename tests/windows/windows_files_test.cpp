@@ -100,7 +100,7 @@ TEST_F(WindowsFilesTest, TheBuiltProgramTakesUtf16ArgumentsAndWritesUtf8)
     fs::copy_file(TESSIVANE_PROGRAM, install / "tessivane.exe");
     fs::copy_file(support::modulePath(), install / "Tessivane.p");
     fs::path input = copyOf("rig.lwo", folder / L"\ud55c\uae00" / L"\u30b0\u30ea\u30c3\u30c9.lwo");  // 한글/グリッド.lwo
-    cli::ChildProcess child(text(install / "tessivane.exe"), {"info", text(input)});
+    cli::ChildProcess child(text(install / "tessivane.exe"), {"info", text(input)}, {});
     cli::ChildOutput result = child.wait();
     EXPECT_EQ(result.status, engine::kExitOk) << result.err;
     std::string out = outputOf(child);
@@ -108,7 +108,7 @@ TEST_F(WindowsFilesTest, TheBuiltProgramTakesUtf16ArgumentsAndWritesUtf8)
     EXPECT_EQ(out.find('\r'), std::string::npos);
 
     // a failure's message on standard error ends its lines with LF too
-    cli::ChildProcess failing(text(install / "tessivane.exe"), {"info", text(folder / L"\u306a\u3044.lwo")});
+    cli::ChildProcess failing(text(install / "tessivane.exe"), {"info", text(folder / L"\u306a\u3044.lwo")}, {});
     result = failing.wait();
     EXPECT_EQ(result.status, engine::kExitFile);
     EXPECT_EQ(result.err.rfind("tessivane: " + text(folder / L"\u306a\u3044.lwo") + ": cannot open the file: ", 0), 0u)
@@ -116,7 +116,7 @@ TEST_F(WindowsFilesTest, TheBuiltProgramTakesUtf16ArgumentsAndWritesUtf8)
     EXPECT_EQ(result.err.find('\r'), std::string::npos);
 
     // the module's path as the program found it, in UTF-8 and with one separator
-    cli::ChildProcess version(text(install / "tessivane.exe"), {"version"});
+    cli::ChildProcess version(text(install / "tessivane.exe"), {"version"}, {});
     result = version.wait();
     EXPECT_EQ(result.status, engine::kExitOk) << result.err;
     out = outputOf(version);
