@@ -231,6 +231,7 @@ int runCommand(ProgramIo &io, std::vector<std::string> args, const std::string &
         failing.batchInput = plan.inputs.front();
         tellParentOfTemporaries();
     }
+    if (plan.output == "-" || pages.page == "-") keepOutputBytes(io);
     std::vector<std::string> outputs;
     if (!engine::nameOutputs(plan, outputs, error) ||
         (plan.inputs.size() > 1 && !pages.viewDir.empty() && !checkPageNames(pages.viewDir, plan.inputs, error)))
