@@ -9,6 +9,7 @@
 #include "engine/display_text.h"
 #include "engine/output_names.h"
 #include "modeller/io/output_file.h"
+#include "viewer/view_page.h"
 
 namespace cli {
 
@@ -17,17 +18,7 @@ namespace {
 // A text of the file or of the module, decoded as the report shows it, with HTML's own characters escaped.
 std::string html(const std::string &text)
 {
-    std::string escaped;
-    for (char c : engine::displayText(text)) {
-        switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        default: escaped += c;
-        }
-    }
-    return escaped;
+    return viewer::htmlEscaped(engine::displayText(text));
 }
 
 std::string fileName(const std::string &path)
