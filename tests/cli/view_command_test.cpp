@@ -78,6 +78,17 @@ TEST_F(ViewCommandTest, WritesOnePageOfTheObject)
     EXPECT_EQ(filesInFolder(), 2u);
 }
 
+// Tabs of several pages are told apart by the file each shows: its name without its folders, as
+// HTML text.
+TEST_F(ViewCommandTest, ThePagesTitleNamesItsFile)
+{
+    const std::string named = (folder / "a<b&\xE8\xA1\xA8.lwo").string();
+    fs::copy_file(copy, named);
+    ASSERT_EQ(program({"view", named, "-o", page}), engine::kExitOk) << errors;
+    EXPECT_NE(fileBytes(page).find("<title>a&lt;b&amp;\xE8\xA1\xA8.lwo \xE2\x80\x94 tessivane view</title>"),
+              std::string::npos);
+}
+
 // "-" is standard output for the page as for the object: the report of a run then goes to
 // standard error, and no file named "-" is made.
 TEST_F(ViewCommandTest, PageOfMinusGoesToStandardOutput)
