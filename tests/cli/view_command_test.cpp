@@ -79,14 +79,18 @@ TEST_F(ViewCommandTest, WritesOnePageOfTheObject)
 }
 
 // Tabs of several pages are told apart by the file each shows: its name without its folders, as
-// HTML text.
+// HTML text. Windows allows no "<" in a name.
 TEST_F(ViewCommandTest, ThePagesTitleNamesItsFile)
 {
-    const std::string named = (folder / "a<b&\xE8\xA1\xA8.lwo").string();
+#ifdef _WIN32
+    const std::string name = "a&b\xE8\xA1\xA8.lwo", title = "a&amp;b\xE8\xA1\xA8.lwo";
+#else
+    const std::string name = "a<b&\xE8\xA1\xA8.lwo", title = "a&lt;b&amp;\xE8\xA1\xA8.lwo";
+#endif
+    const std::string named = (folder / name).string();
     fs::copy_file(copy, named);
     ASSERT_EQ(program({"view", named, "-o", page}), engine::kExitOk) << errors;
-    EXPECT_NE(fileBytes(page).find("<title>a&lt;b&amp;\xE8\xA1\xA8.lwo \xE2\x80\x94 tessivane view</title>"),
-              std::string::npos);
+    EXPECT_NE(fileBytes(page).find("<title>" + title + " \xE2\x80\x94 tessivane view</title>"), std::string::npos);
 }
 
 // "-" is standard output for the page as for the object: the report of a run then goes to
