@@ -87,9 +87,10 @@ TEST_F(ViewCommandTest, ThePagesTitleNamesItsFile)
 #else
     const std::string name = "a<b&\xE8\xA1\xA8.lwo", title = "a&lt;b&amp;\xE8\xA1\xA8.lwo";
 #endif
-    const std::string named = (folder / name).string();
+    // the name's bytes are UTF-8 whatever the system's code page
+    const std::u8string named = (folder / std::u8string(name.begin(), name.end())).u8string();
     fs::copy_file(copy, named);
-    ASSERT_EQ(program({"view", named, "-o", page}), engine::kExitOk) << errors;
+    ASSERT_EQ(program({"view", std::string(named.begin(), named.end()), "-o", page}), engine::kExitOk) << errors;
     EXPECT_NE(fileBytes(page).find("<title>" + title + " \xE2\x80\x94 tessivane view</title>"), std::string::npos);
 }
 
