@@ -4,6 +4,7 @@
 #include "engine/output_names.h"
 #include "modeller/files/file_system.h"
 #include "modeller/io/output_file.h"
+#include "viewer/view_page.h"
 
 namespace cli {
 
@@ -12,17 +13,7 @@ namespace {
 // A text of the file or of the module, decoded as the report shows it, with HTML's own characters escaped.
 std::string html(const std::string &text)
 {
-    std::string escaped;
-    for (char c : engine::displayText(text)) {
-        switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        default: escaped += c;
-        }
-    }
-    return escaped;
+    return viewer::htmlEscaped(engine::displayText(text));
 }
 
 // A name of a path as one segment of a URL: every byte but the letters, digits and -._~ as %XX.

@@ -5,8 +5,10 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <utility>
 
 #include "modeller/files/file_system.h"
 #endif
@@ -32,6 +34,26 @@ size_t wholeLength(std::string_view text)
 }
 
 }  // namespace
+
+bool outputEncodingNamed(std::string_view name, OutputEncoding &encoding)
+{
+    static const std::pair<std::string_view, OutputEncoding> kNames[] = {
+        {"utf-8", OutputEncoding::Utf8}, {"oem", OutputEncoding::Oem}, {"ansi", OutputEncoding::Ansi}};
+    for (const auto &[named, value] : kNames)
+        if (name == named) return encoding = value, true;
+    return false;
+}
+
+std::string withCrLf(std::string_view text)
+{
+    std::string lines;
+    lines.reserve(text.size() + text.size() / 32);
+    for (char c : text) {
+        if (c == '\n') lines += '\r';
+        lines += c;
+    }
+    return lines;
+}
 
 bool WholeCharacterBuffer::handOn()
 {
@@ -83,7 +105,27 @@ bool writeToConsole(HANDLE console, std::string_view text)
     return true;
 }
 
+// Hands whole characters of text on to a file's or a pipe's buffer in the code page.
+bool writeInCodePage(std::streambuf &file, std::string_view text, unsigned codePage)
+{
+    std::string bytes = inCodePage(text, codePage);
+    return file.sputn(bytes.data(), static_cast<std::streamsize>(bytes.size())) ==
+               static_cast<std::streamsize>(bytes.size()) &&
+           file.pubsync() == 0;
+}
+
 }  // namespace
+
+std::string inCodePage(std::string_view text, unsigned codePage)
+{
+    std::wstring wide = modeller::wideText(std::string(text));
+    int size = WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                   nullptr);
+    std::string bytes(static_cast<size_t>(std::max(size, 0)), '\0');
+    WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(), size, nullptr,
+                        nullptr);
+    return withCrLf(bytes);
+}
 
 ConsoleStreams::ConsoleStreams()
 {
@@ -104,16 +146,39 @@ ConsoleStreams::ConsoleStreams()
                                          return writeToConsole(handle, text);
                                      })});
         stream.rdbuf(&streams_[i]->buffer);
+        console_[i] = true;
+    }
+}
+
+void ConsoleStreams::restore(int stream)
+{
+    if (!streams_[stream]) return;
+    streams_[stream]->stream.flush();
+    streams_[stream]->stream.rdbuf(streams_[stream]->previous);
+    streams_[stream].reset();
+}
+
+void ConsoleStreams::encodeRedirected(OutputEncoding out, OutputEncoding err)
+{
+    std::ostream *streams[] = {&std::cout, &std::cerr};
+    OutputEncoding encodings[] = {out, err};
+    for (int i = 0; i < 2; ++i) {
+        if (console_[i]) continue;
+        restore(i);
+        if (encodings[i] == OutputEncoding::Utf8) continue;
+        unsigned codePage = encodings[i] == OutputEncoding::Oem ? GetOEMCP() : GetACP();
+        std::streambuf *file = streams[i]->rdbuf();
+        streams_[i].reset(new Stream{*streams[i], file, WholeCharacterBuffer([file, codePage](std::string_view text) {
+                                         return writeInCodePage(*file, text, codePage);
+                                     })});
+        streams[i]->rdbuf(&streams_[i]->buffer);
     }
 }
 
 ConsoleStreams::~ConsoleStreams()
 {
-    for (std::unique_ptr<Stream> &stream : streams_) {
-        if (!stream) continue;
-        stream->stream.flush();
-        stream->stream.rdbuf(stream->previous);
-    }
+    for (int i = 0; i < 2; ++i)
+        restore(i);
 }
 
 #endif

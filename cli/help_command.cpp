@@ -47,6 +47,11 @@ const char *const kReaderLeft = R"(  6  the report could not be written to stand
 #endif
 
 const char *const kProgramHelpMiddle = R"(  --json                list, info, run: the report as one JSON object
+  --output-encoding utf-8|oem|ansi
+                        on Windows, text written to a file or a pipe: UTF-8
+                        with LF (the default), or with CRLF in the console's
+                        code page (oem, what type and more show) or the
+                        system's (ansi); also TESSIVANE_OUTPUT_ENCODING
   -h, --help            this help; "tessivane SUBCOMMAND --help" and
                         "tessivane COMMAND --help" for one of them
   --version             the same as "tessivane version"

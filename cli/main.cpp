@@ -96,5 +96,12 @@ int main([[maybe_unused]] int argc, char **argv)  // Windows reads the wide comm
     std::string program = programPath(argv[0]);
     cli::ProgramIo io{std::cout,     std::cerr,       std::cin, isTerminal(0), defaultModule(program),
                       isTerminal(2), progressDelay(), 0,        program,       0};
+    const char *encoding = std::getenv("TESSIVANE_OUTPUT_ENCODING");
+    io.outputEncodingName = encoding ? encoding : "";
+#ifdef _WIN32
+    io.encodeText = [&console](cli::OutputEncoding out, cli::OutputEncoding err) {
+        console.encodeRedirected(out, err);
+    };
+#endif
     return cli::runProgram(args, io);
 }

@@ -2,6 +2,7 @@
 // subcommand picked by its name, and what every subcommand shares (subcommands.h).
 #include "program.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <new>
@@ -57,19 +58,39 @@ std::vector<std::string> splitOptionValues(const std::vector<std::string> &given
     return args;
 }
 
-// Takes "--module PATH" out of the arguments, up to "--".
-bool takeModule(std::vector<std::string> &args, std::string &module, std::string &error)
+// Takes "OPTION VALUE" (--module PATH, --output-encoding NAME) out of the arguments, up to "--".
+bool takeProgramOption(std::vector<std::string> &args, const std::string &option, const char *needs,
+                       std::string &value, std::string &error)
 {
     for (size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
-        if (args[i] != "--module") continue;
+        if (args[i] != option) continue;
         if (i + 1 == args.size()) {
-            error = "--module needs a path";
+            error = option + " needs " + needs;
             return false;
         }
-        module = args[i + 1];
+        value = args[i + 1];
         args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
         --i;
     }
+    return true;
+}
+
+// The encoding of redirected text, from --output-encoding or else TESSIVANE_OUTPUT_ENCODING, made
+// the streams'. A batch's child writes UTF-8 to its parent, which writes it as asked; a JSON
+// report stays UTF-8, as JSON is.
+bool chooseOutputEncoding(std::vector<std::string> &args, ProgramIo &io, std::string &error)
+{
+    std::string name = io.outputEncodingName;
+    const char *source = "TESSIVANE_OUTPUT_ENCODING";
+    if (std::find(args.begin(), args.end(), "--output-encoding") != args.end()) source = "--output-encoding";
+    if (!takeProgramOption(args, "--output-encoding", "utf-8, oem or ansi", name, error)) return false;
+    if (!name.empty() && !outputEncodingNamed(name, io.outputEncoding)) {
+        error = std::string(source) + ": unknown encoding " + name + " (utf-8, oem or ansi)";
+        return false;
+    }
+    auto end = std::find(args.begin(), args.end(), "--");
+    if (std::find(args.begin(), end, "--batch-child") != end) io.outputEncoding = OutputEncoding::Utf8;
+    if (io.encodeText) io.encodeText(wantsJson(args) ? OutputEncoding::Utf8 : io.outputEncoding, io.outputEncoding);
     return true;
 }
 
@@ -90,7 +111,8 @@ try {
     std::vector<std::string> args = splitOptionValues(given);
     std::string modulePath = io.defaultModule, error;
     Failing failing{io, "", wantsJson(args), {}};
-    if (!takeModule(args, modulePath, error)) return failing.fail(engine::kExitUsage, error);
+    if (!takeProgramOption(args, "--module", "a path", modulePath, error) || !chooseOutputEncoding(args, io, error))
+        return failing.fail(engine::kExitUsage, error);
     if (args.empty()) return failing.fail(engine::kExitUsage, "no subcommand given");
 #ifdef _WIN32
     if (std::string trap = quotingTrap(args); !trap.empty()) return failing.fail(engine::kExitUsage, trap);
@@ -133,6 +155,11 @@ bool wantsJson(const std::vector<std::string> &args)
         if (arg == "--json") return true;
     }
     return false;
+}
+
+void keepOutputBytes(ProgramIo &io)
+{
+    if (io.encodeText) io.encodeText(OutputEncoding::Utf8, io.outputEncoding);
 }
 
 int Failing::fail(int status, const std::string &error)

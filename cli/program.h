@@ -3,10 +3,13 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "console_output.h"
 
 namespace cli {
 
@@ -24,7 +27,14 @@ struct ProgramIo {
     // checked reader as any file, never past its FORM; -1 when there is none
     int inFile = -1;
     bool outHoldsObject = false;  // out took the object or a page, not the report: its failure is told there
+    std::string outputEncodingName{};  // TESSIVANE_OUTPUT_ENCODING, which --output-encoding overrides
+    // makes out's and err's text, where either is no console, the encoding's (Windows); none in-process
+    std::function<void(OutputEncoding out, OutputEncoding err)> encodeText{};
+    OutputEncoding outputEncoding = OutputEncoding::Utf8;  // the one chosen
 };
+
+// Standard output takes bytes, an object or a page, which no encoding of text may touch.
+void keepOutputBytes(ProgramIo &io);
 
 // Runs the program on its arguments (without the program's name) and returns its exit status.
 int runProgram(const std::vector<std::string> &args, ProgramIo &io);

@@ -241,6 +241,7 @@ int runCommand(ProgramIo &io, std::vector<std::string> args, const std::string &
         failing.batchInput = plan.inputs.front();
         tellParentOfTemporaries();
     }
+    if (plan.output == "-" || pages.page == "-") keepOutputBytes(io);
     // the pages and their index are named first, so that none of them can replace an input either
     std::vector<std::string> outputs, batchPages;
     if (!pages.viewDir.empty() && !namePages(pages.viewDir, plan.base, plan.inputs, batchPages, error))

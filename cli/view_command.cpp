@@ -88,6 +88,7 @@ int viewCommand(ProgramIo &io, const std::vector<std::string> &args)
     Failing failing{io, "view", wantsJson(args), {}};
     if (!parseViewArguments(args, plan, error)) return failing.fail(engine::kExitUsage, error);
     io.outHoldsObject = plan.page == "-";
+    if (io.outHoldsObject) keepOutputBytes(io);
     std::string doing = "reading " + plan.input;
     try {
         modeller::Host host;

@@ -5,7 +5,10 @@
 #            the bash completion, the JSON schema in share/tessivane and the man page made from the
 #            program's help;
 #   Windows: tessivane-VERSION-windows-x64.zip: Tessivane.p and tessivane.exe side by side, the
-#            JSON schema and a README for Windows users.
+#            JSON schema, the licence and a README for Windows users, in English and Japanese,
+#            both text files with CRLF for Notepad.
+#
+# Every package holds the licence, with the notices of what the program embeds (three.js).
 #
 # Both are stripped; the version is the project's.
 
@@ -17,12 +20,19 @@ if(WIN32)
   install(TARGETS tessivane RUNTIME DESTINATION .)
   install(TARGETS Tessivane RUNTIME DESTINATION . LIBRARY DESTINATION .)
   install(FILES ${TESSIVANE_SCHEMA} DESTINATION .)
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/README-Windows.txt DESTINATION . RENAME README.txt)
+  foreach(text packaging/README-Windows.txt:README.txt LICENSE:LICENSE.txt)
+    string(REPLACE ":" ";" text ${text})
+    list(GET text 0 source)
+    list(GET text 1 installed)
+    configure_file(${PROJECT_SOURCE_DIR}/${source} ${PROJECT_BINARY_DIR}/packaging/${installed} @ONLY NEWLINE_STYLE CRLF)
+    install(FILES ${PROJECT_BINARY_DIR}/packaging/${installed} DESTINATION .)
+  endforeach()
 else()
   install(TARGETS tessivane RUNTIME DESTINATION bin)
   install(TARGETS Tessivane LIBRARY DESTINATION lib/tessivane)
   install(FILES cli/completion/tessivane.bash DESTINATION share/bash-completion/completions RENAME tessivane)
   install(FILES ${TESSIVANE_SCHEMA} DESTINATION share/tessivane)
+  install(FILES LICENSE DESTINATION share/doc/tessivane)
 
   # the man page is the program's help, as help2man (scripts/setup.sh installs it) lays it out
   find_program(TESSIVANE_HELP2MAN help2man)
@@ -46,8 +56,8 @@ else()
 endif()
 
 set(CPACK_PACKAGE_NAME tessivane)
-set(CPACK_PACKAGE_VENDOR "the Tessivane developers")
-set(CPACK_PACKAGE_CONTACT "the Tessivane developers <tessivane@localhost>")
+set(CPACK_PACKAGE_VENDOR "the Tessivane authors")
+set(CPACK_PACKAGE_CONTACT "the Tessivane authors <tessivane@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "Mesh clean-up and rigging commands for a 3D modeller, and a program that runs them on LWO2 files")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

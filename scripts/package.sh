@@ -11,6 +11,9 @@ scripts/setup.sh
 jobs=$(nproc)
 [ "$jobs" -le 6 ] || jobs=6
 dist=$PWD/dist
+# the commit's time stands for every time stamp in the packages, so one commit packs to the same bytes
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 1767225600)}
+export SOURCE_DATE_EPOCH
 mkdir -p "$dist"
 
 package() {

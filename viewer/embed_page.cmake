@@ -22,13 +22,23 @@ string(REPLACE "@@STYLE@@" "${style}" page "${page}")
 string(REPLACE "@@THREE_CORE@@" "${three_core}" page "${page}")
 string(REPLACE "@@THREE@@" "${three}" page "${page}")
 string(REPLACE "@@SCRIPT@@" "${script}" page "${page}")
-string(FIND "${page}" "@@DATA@@" data_at)
-if(data_at EQUAL -1)
-  message(FATAL_ERROR "page.html has no @@DATA@@ for the object's data")
-endif()
-string(SUBSTRING "${page}" 0 ${data_at} before)
-math(EXPR after_at "${data_at} + 8")
-string(SUBSTRING "${page}" ${after_at} -1 after)
+# the page in three: before the file's name in its title, up to the object's data, and after it
+set(rest "${page}")
+foreach(part before_title before_data)
+  set(mark @@DATA@@)
+  if(part STREQUAL before_title)
+    set(mark @@TITLE@@)
+  endif()
+  string(FIND "${rest}" "${mark}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "page.html has no ${mark}")
+  endif()
+  string(SUBSTRING "${rest}" 0 ${at} ${part})
+  string(LENGTH "${mark}" length)
+  math(EXPR after_at "${at} + ${length}")
+  string(SUBSTRING "${rest}" ${after_at} -1 rest)
+endforeach()
+set(after "${rest}")
 
 string(FIND "${page}" ")tessivane_page\"" delimiter)
 if(NOT delimiter EQUAL -1)
@@ -40,11 +50,13 @@ file(WRITE ${OUTPUT}.new "// Made by viewer/embed_page.cmake from viewer/page.ht
 namespace viewer {
 
 namespace {
-const char before[] = R\"tessivane_page(${before})tessivane_page\";
+const char before_title[] = R\"tessivane_page(${before_title})tessivane_page\";
+const char before_data[] = R\"tessivane_page(${before_data})tessivane_page\";
 const char after[] = R\"tessivane_page(${after})tessivane_page\";
 }  // namespace
 
-const std::string_view kPageBeforeData(before, sizeof before - 1);
+const std::string_view kPageBeforeTitle(before_title, sizeof before_title - 1);
+const std::string_view kPageBeforeData(before_data, sizeof before_data - 1);
 const std::string_view kPageAfterData(after, sizeof after - 1);
 
 }  // namespace viewer

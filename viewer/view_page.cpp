@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base64.h"
+#include "modeller/io/file_text.h"
 #include "modeller/io/json_writer.h"
 #include "modeller/io/output_file.h"
 #include "page_text.h"
@@ -450,7 +451,29 @@ void writeSteps(PageData &data, const Object &owner, const Numbering &numbering,
     json.endArray();
 }
 
+// The file's name without its folders, for the page's title.
+std::string_view fileNameOf(std::string_view path)
+{
+    size_t slash = path.find_last_of("/\\");
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace
+
+std::string htmlEscaped(std::string_view text)
+{
+    std::string escaped;
+    for (char c : text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
 
 bool writeViewPage(const Scene &scene, uint32_t object, std::span<const PageStep> steps, modeller::ByteSink &sink)
 {
@@ -458,6 +481,8 @@ bool writeViewPage(const Scene &scene, uint32_t object, std::span<const PageStep
     Numbering numbering(scene, object);
     PageData data(sink);
     modeller::JsonWriter &json = data.json;
+    data.page(kPageBeforeTitle);
+    data.page(htmlEscaped(modeller::decodeText(fileNameOf(owner.filename)).utf8));
     data.page(kPageBeforeData);
     json.beginObject();
     json.key("file");

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "modeller/hosting/host.h"
 #include "modeller/io/byte_sink.h"
@@ -22,6 +23,9 @@ struct PageStep {
     StepOutcome outcome;     // its result, failure, status and messages, as the report gives them
     bool keptGoing = false;  // it failed and the run went on (--keep-going)
 };
+
+// The text with HTML's own characters (& < > ") escaped.
+std::string htmlEscaped(std::string_view text);
 
 // Streams the page of an object as the scene holds it now to the sink; the steps, when given, led
 // there from the object as it was read. False when the sink failed.

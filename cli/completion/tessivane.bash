@@ -20,6 +20,7 @@ _tessivane()
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
         --module) module=${COMP_WORDS[i + 1]}; ((i++)) ;;
+        --output-encoding) ((i++)) ;;
         -*) ;;
         *) subcommand=${COMP_WORDS[i]}; break ;;
         esac
@@ -29,6 +30,7 @@ _tessivane()
     # the values of options; an empty reply leaves file names to bash
     case $prev in
     --module | -o | --output | --out-dir | --view | --view-dir) return ;;
+    --output-encoding) COMPREPLY=($(compgen -W "utf-8 oem ansi" -- "$cur")); return ;;
     --mode) COMPREPLY=($(compgen -W "points polygons other" -- "$cur")); return ;;
     --select | --deselect)
         COMPREPLY=($(compgen -W "none pol:all pol:type=BONE pol:surf= pol:part= pnt:all" -- "$cur"))
@@ -44,7 +46,7 @@ _tessivane()
 
     local options words=""
     case $subcommand in
-    "") options="--module --help --version"; words="list info run view help version" ;;
+    "") options="--module --output-encoding --help --version"; words="list info run view help version" ;;
     list) options="--json --help" ;;
     info) options="--polygons --points --values --json -j --jobs --help" ;;
     run)

@@ -41,7 +41,7 @@ printf '%s\\n' "${{COMPREPLY[@]}}"
 cases = [
     ("tessivane ", ["help", "info", "list", "run", "version", "view"]),
     ("tessivane r", ["run"]),
-    ("tessivane --", ["--help", "--module", "--version"]),
+    ("tessivane --", ["--help", "--module", "--output-encoding", "--version"]),
     ("tessivane run tile.lwo Set_", ["Set_NORM", "Set_PTagBoneUp"]),
     ("tessivane run tile.lwo Cp", ["CpyVC_RGBAMap", "CpyVC_RGBMap"]),
     ("tessivane run tile.lwo --se", ["--select"]),

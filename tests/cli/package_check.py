@@ -60,6 +60,15 @@ def unpacked(archive):
     return folder
 
 
+def licensed(path):
+    """The licence, with three.js's notice, which every page holds."""
+    with open(path, "rb") as file:
+        text = file.read().decode("utf-8")
+    assert "MIT License" in text and "Copyright (c) 2026 the Tessivane authors" in text, text[:200]
+    assert "three.js authors" in text, f"{path} lacks the notice of three.js"
+    return text
+
+
 def holds(root, names):
     for name in names:
         assert os.path.isfile(os.path.join(root, name)), f"{name} is not in the package: {os.listdir(root)}"
@@ -71,13 +80,22 @@ try:
     if windows:
         name = f"tessivane-{version}-windows-x64"
         root = os.path.join(unpacked(os.path.join(work, name + ".zip")), name)
-        holds(root, ["Tessivane.p", "tessivane.exe", "tessivane.schema.json", "README.txt"])
+        holds(root, ["Tessivane.p", "tessivane.exe", "tessivane.schema.json", "README.txt", "LICENSE.txt"])
+        # Notepad's text: CRLF on every line, and the Japanese section beside the English one
+        for text in ["README.txt", "LICENSE.txt"]:
+            with open(os.path.join(root, text), "rb") as file:
+                data = file.read()
+            assert data.count(b"\n") > 10 and data.count(b"\n") == data.count(b"\r\n"), f"{text} has no CRLF"
+        readme = open(os.path.join(root, "README.txt"), "rb").read().decode("utf-8")
+        assert "Adding the plug-in to the modeller" in readme and "モデラーにプラグインを追加する" in readme, readme
+        licensed(os.path.join(root, "LICENSE.txt"))
         for binary in ["Tessivane.p", "tessivane.exe"]:
             stripped(os.path.join(root, binary))
         runs_from(os.path.join(root, "tessivane.exe"), os.path.join(root, "Tessivane.p"), root)
     else:
         name = f"tessivane-{version}-linux-x86_64"
         files = ["bin/tessivane", "lib/tessivane/Tessivane.p", "share/tessivane/tessivane.schema.json",
+                 "share/doc/tessivane/LICENSE",
                  "share/man/man1/tessivane.1.gz", "share/bash-completion/completions/tessivane"]
         debs = glob.glob(os.path.join(work, f"tessivane_{version}_*.deb"))
         assert len(debs) == 1, os.listdir(work)
@@ -87,6 +105,7 @@ try:
         for root in [os.path.join(unpacked(os.path.join(work, name + ".tar.gz")), name),
                      os.path.join(unpacked(debs[0]), "usr")]:
             holds(root, files)
+            licensed(os.path.join(root, "share/doc/tessivane/LICENSE"))
             for binary in ["bin/tessivane", "lib/tessivane/Tessivane.p"]:
                 stripped(os.path.join(root, binary))
             runs_from(os.path.join(root, "bin", "tessivane"), os.path.join(root, "lib", "tessivane", "Tessivane.p"),

@@ -77,6 +77,22 @@ TEST_F(ViewCommandTest, WritesOnePageOfTheObject)
     EXPECT_EQ(filesInFolder(), 2u);
 }
 
+// Tabs of several pages are told apart by the file each shows: its name without its folders, as
+// HTML text. Windows allows no "<" in a name.
+TEST_F(ViewCommandTest, ThePagesTitleNamesItsFile)
+{
+#ifdef _WIN32
+    const std::string name = "a&b\xE8\xA1\xA8.lwo", title = "a&amp;b\xE8\xA1\xA8.lwo";
+#else
+    const std::string name = "a<b&\xE8\xA1\xA8.lwo", title = "a&lt;b&amp;\xE8\xA1\xA8.lwo";
+#endif
+    // the name's bytes are UTF-8 whatever the system's code page
+    const std::u8string named = (folder / std::u8string(name.begin(), name.end())).u8string();
+    fs::copy_file(copy, named);
+    ASSERT_EQ(program({"view", std::string(named.begin(), named.end()), "-o", page}), engine::kExitOk) << errors;
+    EXPECT_NE(fileBytes(page).find("<title>" + title + " \xE2\x80\x94 tessivane view</title>"), std::string::npos);
+}
+
 // "-" is standard output for the page as for the object: the report of a run then goes to
 // standard error, and no file named "-" is made.
 TEST_F(ViewCommandTest, PageOfMinusGoesToStandardOutput)

@@ -18,7 +18,8 @@
 
 namespace viewer {
 
-const std::string_view kPageBeforeData = "<!doctype html><body>\n";
+const std::string_view kPageBeforeTitle = "<!doctype html><title>";
+const std::string_view kPageBeforeData = "</title><body>\n";
 const std::string_view kPageAfterData = "</body>\n";
 
 }  // namespace viewer
@@ -93,10 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // the page's own texts around its data
     std::string_view text = page.text;
-    if (!text.starts_with(viewer::kPageBeforeData) || !text.ends_with(viewer::kPageAfterData))
+    const std::string start = std::string(viewer::kPageBeforeTitle) + "fuzz.lwo" + std::string(viewer::kPageBeforeData);
+    if (!text.starts_with(start) || !text.ends_with(viewer::kPageAfterData))
         fault("the page's own texts are not around its data");
-    std::string_view pageData = text.substr(
-        viewer::kPageBeforeData.size(), text.size() - viewer::kPageBeforeData.size() - viewer::kPageAfterData.size());
+    std::string_view pageData = text.substr(start.size(), text.size() - start.size() - viewer::kPageAfterData.size());
 
     // the arrays, numbered in order, then the header; nothing of the object opens or ends an element
     std::vector<std::string_view> blocks;

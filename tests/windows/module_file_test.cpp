@@ -237,7 +237,7 @@ TEST(ModuleFile, CarriesItsVersionRecord)
         {"FileDescription", "3D Modeller Plugin"},
         {"FileVersion", "0.1.5.0"},
         {"ProductVersion", "1.0.0.0"},
-        {"LegalCopyright", "Copyright (C) 2026 the Tessivane developers"},
+        {"LegalCopyright", "Copyright (C) 2026 the Tessivane authors"},
     };
     for (const VersionText &entry : strings)
         EXPECT_EQ(record.text(entry.name), entry.text) << entry.name;
@@ -253,7 +253,7 @@ TEST(ModuleFile, TheProgramCarriesItsVersionRecordAndLongPathManifest)
         {"ProductName", "Tessivane"},
         {"FileDescription", "Tessivane command-line program"},
         {"ProductVersion", "1.0.0.0"},
-        {"LegalCopyright", "Copyright (C) 2026 the Tessivane developers"},
+        {"LegalCopyright", "Copyright (C) 2026 the Tessivane authors"},
     };
     for (const VersionText &entry : strings)
         EXPECT_EQ(record.text(entry.name), entry.text) << entry.name;

@@ -55,7 +55,7 @@ TEST_F(WindowsMessagesTest, AMissingModuleNamesWhereItWasLookedForAndHowToGiveIt
     fs::create_directories(install);
     fs::copy_file(TESSIVANE_PROGRAM, install / "tessivane.exe");
     const std::string lookedFor = utf8Text((install / "Tessivane.p").wstring());
-    cli::ChildProcess child(utf8Text((install / "tessivane.exe").wstring()), {"list"});
+    cli::ChildProcess child(utf8Text((install / "tessivane.exe").wstring()), {"list"}, {});
     cli::ChildOutput result = child.wait();
     EXPECT_EQ(result.status, engine::kExitFile);
     EXPECT_EQ(result.err, "tessivane: no module at " + lookedFor +
