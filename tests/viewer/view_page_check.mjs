@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { accessSync, constants, copyFileSync, mkdirSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
-import { dirname, join, delimiter } from 'node:path';
+import { basename, dirname, join, delimiter } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 const { chromium } = await import(new URL('../../viewer/node_modules/playwright-core/index.mjs', import.meta.url));
@@ -494,7 +494,8 @@ async function checkHostileIndex() {
     await page.locator('#files tr.ok a').nth(at).click();
     const landed = await page.waitForFunction(() => window.tessivane?.ready, null, { timeout: 10000 }).then(() => true, () => false);
     assert.ok(landed, `${name}: the link opens a page (at ${page.url()}, titled ${await page.title()})`);
-    assert.equal(await page.title(), 'tessivane view', `${name}: no script of the link ran`);
+    // a page's title names its file, which a script of the link would have replaced
+    assert.equal(await page.title(), `${basename(name)} — tessivane view`, `${name}: no script of the link ran`);
     assert.equal(decodeURIComponent(new URL(page.url()).pathname), join(folder, 'pages', `${name}.html`), `${name}: its own page`);
     assert.equal(await page.textContent('#title'), name, `${name}: the page names its file`);
   }
