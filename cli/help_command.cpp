@@ -30,6 +30,7 @@ options:
   --module PATH         the module to load (default: Tessivane.p beside this
                         program, or ../lib/tessivane/Tessivane.p)
   --json                list, info, run: the report as one JSON object
+  --files-from LIST     info, run: the files LIST names too, one path a line
   -h, --help            this help; "tessivane SUBCOMMAND --help" and
                         "tessivane COMMAND --help" for one of them
   --version             the same as "tessivane version"

@@ -9,8 +9,10 @@
 
 #include <random>
 #else
-#include <climits>
+#include <dirent.h>
 #include <unistd.h>
+
+#include <climits>
 #endif
 
 #include <cerrno>
@@ -204,6 +206,27 @@ bool sameFile(const std::string &first, const std::string &second)
            info[0].nFileIndexHigh == info[1].nFileIndexHigh && info[0].nFileIndexLow == info[1].nFileIndexLow;
 }
 
+bool listFolder(const std::string &folder, std::vector<FolderEntry> &entries)
+{
+    entries.clear();
+    std::string pattern = folder.empty() ? std::string("*") : folder;
+    if (!folder.empty() && !isPathSeparator(folder.back()) && folder.back() != ':') pattern += '\\';
+    if (!folder.empty()) pattern += '*';
+    WIN32_FIND_DATAW found;
+    // the short names are not asked for: a pattern is matched against the names as shown
+    HANDLE search = FindFirstFileExW(systemPath(pattern).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                     nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    do {
+        std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        entries.push_back({utf8Text(name), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                           (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0});
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return true;
+}
+
 std::string programFile()
 {
     std::wstring path(MAX_PATH, L'\0');
@@ -284,6 +307,24 @@ bool sameFile(const std::string &first, const std::string &second)
     struct stat one, other;
     return stat(first.c_str(), &one) == 0 && stat(second.c_str(), &other) == 0 && one.st_dev == other.st_dev &&
            one.st_ino == other.st_ino;
+}
+
+bool listFolder(const std::string &folder, std::vector<FolderEntry> &entries)
+{
+    entries.clear();
+    std::string path = folder.empty() ? std::string(".") : folder;
+    DIR *listing = opendir(path.c_str());
+    if (!listing) return false;
+    if (path.back() != '/') path += '/';
+    while (const dirent *entry = readdir(listing)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat node;
+        bool folderEntry = stat((path + name).c_str(), &node) == 0 && S_ISDIR(node.st_mode);
+        entries.push_back({name, folderEntry, name[0] == '.'});
+    }
+    closedir(listing);
+    return true;
 }
 
 std::string programFile()

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace modeller {
 
@@ -44,6 +45,16 @@ bool removeFile(const std::string &path);
 
 // Whether two paths name the same file (both must be there).
 bool sameFile(const std::string &first, const std::string &second);
+
+// What a folder holds, one name each, without "." and "..".
+struct FolderEntry {
+    std::string name;
+    bool folder = false;
+    bool hidden = false;  // hidden from a listing: the hidden attribute on Windows, a leading dot elsewhere
+};
+// The entries of folder (empty: the current one), in the order the system gives them; false when
+// it cannot be listed.
+bool listFolder(const std::string &folder, std::vector<FolderEntry> &entries);
 
 // The running program's own file, or empty where the system does not tell.
 std::string programFile();
