@@ -28,7 +28,7 @@ _tessivane()
 
     # the values of options; an empty reply leaves file names to bash
     case $prev in
-    --module | -o | --output | --out-dir | --view | --view-dir) return ;;
+    --module | -o | --output | --out-dir | --view | --view-dir | --files-from) return ;;
     --mode) COMPREPLY=($(compgen -W "points polygons other" -- "$cur")); return ;;
     --select | --deselect)
         COMPREPLY=($(compgen -W "none pol:all pol:type=BONE pol:surf= pol:part= pnt:all" -- "$cur"))
@@ -45,10 +45,11 @@ _tessivane()
     case $subcommand in
     "") options="--module --help --version"; words="list info run view help version" ;;
     list) options="--json --help" ;;
-    info) options="--polygons --points --values --json -j --jobs --help" ;;
+    info) options="--polygons --points --values --json -j --jobs --files-from --null --no-glob --help" ;;
     run)
         options="--layer --select --deselect --mode --answer --build -o --output --out-dir --base --suffix -j --jobs"
         options+=" --json --view --view-dir --keep-going --allow-empty --raw-arguments -q -v --help"
+        options+=" --files-from --null --no-glob"
         words=$(_tessivane_commands "${COMP_WORDS[0]}" "$module")
         ;;
     view) options="-o --help" ;;
