@@ -124,7 +124,7 @@ ChildProcess::ChildProcess(const std::string &program, const std::vector<std::st
             CloseHandle(process.hThread);
             handles_->process = process.hProcess;
         } else {
-            handles_->failure = "cannot start " + program;
+            handles_->failure = "cannot start " + program + ": " + modeller::windowsReason(GetLastError());
         }
     }
     if (none != INVALID_HANDLE_VALUE) CloseHandle(none);
