@@ -81,7 +81,11 @@ bool parseInfoArguments(const std::vector<std::string> &args, InfoPlan &plan, st
             plan.batchChild = true;
         } else if (arg == "--null" || arg == "--no-glob") {
             (arg == "--null" ? plan.lists.nullSeparated : plan.lists.noGlob) = true;
-        } else if (arg == "--files-from" && i + 1 < args.size() && !args[i + 1].empty()) {
+        } else if (arg == "--files-from") {
+            if (i + 1 == args.size() || args[i + 1].empty()) {
+                error = "--files-from needs a file that lists paths, or - for standard input";
+                return false;
+            }
             plan.lists.filesFrom = args[++i];
         } else if (arg == "--values" && i + 1 < args.size()) {
             plan.values = args[++i];

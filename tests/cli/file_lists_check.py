@@ -70,6 +70,7 @@ cases = [
     (["info", "--files-from", "absent.txt"], FILE_ERROR, b"absent.txt: cannot read the list of files: "),
     (["info", "-", "--files-from", "-"], USAGE, b"standard input cannot hold both the list of files"),
     (["run", "--files-from"], USAGE, b"--files-from needs a value"),
+    (["info", "--files-from", ""], USAGE, b"--files-from needs a file that lists paths, or - for standard input"),
 ]
 for args, status, told in cases:
     done = run(args)
