@@ -4,6 +4,7 @@ with one summary and every output written, as no command line could carry them; 
 input, NUL-separated or with CRLF and a byte order mark; and the collision, -o and standard input
 checks as for files given on the command line."""
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -82,4 +83,5 @@ assert not os.path.exists(os.path.join(folder, "out2")) and not os.path.exists(o
 for extra in ([], ["--no-glob"]):
     done = run(["info", "many/0/*.lwo", *extra])
     assert done.returncode == FILE_ERROR and b"many/0/*.lwo: cannot open the file" in done.stderr, done.stderr
+shutil.rmtree(folder)
 print("file lists: ok")
