@@ -124,11 +124,19 @@ ChildProcess::ChildProcess(const std::string &program, const std::vector<std::st
         startup.hStdOutput = handles_->out;
         startup.hStdError = handles_->err;
         PROCESS_INFORMATION process{};
-        if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        // a start can fail for a moment (Wine gives an internal error about once in 10,000 starts):
+        // a batch of thousands of files must not lose one to it
+        bool started = false;
+        for (int tries = 0; tries < 3 && !started; ++tries) {
+            if (tries > 0) Sleep(10);
+            started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                                     &process) != 0;
+        }
+        if (started) {
             CloseHandle(process.hThread);
             handles_->process = process.hProcess;
         } else {
-            handles_->failure = "cannot start " + program;
+            handles_->failure = "cannot start " + program + ": " + modeller::windowsReason(GetLastError());
         }
     }
     if (none != INVALID_HANDLE_VALUE) CloseHandle(none);

@@ -47,6 +47,7 @@ const char *const kReaderLeft = R"(  6  the report could not be written to stand
 #endif
 
 const char *const kProgramHelpMiddle = R"(  --json                list, info, run: the report as one JSON object
+  --files-from LIST     info, run: the files LIST names too, one path a line
   --output-encoding utf-8|oem|ansi
                         on Windows, text written to a file or a pipe: UTF-8
                         with LF (the default), or with CRLF in the console's

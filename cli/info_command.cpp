@@ -9,6 +9,7 @@
 #include "engine/run_arguments.h"
 #include "engine/session.h"
 #include "engine/suggest.h"
+#include "file_lists.h"
 #include "json_document.h"
 #include "map_values.h"
 #include "object_info.h"
@@ -17,7 +18,7 @@
 namespace cli {
 
 const char *const kInfoHelp = R"(usage: tessivane info FILE... [--polygons] [--points] [--values TYPE:NAME]
-           [--json] [-j N]
+           [--json] [-j N] [--files-from LIST [--null]] [--no-glob]
 
 Tells what LWO2 objects hold: their layers (numbered from 1, as the modeller
 numbers them) with their point and polygon counts by polygon type, their
@@ -40,6 +41,13 @@ typeRaw beside where they differ.
                fails with status 8
   --json       the report as one JSON object
   -j N         with several files, N at once (default: one per core)
+  --files-from LIST
+               reads the files LIST names too, one path a line (- for
+               standard input), read as UTF-8 (on Windows, in the ANSI
+               code page when it is not)
+  --null       the paths of LIST each end in NUL, not a line end
+  --no-glob    takes * and ? in FILE as they are: on Windows the program
+               expands them itself, as other systems' shells do
 
 Names that are not UTF-8 are decoded from code page 932 and marked so: the
 text puts (code page 932) after the name, JSON puts NAMEBytes (the bytes) and
@@ -54,6 +62,7 @@ struct InfoPlan {
     std::string values;  // --values TYPE:NAME
     bool polygons = false, points = false, json = false, batchChild = false;
     unsigned jobs = 0;
+    FileLists lists;
 };
 
 bool parseInfoArguments(const std::vector<std::string> &args, InfoPlan &plan, std::string &error)
@@ -71,6 +80,14 @@ bool parseInfoArguments(const std::vector<std::string> &args, InfoPlan &plan, st
             plan.shared.push_back(arg);
         } else if (arg == "--batch-child") {
             plan.batchChild = true;
+        } else if (arg == "--null" || arg == "--no-glob") {
+            (arg == "--null" ? plan.lists.nullSeparated : plan.lists.noGlob) = true;
+        } else if (arg == "--files-from") {
+            if (i + 1 == args.size() || args[i + 1].empty()) {
+                error = "--files-from needs a file that lists paths, or - for standard input";
+                return false;
+            }
+            plan.lists.filesFrom = args[++i];
         } else if (arg == "--values" && i + 1 < args.size()) {
             plan.values = args[++i];
             if (plan.values.find(':') == std::string::npos || plan.values.size() < 3) {
@@ -85,15 +102,27 @@ bool parseInfoArguments(const std::vector<std::string> &args, InfoPlan &plan, st
             }
         } else {
             error = "unknown option " + arg +
-                    engine::didYouMean(arg, {"--polygons", "--points", "--values", "--json", "--jobs", "--module", "--help"});
+                    engine::didYouMean(arg, {"--polygons", "--points", "--values", "--json", "--jobs", "--files-from",
+                                             "--null", "--no-glob", "--module", "--help"});
             return false;
         }
     }
-    if (plan.inputs.empty()) {
+    if (plan.inputs.empty() && plan.lists.filesFrom.empty()) {
         error = "info needs an object file";
         return false;
     }
     return true;
+}
+
+// The inputs the arguments name, with the list's; the exit status, with the reason in error.
+int gatherInfoInputs(ProgramIo &io, InfoPlan &plan, std::string &error)
+{
+    // a batch's child is given its one file as it was found
+    if (plan.batchChild) plan.lists.noGlob = true;
+    if (int status = gatherInputs(io, plan.lists, plan.inputs, error)) return status;
+    if (!plan.inputs.empty()) return engine::kExitOk;
+    error = "info needs an object file: " + plan.lists.filesFrom + " lists none";
+    return engine::kExitUsage;
 }
 
 // The report of the object read, or of why it could not be; map is the one --values names.
@@ -149,6 +178,7 @@ int infoCommand(ProgramIo &io, const std::vector<std::string> &args, const std::
     std::string error;
     Failing failing{io, "info", wantsJson(args), {}};
     if (!parseInfoArguments(args, plan, error)) return failing.fail(engine::kExitUsage, error);
+    if (int status = gatherInfoInputs(io, plan, error)) return failing.fail(status, error);
     if (plan.inputs.size() > 1) {
         if (std::find(plan.inputs.begin(), plan.inputs.end(), "-") != plan.inputs.end())
             return failing.fail(engine::kExitUsage, "standard input (-) can be read for one file only");

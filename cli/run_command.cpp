@@ -14,6 +14,7 @@
 #include "engine/run_arguments.h"
 #include "engine/session.h"
 #include "engine/step_runner.h"
+#include "file_lists.h"
 #include "json_document.h"
 #include "modeller/formats/object_formats.h"
 #include "modeller/io/output_file.h"
@@ -27,7 +28,8 @@ namespace cli {
 namespace {
 
 const char *const kRunHelpStart = R"(usage: tessivane run FILE... [STEP ...] [-o OUT | --out-dir DIR] [-j N]
-           [--base DIR] [--suffix TEXT] [--keep-going] [--allow-empty]
+           [--base DIR] [--suffix TEXT] [--files-from LIST [--null]]
+           [--no-glob] [--keep-going] [--allow-empty]
            [--raw-arguments] [--name-encoding ENC] [-q | -v] [--json]
            [--view PAGE.html | --view-dir PAGES]
 
@@ -105,6 +107,14 @@ folders it has under the current folder, made as needed.
   --base DIR           keeps the folders under DIR instead; an input outside
                        it is refused
   --suffix TEXT        adds TEXT to each output's name, before its extension
+  --files-from LIST    takes the files LIST names too, one path a line (- for
+                       standard input), read as UTF-8 (on Windows, in the
+                       ANSI code page when it is not): no command line
+                       limits how many
+  --null               the paths of LIST each end in NUL, not a line end
+  --no-glob            takes * and ? in FILE as they are: on Windows the
+                       program expands them itself, as other systems'
+                       shells do
 -j N runs N files at once (default: one per core); the reports come in the
 order given, each failed one ending with its status and reason, then a
 summary; the exit status is the highest of any file. What one file lacks (a
@@ -125,16 +135,9 @@ struct RunPages {
     std::string page, viewDir, indexRowFile, indexLink;
 };
 
-// The arguments, and what they ask that cannot be done whatever the files hold. False with the
-// reason in error.
-bool readRunArguments(std::vector<std::string> args, engine::RunPlan &plan, RunPages &pages, std::string &error)
+// What the pages asked can be, given the inputs. False with the reason in error.
+bool checkRunPages(const engine::RunPlan &plan, const RunPages &pages, std::string &error)
 {
-    if (!takeViewOption(args, pages.page, error) || !takeOptionValue(args, "--view-dir", pages.viewDir, error) ||
-        !takeOptionValue(args, "--index-row", pages.indexRowFile, error) ||
-        !takeOptionValue(args, "--index-link", pages.indexLink, error))
-        return false;
-    plan.pagesFolder = !pages.viewDir.empty();
-    if (!engine::parseRunArguments(args, plan, error)) return false;
     if (!pages.page.empty() && plan.inputs.size() > 1) {
         error = "--view writes the page of one file's run; for several, --view-dir PAGES";
         return false;
@@ -151,6 +154,24 @@ bool readRunArguments(std::vector<std::string> args, engine::RunPlan &plan, RunP
         return false;
     }
     return true;
+}
+
+// The arguments, the inputs they name, and what they ask that cannot be done whatever the files
+// hold. The exit status, with the reason in error.
+int readRunArguments(ProgramIo &io, std::vector<std::string> args, engine::RunPlan &plan, RunPages &pages,
+                     std::string &error)
+{
+    if (!takeViewOption(args, pages.page, error) || !takeOptionValue(args, "--view-dir", pages.viewDir, error) ||
+        !takeOptionValue(args, "--index-row", pages.indexRowFile, error) ||
+        !takeOptionValue(args, "--index-link", pages.indexLink, error))
+        return engine::kExitUsage;
+    plan.pagesFolder = !pages.viewDir.empty();
+    if (!engine::parseRunArguments(args, plan, error)) return engine::kExitUsage;
+    // a batch's child is given its one file as it was found
+    FileLists lists{plan.filesFrom, plan.nullSeparated, plan.noGlob || plan.batchChild};
+    if (int status = gatherInputs(io, lists, plan.inputs, error)) return status;
+    if (!engine::checkRunInputs(plan, error) || !checkRunPages(plan, pages, error)) return engine::kExitUsage;
+    return engine::kExitOk;
 }
 
 // The report as the run was asked for it, on standard output, or on standard error when the
@@ -236,7 +257,7 @@ int runCommand(ProgramIo &io, std::vector<std::string> args, const std::string &
     RunPages pages;
     std::string error;
     Failing failing{io, "run", wantsJson(args), {}};
-    if (!readRunArguments(std::move(args), plan, pages, error)) return failing.fail(engine::kExitUsage, error);
+    if (int status = readRunArguments(io, std::move(args), plan, pages, error)) return failing.fail(status, error);
     if (plan.batchChild) {
         failing.batchInput = plan.inputs.front();
         tellParentOfTemporaries();

@@ -60,6 +60,8 @@ constexpr Flag kFlags[] = {
     {"--verbose", &RunPlan::verbose},
     {"--allow-empty", &RunPlan::allowEmpty},
     {"--raw-arguments", &RunPlan::rawArguments},
+    {"--null", &RunPlan::nullSeparated, false},
+    {"--no-glob", &RunPlan::noGlob, false},
     {"--batch-child", &RunPlan::batchChild, false},  // a batch gives it to each of its files itself
 };
 
@@ -67,6 +69,7 @@ constexpr Flag kFlags[] = {
 struct Reading {
     RunPlan &plan;
     std::vector<GivenAnswer> pending;
+    bool listed = false;  // --files-from is among the arguments: no argument is a file for standing first
 };
 
 // Reads the value of one option into the plan; false with the reason in error.
@@ -103,6 +106,16 @@ bool readSuffix(Reading &reading, const std::string &, const std::string &value,
     reading.plan.suffix = value;
     if (value.empty() || value.find_first_of("/\\") != std::string::npos) {
         error = "--suffix is added to each output's name: it cannot be empty or hold a slash";
+        return false;
+    }
+    return true;
+}
+
+bool readFilesFrom(Reading &reading, const std::string &, const std::string &value, std::string &error)
+{
+    reading.plan.filesFrom = value;
+    if (value.empty()) {
+        error = "--files-from needs a file that lists paths, or - for standard input";
         return false;
     }
     return true;
@@ -211,6 +224,7 @@ constexpr ValueOption kValueOptions[] = {
     {"--jobs", readJobs, false},         {"--layer", readLayer, true},    {"--select", readSelection, true},
     {"--deselect", readSelection, true}, {"--mode", readMode, true},      {"--answer", readAnswer, true},
     {"--build", readBuild, true},        {"--name-encoding", readNameEncoding, true},
+    {"--files-from", readFilesFrom, false},
 };
 
 template <typename Row, size_t N> const Row *findRow(const Row (&table)[N], const std::string &name)
@@ -220,13 +234,14 @@ template <typename Row, size_t N> const Row *findRow(const Row (&table)[N], cons
 }
 
 // The inputs come first: the first argument that is no option, and those after it that name
-// files (commands have no dot or slash in their names).
+// files (commands have no dot or slash in their names). With a list of files, only those that name
+// files.
 bool isInput(const std::string &arg, const Reading &reading)
 {
     bool looksLikeFile =
         arg == "-" || (arg.find('=') == std::string::npos && arg.find_first_of("./\\") != std::string::npos);
     const RunPlan &plan = reading.plan;
-    return plan.inputs.empty() || (plan.steps.empty() && reading.pending.empty() && looksLikeFile);
+    return (plan.inputs.empty() && !reading.listed) || (plan.steps.empty() && reading.pending.empty() && looksLikeFile);
 }
 
 // COMMAND[=ARG], with the answers given before it.
@@ -253,14 +268,7 @@ bool checkPlan(const Reading &reading, std::string &error)
         const CommandEntry *entry = step.kind == Step::Kind::Command ? findCommand(step.command) : nullptr;
         if (entry && !plan.rawArguments && !checkCommandArgument(*entry, step.argument, error)) return false;
     }
-    if (plan.inputs.empty()) {
-        error = "run needs an object file";
-        return false;
-    }
-    if (!plan.output.empty() && (plan.inputs.size() > 1 || !plan.outDir.empty())) {
-        error = "-o names one output: with several files, or with --out-dir, each is written to --out-dir DIR";
-        return false;
-    }
+    if (plan.filesFrom.empty() && !checkRunInputs(plan, error)) return false;
     if (!plan.base.empty() && plan.outDir.empty() && !plan.pagesFolder) {
         error = "--base shapes the names --out-dir DIR and --view-dir PAGES write";
         return false;
@@ -283,13 +291,27 @@ bool checkPlan(const Reading &reading, std::string &error)
 
 }  // namespace
 
+bool checkRunInputs(const RunPlan &plan, std::string &error)
+{
+    if (plan.inputs.empty()) {
+        error = plan.filesFrom.empty() ? "run needs an object file" : "run needs an object file: " + plan.filesFrom +
+                                                                           " lists none";
+        return false;
+    }
+    if (!plan.output.empty() && (plan.inputs.size() > 1 || !plan.outDir.empty())) {
+        error = "-o names one output: with several files, or with --out-dir, each is written to --out-dir DIR";
+        return false;
+    }
+    return true;
+}
+
 const std::vector<std::string> &runOptions()
 {
     static const std::vector<std::string> options = {
         "--output",   "--out-dir", "--jobs",     "--json", "--keep-going", "--quiet",       "--verbose",
         "--layer",    "--select",  "--deselect", "--mode", "--answer",     "--build",       "--view",
         "--view-dir", "--module",  "--help",     "--base", "--suffix",     "--allow-empty", "--raw-arguments",
-        "--name-encoding"};
+        "--name-encoding", "--files-from", "--null", "--no-glob"};
     return options;
 }
 
@@ -304,6 +326,7 @@ bool parseJobs(const std::string &text, unsigned &jobs)
 bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std::string &error)
 {
     Reading reading{plan, {}};
+    reading.listed = std::find(args.begin(), std::find(args.begin(), args.end(), "--"), "--files-from") != args.end();
     bool literal = false;  // after "--" every argument is a file
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];

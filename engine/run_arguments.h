@@ -55,6 +55,9 @@ struct RunPlan {
     bool allowEmpty = false;  // a selection that selects nothing does not fail the file
     bool rawArguments = false;  // command arguments go to the module as typed, unchecked
     NameEncoding nameEncoding = NameEncoding::AsTheFile;  // --name-encoding
+    std::string filesFrom;      // --files-from: a list of further inputs ("-": standard input)
+    bool nullSeparated = false;  // --null: the list's paths end in NUL, not a line end
+    bool noGlob = false;         // --no-glob: * and ? in the inputs are taken as they are (Windows)
     std::vector<Step> steps;
     std::vector<std::string> shared;  // the arguments every file of a batch takes: all but the inputs and outputs
 };
@@ -62,6 +65,10 @@ struct RunPlan {
 // Reads the arguments after "run" (the program has answered --help already). False with the
 // reason in error on a usage fault.
 bool parseRunArguments(const std::vector<std::string> &args, RunPlan &plan, std::string &error);
+
+// What holds of the inputs once they are all known: the command line's with their wildcards
+// expanded and the list's. parseRunArguments checks it too unless a list is to come.
+bool checkRunInputs(const RunPlan &plan, std::string &error);
 
 // The options of run, for "did you mean".
 const std::vector<std::string> &runOptions();

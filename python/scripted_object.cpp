@@ -223,8 +223,8 @@ std::vector<StepResult> ScriptedObject::run(const std::vector<std::string> &word
     engine::RunPlan plan;
     std::string error;
     if (!engine::parseRunArguments(args, plan, error)) fail(engine::kExitUsage, error);
-    if (plan.inputs.size() > 1 || !plan.output.empty() || !plan.outDir.empty() || plan.json || plan.batchChild ||
-        plan.jobs != 0)
+    if (plan.inputs.size() > 1 || !plan.filesFrom.empty() || !plan.output.empty() || !plan.outDir.empty() ||
+        plan.json || plan.batchChild || plan.jobs != 0)
         fail(engine::kExitUsage, "steps take no files, outputs or report options: the object is the one the steps are "
                               "run on, and it is written with write()");
     if (!engine::checkCommands(module, plan.steps, error)) fail(engine::kExitUsage, error);
@@ -440,7 +440,7 @@ int runBatchFile(const std::string &path, const std::vector<std::string> &words,
     engine::RunPlan plan;
     std::string error;
     if (!engine::parseRunArguments(args, plan, error)) fail(engine::kExitUsage, error);
-    if (plan.inputs.size() > 1 || !plan.output.empty())
+    if (plan.inputs.size() > 1 || !plan.filesFrom.empty() || !plan.output.empty())
         fail(engine::kExitUsage, "the steps take no files or outputs: the file is given as path, the folder as out_dir");
     // the output named and its folders made as the batch does before it starts its files
     std::vector<std::string> outputs;

@@ -29,7 +29,7 @@ _tessivane()
 
     # the values of options; an empty reply leaves file names to bash
     case $prev in
-    --module | -o | --output | --out-dir | --view | --view-dir) return ;;
+    --module | -o | --output | --out-dir | --view | --view-dir | --files-from) return ;;
     --output-encoding) COMPREPLY=($(compgen -W "utf-8 oem ansi" -- "$cur")); return ;;
     --mode) COMPREPLY=($(compgen -W "points polygons other" -- "$cur")); return ;;
     --select | --deselect)
@@ -48,10 +48,11 @@ _tessivane()
     case $subcommand in
     "") options="--module --output-encoding --help --version"; words="list info run view help version" ;;
     list) options="--json --help" ;;
-    info) options="--polygons --points --values --json -j --jobs --help" ;;
+    info) options="--polygons --points --values --json -j --jobs --files-from --null --no-glob --help" ;;
     run)
         options="--layer --select --deselect --mode --answer --build -o --output --out-dir --base --suffix -j --jobs"
         options+=" --json --view --view-dir --keep-going --allow-empty --raw-arguments --name-encoding -q -v --help"
+        options+=" --files-from --null --no-glob"
         words=$(_tessivane_commands "${COMP_WORDS[0]}" "$module")
         ;;
     view) options="-o --help" ;;

@@ -10,9 +10,12 @@
 #include <algorithm>
 #include <random>
 #else
+#include <dirent.h>
 #include <climits>
 #include <filesystem>
 #include <unistd.h>
+
+#include <climits>
 #endif
 
 #include <cerrno>
@@ -273,6 +276,27 @@ std::string fileIdentity(const std::string &path)
            std::to_string((static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
 }
 
+bool listFolder(const std::string &folder, std::vector<FolderEntry> &entries)
+{
+    entries.clear();
+    std::string pattern = folder.empty() ? std::string("*") : folder;
+    if (!folder.empty() && !isPathSeparator(folder.back()) && folder.back() != ':') pattern += '\\';
+    if (!folder.empty()) pattern += '*';
+    WIN32_FIND_DATAW found;
+    // the short names are not asked for: a pattern is matched against the names as shown
+    HANDLE search = FindFirstFileExW(systemPath(pattern).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                     nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    do {
+        std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        entries.push_back({utf8Text(name), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                           (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0});
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return true;
+}
+
 std::string programFile()
 {
     std::wstring path(MAX_PATH, L'\0');
@@ -438,6 +462,24 @@ std::string fileIdentity(const std::string &path)
     struct stat node;
     if (stat(path.c_str(), &node) != 0) return {};
     return std::to_string(node.st_dev) + ":" + std::to_string(node.st_ino);
+}
+
+bool listFolder(const std::string &folder, std::vector<FolderEntry> &entries)
+{
+    entries.clear();
+    std::string path = folder.empty() ? std::string(".") : folder;
+    DIR *listing = opendir(path.c_str());
+    if (!listing) return false;
+    if (path.back() != '/') path += '/';
+    while (const dirent *entry = readdir(listing)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat node;
+        bool folderEntry = stat((path + name).c_str(), &node) == 0 && S_ISDIR(node.st_mode);
+        entries.push_back({name, folderEntry, name[0] == '.'});
+    }
+    closedir(listing);
+    return true;
 }
 
 std::string programFile()

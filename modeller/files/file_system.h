@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace modeller {
 
@@ -70,6 +71,16 @@ bool removeFile(const std::string &path);
 // and its number there), through the links; empty when nothing is there. The system finds it as it
 // opens it, its case folded where the file system folds.
 std::string fileIdentity(const std::string &path);
+
+// What a folder holds, one name each, without "." and "..".
+struct FolderEntry {
+    std::string name;
+    bool folder = false;
+    bool hidden = false;  // hidden from a listing: the hidden attribute on Windows, a leading dot elsewhere
+};
+// The entries of folder (empty: the current one), in the order the system gives them; false when
+// it cannot be listed.
+bool listFolder(const std::string &folder, std::vector<FolderEntry> &entries);
 
 // The running program's own file, or empty where the system does not tell.
 std::string programFile();

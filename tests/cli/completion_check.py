@@ -55,6 +55,8 @@ cases = [
     ("tessivane run tile.lwo --allow", ["--allow-empty"]),
     ("tessivane version --", ["--help", "--json"]),
     ("tessivane info --p", ["--points", "--polygons"]),
+    ("tessivane info --n", ["--no-glob", "--null"]),
+    ("tessivane run --files-from ", []),  # a file name, which bash completes itself
     ("tessivane help Clear_", ["Clear_APSL", "Clear_NORM", "Clear_SketchCol"]),
     ("tessivane help ver", ["version"]),
     ("tessivane run tile.lwo -o ", []),  # file names, which bash completes itself

@@ -82,6 +82,9 @@ def test_the_example_session_undoes_to_the_input_bytes(session, tmp_path):
         obj.undo()
     with pytest.raises(tv.UsageError, match="page=True"):
         obj.write_view(tmp_path / "page.html")
+    # the object is the one the steps run on: a list of further files is refused, not left unread
+    with pytest.raises(tv.UsageError, match="take no files"):
+        obj.steps(["--files-from", str(tmp_path / "list.txt"), "Set_PTagBoneUp=Z"])
 
 
 def test_the_page_is_the_programs(session, tmp_path):
