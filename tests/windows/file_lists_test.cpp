@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "engine/exit_status.h"
 #include "modeller/files/file_system.h"
 #include "modeller/files/wildcards.h"
+#include "support/module_test.h"
 #include "support/program_run.h"
 #include "support/test_files.h"
 
@@ -76,7 +78,8 @@ protected:
     void copies(const std::vector<std::wstring> &names)
     {
         for (const std::wstring &name : names) {
-            fs::create_directories(fs::path(name).parent_path().empty() ? folder : folder / fs::path(name).parent_path());
+            fs::create_directories(fs::path(name).parent_path().empty() ? folder
+                                                                        : folder / fs::path(name).parent_path());
             fs::copy_file(fs::path(support::kExamples) / "rig.lwo", folder / name);
         }
     }
@@ -117,7 +120,7 @@ TEST_F(FileListsTest, RunAndInfoExpandWildcardsOverJapaneseNames)
     ASSERT_EQ(program({"info", "*.lwo"}), engine::kExitOk) << errors;
     for (const std::string &name : expected)
         EXPECT_NE(output.find(name + ": 2 layers"), std::string::npos) << name << "\n" << output;
-    cli::ChildProcess child(TESSIVANE_PROGRAM, {"--module", support::modulePath(), "info", "*.LWO", "-j", "2"});
+    cli::ChildProcess child(TESSIVANE_PROGRAM, {"--module", support::modulePath(), "info", "*.LWO", "-j", "2"}, {});
     cli::ChildOutput result = child.wait();
     std::string out;
     child.readOut([&](std::string_view piece) { out.append(piece); });
@@ -142,10 +145,12 @@ TEST_F(FileListsTest, APatternThatMatchesNothingIsNamed)
 }
 
 // A list as a Japanese system writes it (code page 932, CRLF) of more names than one command line
-// could carry; the files are copies of a small sample.
+// could carry; the files are copies of a small sample. The run against the shipped module takes
+// the ten thousand a studio's list holds; the counted module's run, a thousand of them.
 TEST_F(FileListsTest, AListInTheAnsiCodePageRunsInOneBatch)
 {
-    constexpr int kCount = 1000;
+    const char *shipped = std::getenv("TESSIVANE_SHIPPED_MODULE");
+    const int kCount = shipped && support::modulePath() == shipped ? 10000 : 1000;
     std::string list;
     for (int index = 0; index < kCount; ++index) {
         std::wstring name = L"\u8868" + std::to_wstring(index / 100) + L"\\\u30bd" + std::to_wstring(index) + L".lwo";
@@ -156,17 +161,21 @@ TEST_F(FileListsTest, AListInTheAnsiCodePageRunsInOneBatch)
         list += bytes + "\r\n";
     }
     std::ofstream(folder / "list.txt", std::ios::binary) << list;
-    ASSERT_EQ(program({"run", "--files-from", "list.txt", "--select", "pol:type=BONE", "Set_PTagBoneUp=Z",
-                       "--out-dir", "out", "-q"}),
+    ASSERT_EQ(program({"run", "--files-from", "list.txt", "--select", "pol:type=BONE", "Set_PTagBoneUp=Z", "--out-dir",
+                       "out", "-q"}),
               engine::kExitOk)
         << errors.substr(0, 2000);
-    EXPECT_NE(output.find("summary: 1000 files, 1000 done, 0 failed, 1000 written\n"), std::string::npos)
+    const std::string count = std::to_string(kCount);
+    EXPECT_NE(output.find("summary: " + count + " files, " + count + " done, 0 failed, " + count + " written\n"),
+              std::string::npos)
         << output.substr(output.size() > 500 ? output.size() - 500 : 0);
     size_t written = 0;
     for (const fs::directory_entry &entry : fs::recursive_directory_iterator(folder / "out"))
         written += entry.is_regular_file();
     EXPECT_EQ(written, size_t(kCount));
-    EXPECT_TRUE(fs::exists(folder / L"out" / L"\u88689" / L"\u30bd999.lwo"));
+    const std::wstring last = std::to_wstring(kCount - 1);
+    EXPECT_TRUE(
+        fs::exists(folder / L"out" / (L"\u8868" + std::to_wstring((kCount - 1) / 100)) / (L"\u30bd" + last + L".lwo")));
 }
 
 }  // namespace
