@@ -254,6 +254,17 @@ struct RunningChildren {
     int64_t since = 0;    // when the batch started
 };
 
+// Told once, when the batch has just run out of descriptors or processes. The undefined-behaviour
+// sanitizer's check of a stream's vtable reads memory through a pipe, which a process out of
+// descriptors cannot make, so under the sanitizers that check is left out here.
+__attribute__((no_sanitize("vptr"))) void tellSlowed(ProgramIo &io, Progress &progress, int lacked, unsigned jobs)
+{
+    progress.suspend();
+    io.err << "tessivane: warning: cannot run more files at once (" << std::strerror(lacked) << "): " << jobs
+           << " at once from here\n";
+    progress.resume();
+}
+
 // Starts children for the next files up to as many at once as may run. One that cannot start for
 // want of descriptors or processes while others run waits for one of them to end, and from then on
 // no more run at once than ran then; only with none running does its file fail.
@@ -265,12 +276,7 @@ void startChildren(const BatchPlan &plan, RunningChildren &running, ProgramIo &i
         int lacked = child->lackedResource();
         if (lacked && !running.children.empty()) {
             running.jobs = unsigned(running.children.size());
-            if (!running.slowed) {
-                progress.suspend();
-                io.err << "tessivane: warning: cannot run more files at once (" << std::strerror(lacked) << "): "
-                       << running.jobs << " at once from here\n";
-                progress.resume();
-            }
+            if (!running.slowed) tellSlowed(io, progress, lacked, running.jobs);
             running.slowed = true;
             return;
         }

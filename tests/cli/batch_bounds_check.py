@@ -153,8 +153,14 @@ def limited_batch(work, limit, value, files, run_as=None):
             os.setuid(run_as.pw_uid)
         resource.setrlimit(limit, (value, value))
 
+    # LeakSanitizer looks for leaks at exit from a task of its own, which a process limit leaves no room
+    # for: under the sanitizers the leak check is left to the other tests for the process limit alone
+    environment = dict(os.environ)
+    if limit == resource.RLIMIT_NPROC:
+        environment["ASAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS", ""), "detect_leaks=0"]))
     batch = subprocess.run([program, "run", *inputs, *EDIT, "--out-dir", out, "--base", os.path.join(work, "in"),
-                            "-j", "8"], stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=before, timeout=120)
+                            "-j", "8"], stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=before, timeout=120,
+                           env=environment)
     assert batch.returncode == OK, (limit, batch.returncode, batch.stderr.decode())
     assert f"summary: {files} files, {files} done, 0 failed, {files} written".encode() in batch.stdout, batch.stdout
     assert batch.stderr.count(b"warning: ") == 1 and b"at once" in batch.stderr, batch.stderr
