@@ -135,7 +135,9 @@ TEST(Lwo2Cost, ProgramPeakMemoryFollowsTheFile)
         long timesTheFile, sanitizedTimesTheFile;  // the peak allowed over the baseline
     };
     const Case cases[] = {
-        {"many tag types and maps that one polygon each carries", sparseFile(64000, 8000, 2000), 64, 64},
+        // a map's stores are made by its first value, each a block of its own, which the address
+        // sanitizer pads on both sides
+        {"many tag types and maps that one polygon each carries", sparseFile(64000, 8000, 2000), 64, 128},
         // a polygon's record and its place in its layer's list, 28 bytes, are the floor: 14 times
         // its two bytes, and the file's own pages one time more
         {"polygons of no corners", zeroCornerFile(1500000), 16, 32},
